@@ -1,0 +1,111 @@
+// Antichains of backward states indexed by a covering graph of supports.
+//
+// `antichain_t` holds states of one shared state; each stored state hangs on
+// the graph node of its support, so below/above queries walk only the nodes
+// whose support can answer and check multiplicities on the states found
+// there. Under the minimal policy (`case_insert`) no stored state lies below
+// another; under the maximal policy (`max_case_insert`) none lies above
+// another. The store itself does not check the policy: it follows from the
+// insertion operations the caller uses.
+//
+// `vec_antichain_t` routes every operation by the shared state of its
+// argument to one antichain per shared state, created on first use so that
+// only shared states that are used cost memory.
+#pragma once
+
+#include "core/bstate.h"
+#include "core/vstate.h"
+
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+enum po_rel_t : std::uint32_t { neq_le = 0, eq = 1, neq_ge = 2, neq_nge_nle = 3 };
+
+typedef std::unordered_set<BState const*, husher_p, eqstr_p> bstate_set_t; // by content
+typedef std::set<BState const*> bstate_ptr_set_t;                          // by pointer value
+
+class antichain_t
+{
+public:
+    enum order_t { less_eq = 0, greater_eq = 1 };
+
+    struct insert_t {
+        po_rel_t rel{};
+        bstate_t state = nullptr;
+        bstate_ptr_set_t affected;
+    };
+
+    struct CG_t {
+        std::unordered_set<VState, VState_husher, VState_eqstr> nodes;
+        std::unique_ptr<VState> bot;
+        std::unique_ptr<VState> top;
+        CG_t();
+        void clear();
+    };
+
+    CG_t G;
+    bstate_set_t M;
+    bool owns_states = false;
+
+    explicit antichain_t(bool owns = false);
+    antichain_t(antichain_t&& other) noexcept;
+    antichain_t& operator=(const antichain_t& rhs);
+    ~antichain_t();
+
+    bool manages(bstate_t s) const;
+    const bstate_set_t& M_cref() const { return M; }
+    static VState decompose(bstate_t s);
+
+    bstate_ptr_set_t LGE(bstate_t s, order_t order) const;
+    po_rel_t relation(bstate_t s) const;
+    insert_t case_insert(bstate_t s);
+    std::pair<bstate_t, bool> insert(bstate_t s);
+    insert_t max_case_insert(bstate_t s);
+    std::pair<bstate_t, bool> max_insert(bstate_t s);
+    bstate_ptr_set_t insert_neq_le(bstate_t s);
+    void insert_incomparable(bstate_t s);
+    void erase(bstate_t s);
+    void clear();
+
+private:
+    void integrate(bstate_t s);
+};
+
+class vec_antichain_t
+{
+public:
+    std::vector<std::unique_ptr<antichain_t>> sets; // one per shared state, on first use
+    bool owns_states = false;
+
+    explicit vec_antichain_t(bool owns = false);
+    vec_antichain_t(vec_antichain_t&& other) noexcept = default;
+    ~vec_antichain_t() = default;
+
+    bool manages(bstate_t s) const;
+    const bstate_set_t& M_cref(unsigned shared) const;
+    std::size_t size() const;
+    std::size_t graph_size() const;
+    static VState decompose(bstate_t s) { return antichain_t::decompose(s); }
+
+    bstate_ptr_set_t LGE(bstate_t s, antichain_t::order_t order) const;
+    po_rel_t relation(bstate_t s) const;
+    antichain_t::insert_t case_insert(bstate_t s);
+    std::pair<bstate_t, bool> insert(bstate_t s);
+    antichain_t::insert_t max_case_insert(bstate_t s);
+    std::pair<bstate_t, bool> max_insert(bstate_t s);
+    bstate_ptr_set_t insert_neq_le(bstate_t s);
+    void insert_incomparable(bstate_t s);
+    void erase(bstate_t s);
+    void clear();
+
+    // The antichain of a shared state, or null when none was created yet.
+    const antichain_t* find(unsigned shared) const { return shared < sets.size() ? sets[shared].get() : nullptr; }
+
+private:
+    antichain_t& at(unsigned shared);
+    std::size_t stored_ = 0; // running total of stored states
+};

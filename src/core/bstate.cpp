@@ -1,0 +1,195 @@
+#include "core/bstate.h"
+
+#include "core/antichain.h"
+#include "core/hash.h"
+#include "core/ostate.h"
+#include "core/types.h"
+
+#include <boost/lexical_cast.hpp>
+#include <boost/tokenizer.hpp>
+#include <cassert>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+std::size_t BState::S = 0;
+std::size_t BState::L = 0;
+
+BState::BState(unsigned shared, bool full, type_t type) : type(type), shared(shared)
+{
+    if (full)
+        allocate();
+}
+
+BState::BState(const std::string& text, bool full)
+{
+    typedef boost::tokenizer<boost::char_separator<char>> tokens_t;
+    const tokens_t fields(text, boost::char_separator<char>("|"));
+    std::vector<std::string> parts(fields.begin(), fields.end());
+    if (parts.empty()) {
+        type = invalid;
+        shared = 0;
+    } else {
+        try {
+            shared = boost::lexical_cast<unsigned>(parts[0]);
+            if (parts.size() < 2)
+                throw std::invalid_argument("missing locals");
+            const tokens_t locals(parts[1], boost::char_separator<char>(","));
+            for (const auto& l : locals)
+                local.insert(boost::lexical_cast<unsigned>(l));
+        } catch (...) {
+            throw std::runtime_error("invalid state string: " + text);
+        }
+        type = def;
+    }
+    if (full)
+        allocate();
+}
+
+BState::BState(const BState& other) : type(other.type), shared(other.shared), local(other.local) {}
+
+BState::BState(BState&& other) noexcept
+    : type(other.type), shared(other.shared), local(std::move(other.local)), nb(other.nb), bl(other.bl), us(other.us),
+      fl(other.fl)
+{
+    other.nb = nullptr;
+    other.bl = nullptr;
+    other.us = nullptr;
+    other.fl = 0;
+}
+
+BState::~BState()
+{
+    if (us && nb && nb->is_source)
+        delete us;
+    delete nb;
+    if (bl != new_marker())
+        delete bl;
+}
+
+void BState::allocate() const
+{
+    nb = new neighborhood_t;
+    bl = new blocking_t;
+}
+
+bool BState::operator<=(BState const& o) const
+{
+    if (type == bot || o.type == top)
+        return true;
+    if (type == top || o.type == bot)
+        return false;
+    return shared == o.shared && local <= o.local;
+}
+
+bool BState::operator<=(OState const& o) const
+{
+    if (shared != o.shared)
+        return false;
+    // Every thread of this state must be matched: by an omega local of o, or
+    // by one bounded copy in o.
+    auto b = o.bounded.begin(), be = o.bounded.end();
+    auto u = o.unbounded.begin(), ue = o.unbounded.end();
+    for (auto x = local.begin(); x != local.end();) {
+        const unsigned v = *x;
+        while (u != ue && *u < v)
+            ++u;
+        while (b != be && *b < v)
+            ++b;
+        const bool omega = u != ue && *u == v;
+        if (omega && b != be && *b == v)
+            return false;
+        if (omega) {
+            while (x != local.end() && *x == v)
+                ++x;
+            continue;
+        }
+        if (b == be || *b != v)
+            return false;
+        ++b;
+        ++x;
+    }
+    return true;
+}
+
+bool BState::operator==(BState const& o) const
+{
+    return shared == o.shared && local.size() == o.local.size() &&
+           std::equal(local.begin(), local.end(), o.local.begin());
+}
+
+bool BState::consistent(check_t c) const
+{
+    if (S == 0)
+        return false;
+    if (shared >= S && shared != 0xFFFFFFFFu)
+        return false;
+    for (unsigned l : local)
+        if (l >= L)
+            return false;
+    if (c == basic)
+        return true;
+    if (type > top || nb->status > pending)
+        return false;
+    for (BState const* f : bl->blocks) {
+        assert(f != 0);
+        (void)f;
+    }
+    return true;
+}
+
+std::ostream& BState::operator<<(std::ostream& os) const
+{
+    if (!has_buffer(os))
+        return os;
+    switch (type) {
+    case top:
+        return os << "top";
+    case bot:
+        return os << "bot";
+    case invalid:
+        return os;
+    case def:
+        break;
+    }
+    os << shared;
+    const char* sep = "|";
+    for (unsigned l : local) {
+        os << sep << l;
+        sep = ",";
+    }
+    return os;
+}
+
+std::ostream& operator<<(std::ostream& os, BState const& s) { return s.operator<<(os); }
+
+std::string BState::id_str() const
+{
+    std::string id = "s" + std::to_string(shared);
+    for (unsigned l : local)
+        id += "l" + std::to_string(l);
+    return id + "_d" + std::to_string(nb ? nb->depth : 0);
+}
+
+std::string BState::str_latex() const
+{
+    std::string entries;
+    for (auto it = local.begin(); it != local.end();) {
+        const unsigned v = *it;
+        const auto n = local.count(v);
+        if (!entries.empty())
+            entries += ",";
+        entries += std::to_string(v) + "^" + std::to_string(n);
+        std::advance(it, n);
+    }
+    const char* macro = (nb && nb->is_source) ? "\\graphqconf" : "\\graphconf";
+    return std::string("$") + macro + "{" + std::to_string(shared) + "}{" + entries + "}$";
+}
+
+std::uint64_t hash_value(BState const& s)
+{
+    std::uint64_t h = hash_seed(s.shared);
+    for (unsigned l : s.local)
+        h = hash_step(h, l);
+    return h;
+}

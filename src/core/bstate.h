@@ -1,0 +1,126 @@
+// Backward states: a shared state and a multiset of locals (one entry per
+// thread), standing for the upward-closed set of global states with at least
+// these threads; plus the bookkeeping of the backward search (search tree,
+// blocking graph, the upper set of a tree root and a one-shot relation tag).
+//
+// Invariants: `local` is ascending with repeats; `nb` and `bl` are owned
+// (`bl` may hold the new-state marker, which is never dereferenced); `us` is
+// owned only by a root (`nb->is_source`). Comparison and hashing look at
+// `shared` and `local` only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+class OState;
+class vec_antichain_t;
+
+class BState
+{
+public:
+    static std::size_t S; // number of shared states, set by the reader
+    static std::size_t L; // number of local states, set by the reader
+
+    enum type_t : std::uint32_t { bot = 0, def = 1, top = 2, invalid = 3 };
+    enum status_t : std::uint32_t { undef = 0, blocked = 1, processed_blocked = 2, processed = 3, pending = 4 };
+    enum check_t { basic = 0, full = 1 };
+
+    typedef std::multiset<unsigned> local_t;
+    typedef std::unordered_set<BState const*> ptr_set_t; // by pointer identity
+
+    struct neighborhood_t {
+        bool is_source = false;      // root of a backward search tree; owns `us`
+        BState const* src = nullptr; // root of the tree this state belongs to
+        ptr_set_t suc;               // states this state is a predecessor of
+        ptr_set_t pre;               // kept predecessors of this state
+        status_t status = undef;
+        bool sleeping = false; // root not yet needed for the current target
+        unsigned depth = 0;    // distance from the root
+    };
+
+    struct blocking_t {
+        ptr_set_t blocked_by; // smaller states that make this one non-minimal
+        ptr_set_t blocks;     // larger states this one makes non-minimal
+    };
+
+    // Marks a predecessor that no store held an equal state of.
+    static blocking_t* new_marker() { return reinterpret_cast<blocking_t*>(~std::uintptr_t(0)); }
+
+    type_t type = def;
+    unsigned shared = 0;
+    local_t local;
+    mutable neighborhood_t* nb = nullptr;
+    mutable blocking_t* bl = nullptr;
+    mutable vec_antichain_t* us = nullptr; // upper set of a tree root
+    mutable int fl = 0;                    // 0 or 1 + relation to the root's upper set
+
+    BState(unsigned shared, bool full, type_t type = def);
+    template <class It>
+    BState(unsigned shared, It first, It last, bool full, BState const* parent = nullptr, type_t type = def)
+        : type(type), shared(shared), local(first, last)
+    {
+        if (full) {
+            allocate();
+            nb->src = parent;
+        }
+    }
+    BState(const std::string& text, bool full); // parses "1|0,1,1"
+    // Copies are bare: they take the content (kind, shared state, locals) and
+    // none of the bookkeeping. Moves take everything.
+    BState(const BState& other);
+    BState(BState&& other) noexcept;
+    BState& operator=(const BState&) = delete;
+    ~BState();
+
+    // Gives a bare state fresh search-tree and blocking records.
+    void allocate() const;
+
+    std::size_t size() const { return local.size(); }
+    bool operator<=(BState const& o) const;
+    bool operator<=(OState const& o) const;
+    bool operator==(BState const& o) const;
+    bool consistent(check_t c = basic) const;
+
+    std::ostream& operator<<(std::ostream& os) const;
+    std::string id_str() const;
+    std::string str_latex() const;
+};
+
+typedef BState const* bstate_t;
+
+std::ostream& operator<<(std::ostream& os, BState const& s);
+
+// Multiset inclusion over ascending multisets: every value occurs in a at
+// most as often as in b.
+template <class T> bool operator<=(std::multiset<T> const& a, std::multiset<T> const& b)
+{
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j)
+            return false;
+        if (*i == *j)
+            ++i;
+        ++j;
+    }
+    return i == a.end();
+}
+
+std::uint64_t hash_value(BState const& s);
+
+struct husher {
+    std::size_t operator()(BState const& s) const { return hash_value(s); }
+};
+struct husher_p {
+    std::size_t operator()(BState const* s) const { return hash_value(*s); }
+};
+struct eqstr {
+    bool operator()(BState const& a, BState const& b) const { return a == b; }
+};
+struct eqstr_p {
+    bool operator()(BState const* a, BState const* b) const { return *a == *b; }
+};

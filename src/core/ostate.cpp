@@ -1,0 +1,205 @@
+#include "core/ostate.h"
+
+#include "core/combination.h"
+#include "core/hash.h"
+#include "core/types.h"
+
+#include <boost/lexical_cast.hpp>
+#include <boost/tokenizer.hpp>
+#include <iostream>
+#include <sstream>
+
+std::size_t OState::S = 0;
+std::size_t OState::L = 0;
+
+OState::OState(unsigned shared) : shared(shared) {}
+
+namespace {
+
+// Splits a comma-separated word into unsigned locals; empty pieces are dropped.
+template <class Container> void read_locals(const std::string& word, Container& into)
+{
+    if (word == "none")
+        return;
+    boost::char_separator<char> sep(",");
+    boost::tokenizer<boost::char_separator<char>> tokens(word, sep);
+    for (const auto& t : tokens)
+        into.insert(boost::lexical_cast<unsigned>(t));
+}
+
+} // namespace
+
+OState::OState(std::istream& in)
+{
+    std::cout << "Enter shared initial: ";
+    in >> shared;
+    std::string word;
+    std::cout << "Enter bounded locals (comma sep.) or 'none': ";
+    in >> word;
+    read_locals(word, bounded);
+    word.clear();
+    std::cout << "Enter unbounded locals (comma sep.) or 'none': ";
+    in >> word;
+    read_locals(word, unbounded);
+}
+
+OState& OState::operator=(OState&& other) noexcept
+{
+    shared = other.shared;
+    bounded = std::move(other.bounded);
+    unbounded = std::move(other.unbounded);
+    parent = other.parent;
+    accel_from = other.accel_from;
+    via_broadcast = other.via_broadcast;
+    depth = other.depth;
+    return *this;
+}
+
+void OState::swap(OState& other)
+{
+    std::swap(shared, other.shared);
+    bounded.swap(other.bounded);
+    unbounded.swap(other.unbounded);
+    std::swap(parent, other.parent);
+}
+
+bool OState::operator<=(const OState& o) const
+{
+    if (shared != o.shared)
+        return false;
+    // One merge walk over the four ascending sequences; a local of this state
+    // must be matched by an omega of o or by enough bounded copies in o.
+    auto ab = bounded.begin(), ae = bounded.end();
+    auto au = unbounded.begin(), aue = unbounded.end();
+    auto bb = o.bounded.begin(), be = o.bounded.end();
+    auto bu = o.unbounded.begin(), bue = o.unbounded.end();
+    while (ab != ae || au != aue) {
+        const bool from_bounded = au == aue || (ab != ae && *ab <= *au);
+        if (ab != ae && au != aue && *ab == *au)
+            return false; // a local in both parts of one state
+        const unsigned x = from_bounded ? *ab : *au;
+        while (bu != bue && *bu < x)
+            ++bu;
+        while (bb != be && *bb < x)
+            ++bb;
+        const bool omega_in_o = bu != bue && *bu == x;
+        if (omega_in_o && bb != be && *bb == x)
+            return false;
+        if (!from_bounded) {
+            if (!omega_in_o)
+                return false;
+            ++au;
+            continue;
+        }
+        if (omega_in_o) {
+            ++ab;
+            continue;
+        }
+        if (bb == be || *bb != x)
+            return false;
+        ++ab;
+        ++bb;
+    }
+    return true;
+}
+
+bool OState::operator==(const OState& o) const
+{
+    return shared == o.shared && bounded.size() == o.bounded.size() && unbounded.size() == o.unbounded.size() &&
+           std::equal(bounded.begin(), bounded.end(), o.bounded.begin()) &&
+           std::equal(unbounded.begin(), unbounded.end(), o.unbounded.begin());
+}
+
+bool OState::consistent() const
+{
+    if (S == 0)
+        return false;
+    if (shared >= S && shared != 0xFFFFFFFFu)
+        return false;
+    for (unsigned l : bounded)
+        if (l >= L || unbounded.count(l))
+            return false;
+    for (unsigned l : unbounded)
+        if (l >= L)
+            return false;
+    return true;
+}
+
+std::ostream& OState::operator<<(std::ostream& os) const
+{
+    if (!has_buffer(os))
+        return os;
+    os << shared;
+    const char* sep = "|";
+    for (unsigned l : bounded) {
+        os << sep << l;
+        sep = ",";
+    }
+    sep = "/";
+    for (unsigned l : unbounded) {
+        os << sep << l;
+        sep = ",";
+    }
+    return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const OState& s) { return s.operator<<(os); }
+
+std::string OState::str_id() const
+{
+    std::string id = "s" + std::to_string(shared);
+    for (unsigned l : bounded)
+        id += "b" + std::to_string(l);
+    for (unsigned l : unbounded)
+        id += "u" + std::to_string(l);
+    return id + "_d" + std::to_string(depth);
+}
+
+std::string OState::str_latex() const
+{
+    std::string entries;
+    auto b = bounded.begin();
+    auto u = unbounded.begin();
+    while (b != bounded.end() || u != unbounded.end()) {
+        if (!entries.empty())
+            entries += ",";
+        if (u == unbounded.end() || (b != bounded.end() && *b < *u)) {
+            const unsigned v = *b;
+            const auto n = bounded.count(v);
+            entries += std::to_string(v) + "^" + std::to_string(n);
+            std::advance(b, n);
+        } else {
+            entries += std::to_string(*u) + "^\\omega";
+            ++u;
+        }
+    }
+    return "$\\graphconf{" + std::to_string(shared) + "}{" + entries + "}$";
+}
+
+std::vector<OState> OState::resolve_omegas(unsigned k) const
+{
+    // Every instantiation that puts 1..k threads in total into the omega
+    // locals, at most k per local. An empty omega part yields no states.
+    std::vector<unsigned> v;
+    for (unsigned l : unbounded)
+        v.insert(v.end(), k, l);
+    std::vector<OState> result;
+    for (unsigned i = 1; i <= k && i <= v.size(); ++i) {
+        do {
+            OState s(shared, bounded.begin(), bounded.end());
+            s.bounded.insert(v.begin(), v.begin() + i);
+            result.push_back(std::move(s));
+        } while (next_combination(v.begin(), v.begin() + i, v.end()));
+    }
+    return result;
+}
+
+std::uint64_t hash_value(const OState& s)
+{
+    std::uint64_t h = hash_seed(s.shared);
+    for (unsigned l : s.bounded)
+        h = hash_step(h, l);
+    for (unsigned l : s.unbounded)
+        h = hash_step(h, l);
+    return h;
+}

@@ -1,0 +1,89 @@
+// Forward states: a shared state, a bounded multiset of locals (one entry per
+// thread) and a set of unbounded ("omega") locals that hold arbitrarily many
+// threads, plus the bookkeeping of the forward search tree.
+//
+// Invariants of a well-formed state: `bounded` and `unbounded` are disjoint,
+// every local is below OState::L and `shared` is below OState::S (all bits
+// set is accepted in place of a shared index). Bookkeeping fields never take
+// part in comparison or hashing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class OState
+{
+public:
+    static std::size_t S; // number of shared states, set by the reader
+    static std::size_t L; // number of local states, set by the reader
+
+    typedef std::multiset<unsigned> bounded_t;
+    typedef std::set<unsigned> unbounded_t;
+
+    unsigned shared = 0;
+    bounded_t bounded;
+    unbounded_t unbounded;
+    OState const* parent = nullptr;     // state whose expansion produced this one
+    OState const* accel_from = nullptr; // ancestor this state was accelerated against
+    bool via_broadcast = false;         // produced by a step that used a broadcast
+    unsigned depth = 0;                 // forward steps from the initial state
+
+    OState() = default;
+    explicit OState(unsigned shared);
+    template <class It> OState(unsigned shared, It first, It last) : shared(shared), bounded(first, last) {}
+    template <class It1, class It2>
+    OState(unsigned shared, It1 bfirst, It1 blast, It2 ufirst, It2 ulast)
+        : shared(shared), bounded(bfirst, blast), unbounded(ufirst, ulast)
+    {
+    }
+    explicit OState(std::istream& in); // interactive reader
+    OState(const OState&) = default;
+    OState& operator=(const OState&) = default;
+    OState& operator=(OState&& other) noexcept;
+
+    void swap(OState& other);
+
+    // Threads counted: bounded entries with repeats plus one per omega local.
+    std::size_t size() const { return bounded.size() + unbounded.size(); }
+
+    bool operator<=(const OState& other) const; // covering order
+    bool operator==(const OState& other) const;
+    bool consistent() const;
+
+    std::ostream& operator<<(std::ostream& os) const; // text form, e.g. 0|1,1,2/3,4
+    std::string str_id() const;
+    std::string str_latex() const;
+    std::vector<OState> resolve_omegas(unsigned k) const;
+};
+
+std::ostream& operator<<(std::ostream& os, const OState& s);
+
+std::uint64_t hash_value(const OState& s);
+
+struct OState_husher {
+    std::size_t operator()(const OState& s) const { return hash_value(s); }
+};
+struct OState_eqstr {
+    bool operator()(const OState& a, const OState& b) const { return a == b; }
+};
+struct ostate_t_husher {
+    std::size_t operator()(const OState* s) const { return hash_value(*s); }
+};
+struct ostate_t_eqstr {
+    bool operator()(const OState* a, const OState* b) const { return *a == *b; }
+};
+
+typedef std::unordered_set<OState const*, ostate_t_husher, ostate_t_eqstr> ostate_set_t;
+
+template <class It> struct Opriority_iterator_comparison_less {
+    bool operator()(const std::pair<It, int>& a, const std::pair<It, int>& b) const { return a.second < b.second; }
+};
+template <class It> struct Opriority_iterator_comparison_greater {
+    bool operator()(const std::pair<It, int>& a, const std::pair<It, int>& b) const { return a.second > b.second; }
+};

@@ -1,0 +1,91 @@
+#include "kestrel/net.h"
+
+#include "core/types.h"
+
+#include <ostream>
+
+Net net;
+
+std::ostream& operator<<(std::ostream& os, const Thread_State& t)
+{
+    if (has_buffer(os))
+        os << t.shared << " " << t.local;
+    return os;
+}
+
+const char* separator_text(trans_type type)
+{
+    switch (type) {
+    case thread_transition:
+        return "->";
+    case broadcast_transition:
+        return "~>";
+    case spawn_transition:
+        return "+>";
+    }
+    return "?";
+}
+
+void Net::store_transition(Thread_State source, Thread_State target, trans_type type)
+{
+    Transition t;
+    t.source = source;
+    t.target = target;
+    t.type = type;
+    t.id = static_cast<std::int32_t>(transitions.size());
+    if (source.shared == target.shared) {
+        t.dir = horizontal;
+        ++horiz_count[source.shared];
+    } else {
+        t.dir = non_horizontal;
+        ++nonhoriz_out[source.shared];
+        ++nonhoriz_in[target.shared];
+    }
+    transitions.push_back(t);
+    if (type == thread_transition) {
+        thread_succ[source].insert(target);
+        thread_pred[target].insert(source);
+        thread_by_target_shared[target.shared][source].insert(target);
+    } else {
+        bcast_succ[source].insert(target);
+        bcast_by_target_shared[target.shared][source].insert(target);
+        bcast_by_source_shared[source.shared][source].insert(target);
+        bcast_pred[target].insert(source);
+    }
+    t.dir = dir_unset;
+    trans_by_target_shared[target.shared].insert(t);
+}
+
+void Net::store_spawn(Thread_State source, Thread_State target)
+{
+    has_spawns = true;
+    const auto n = static_cast<std::uint32_t>(BState::S);
+    ++BState::S;
+    store_transition(source, Thread_State{n, source.local}, thread_transition);
+    store_transition(Thread_State{n, spawn_local}, target, thread_transition);
+}
+
+bool Net::compute_kept(unsigned g) const
+{
+    if (g == init.shared)
+        return true;
+    if (check_target && g == target_fw.shared)
+        return true;
+    const auto h = horiz_count.find(g);
+    if (h != horiz_count.end() && h->second != 0)
+        return true;
+    const auto out = nonhoriz_out.find(g);
+    const auto in = nonhoriz_in.find(g);
+    return out == nonhoriz_out.end() || in == nonhoriz_in.end() || out->second != 1 || in->second != 1;
+}
+
+bool Net::kept(unsigned g)
+{
+    std::lock_guard<std::mutex> lock(kept_mutex_);
+    const auto it = shared_kept.find(g);
+    if (it != shared_kept.end())
+        return it->second;
+    const bool k = compute_kept(g);
+    shared_kept.emplace(g, k);
+    return k;
+}

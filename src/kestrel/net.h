@@ -1,0 +1,131 @@
+// The thread transition system: thread states, transitions and the problem
+// instance `Net` with every index the engines consult. There is one `net` in
+// the process; the reader fills it, the set-up completes it, and afterwards
+// all threads only read it, except the kept-shared-state cache, which has a
+// lock of its own.
+//
+// Invariants after reading: every stored transition has its shared states
+// below BState::S and its locals below BState::L, and is held once in
+// `transitions`, once in the successor/predecessor maps of its kind, once in
+// the grouped maps of its kind and once in `trans_by_target_shared`. Shared
+// states key the grouped maps in full, so nets of any size work.
+#pragma once
+
+#include "core/bstate.h"
+#include "core/ostate.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+struct Thread_State {
+    std::uint32_t shared = 0;
+    std::uint32_t local = 0;
+
+    bool operator==(const Thread_State& o) const { return shared == o.shared && local == o.local; }
+    bool operator!=(const Thread_State& o) const { return !(*this == o); }
+    bool operator<(const Thread_State& o) const
+    {
+        return shared < o.shared || (shared == o.shared && local < o.local);
+    }
+    std::uint32_t unique_id(std::uint32_t /*S*/, std::uint32_t L) const { return shared * L + local; }
+};
+
+// Writes "shared local"; nothing on a silenced channel.
+std::ostream& operator<<(std::ostream& os, const Thread_State& t);
+
+enum trans_type : int { thread_transition = 0, broadcast_transition = 1, spawn_transition = 2 };
+enum trans_dir_t : int { dir_unset = 0, horizontal = 1, non_horizontal = 2 };
+
+// "->", "~>" or "+>".
+const char* separator_text(trans_type type);
+
+struct Transition {
+    Thread_State source;
+    Thread_State target;
+    trans_type type = thread_transition;
+    std::int32_t id = -1;
+    trans_dir_t dir = dir_unset;
+
+    bool operator<(const Transition& o) const
+    {
+        if (source != o.source)
+            return source < o.source;
+        if (target != o.target)
+            return target < o.target;
+        return static_cast<int>(type) < static_cast<int>(o.type);
+    }
+    bool operator==(const Transition& o) const
+    {
+        return source == o.source && target == o.target && type == o.type;
+    }
+};
+
+class Net
+{
+public:
+    typedef std::set<Thread_State> ts_set_t;
+    typedef std::map<Thread_State, ts_set_t> adj_t;
+    typedef std::map<unsigned, adj_t> adj_by_shared_t;
+
+    struct net_stats_t {
+        std::uint32_t S = 0;
+        std::uint32_t L = 0;
+        std::uint32_t transitions = 0;
+        std::map<trans_type, unsigned> by_type;
+        std::map<trans_dir_t, unsigned> by_dir;
+        std::uint32_t disconnected = 0;
+        std::uint32_t max_indegree = 0;
+        std::uint32_t max_outdegree = 0;
+        std::uint32_t max_degree = 0;
+    };
+
+    std::list<Transition> transitions;
+    adj_t thread_succ;
+    adj_t thread_pred;
+    adj_t bcast_succ;
+    adj_t bcast_pred;
+    adj_by_shared_t thread_by_target_shared;
+    adj_by_shared_t bcast_by_target_shared;
+    adj_by_shared_t bcast_by_source_shared;
+    std::map<unsigned, std::set<Transition>> trans_by_target_shared;
+    std::map<unsigned, unsigned> nonhoriz_out;
+    std::map<unsigned, unsigned> nonhoriz_in;
+    std::map<unsigned, unsigned> horiz_count;
+    std::string filename;
+    OState init{0xFFFFFFFFu};
+    OState target_fw{0xFFFFFFFFu};
+    unsigned init_local = 0;
+    unsigned spawn_local = 0;
+    BState* target = nullptr; // lives for the whole run; not freed here
+    bool check_target = false;
+    bool has_spawns = false;
+    std::unordered_map<unsigned, bool> shared_kept;
+
+    // Reads a .tts file into this net (see reader.cpp).
+    void read_net_from_file(const std::string& path);
+    net_stats_t get_net_stats() const;
+
+    // Stores a thread or broadcast transition with the next running number.
+    void store_transition(Thread_State source, Thread_State target, trans_type type);
+    // Stores a spawn transition as two thread transitions through a fresh,
+    // pass-through shared state (BState::S grows by one); `spawn_local` is
+    // the pool of not-yet-created threads.
+    void store_spawn(Thread_State source, Thread_State target);
+
+    // Whether the searches store states with this shared state: every shared
+    // state but the pass-through points with exactly one way in, one way
+    // out, no horizontal move, and neither initial nor target. Cached.
+    bool kept(unsigned shared);
+
+private:
+    bool compute_kept(unsigned shared) const;
+    std::mutex kept_mutex_;
+};
+
+extern Net net;
