@@ -89,3 +89,33 @@ bool Net::kept(unsigned g)
     shared_kept.emplace(g, k);
     return k;
 }
+
+void Net::reset()
+{
+    transitions.clear();
+    thread_succ.clear();
+    thread_pred.clear();
+    bcast_succ.clear();
+    bcast_pred.clear();
+    thread_by_target_shared.clear();
+    bcast_by_target_shared.clear();
+    bcast_by_source_shared.clear();
+    trans_by_target_shared.clear();
+    nonhoriz_out.clear();
+    nonhoriz_in.clear();
+    horiz_count.clear();
+    filename.clear();
+    init = OState(0xFFFFFFFFu);
+    target_fw = OState(0xFFFFFFFFu);
+    init_local = 0;
+    spawn_local = 0;
+    target = nullptr;
+    check_target = false;
+    has_spawns = false;
+    {
+        std::lock_guard<std::mutex> lock(kept_mutex_);
+        shared_kept.clear();
+    }
+    BState::S = BState::L = 0;
+    OState::S = OState::L = 0;
+}

@@ -107,6 +107,11 @@ public:
     bool has_spawns = false;
     std::unordered_map<unsigned, bool> shared_kept;
 
+    // Empties every container and flag and zeroes the state-space dimensions
+    // (BState::S/L, OState::S/L), as for a freshly constructed net. The
+    // target is not freed. Used between problems in one process (tests).
+    void reset();
+
     // Reads a .tts file into this net (see reader.cpp).
     void read_net_from_file(const std::string& path);
     net_stats_t get_net_stats() const;

@@ -10,3 +10,4 @@ bool print_hash_info = false;
 bool defer = false;
 bool writetrace = false;
 bool readtrace = false;
+bool run_consistency_checks = false;

@@ -17,3 +17,7 @@ extern bool print_hash_info;
 extern bool defer;
 extern bool writetrace;
 extern bool readtrace;
+
+// Runs the expensive consistency checkers of the engines' stores after every
+// operation or iteration (the tests switch it on; it aborts on a violation).
+extern bool run_consistency_checks;
