@@ -272,7 +272,6 @@ BackwardResult backward_coverable(const System& sys, const State& target, unsign
     }
 
     BackwardResult res;
-    const BasisElement* best = nullptr;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].alive) continue;
         BasisElement b{entries[i].state, {}};
@@ -283,17 +282,15 @@ BackwardResult backward_coverable(const System& sys, const State& target, unsign
 
     // b is below some initial state iff it has the initial shared state and
     // no thread outside i_local (single: at most one thread, in i_local).
+    // Such states are multiples of one unit vector, hence pairwise
+    // comparable, so at most one element of the antichain qualifies; the
+    // parameterized start needs exactly its count of threads and no fewer.
     for (const auto& b : res.basis) {
         const unsigned n = b.state.counts[i_local];
         if (b.state.shared != i_shared || total_threads(b.state) != n) continue;
         if (single && n > 1) continue;
-        if (!best || n < best->state.counts[i_local] ||
-            (n == best->state.counts[i_local] && b.run.size() < best->run.size()))
-            best = &b;
-    }
-    if (best) {
         res.coverable = true;
-        res.witness = Witness{single ? 1u : best->state.counts[i_local], best->run};
+        res.witness = Witness{single ? 1u : n, b.run};
     }
     return res;
 }

@@ -14,14 +14,13 @@
 namespace {
 
 unsigned to_unsigned(const std::string& opt, const std::string& text) {
-    std::size_t used = 0;
-    unsigned long v = 0;
-    try {
-        v = std::stoul(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
+    unsigned long long v = 0;
+    bool ok = !text.empty() && text.size() <= 10;
+    for (char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        if (ok) v = v * 10 + static_cast<unsigned>(c - '0');
     }
-    if (used != text.size() || text.empty() || text[0] == '-' || v > 0xffffffffUL)
+    if (!ok || v > 0xffffffffULL)
         throw std::runtime_error(opt + " expects an unsigned number, got '" + text + "'");
     return static_cast<unsigned>(v);
 }

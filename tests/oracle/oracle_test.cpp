@@ -134,15 +134,17 @@ TEST(OracleHandCases, BothSearchesGiveTheKnownVerdict) {
         const auto back = backward_coverable(sys, target, hc.i_shared, hc.i_local, hc.single);
         EXPECT_EQ(back.coverable, hc.coverable);
         ASSERT_EQ(back.witness.has_value(), back.coverable);
-        if (back.witness)
+        if (back.witness) {
             EXPECT_TRUE(witness_covers(sys, target, hc.i_shared, hc.i_local, *back.witness));
+        }
 
         // These systems are small enough that 4 threads (plus 4 spawned)
         // settle every case.
         const auto fwd = forward_bounded_coverable(sys, target, hc.i_shared, hc.i_local, hc.single, 4);
         EXPECT_EQ(fwd.coverable, hc.coverable);
-        if (fwd.witness)
+        if (fwd.witness) {
             EXPECT_TRUE(witness_covers(sys, target, hc.i_shared, hc.i_local, *fwd.witness));
+        }
     }
 }
 
@@ -232,7 +234,7 @@ TEST(OracleGenerator, DeterministicWellFormedAndVaried) {
 //    (it cannot use fewer, by the previous point).
 TEST(OracleProperty, BackwardAndBoundedForwardAgree) {
     unsigned unsafe = 0, safe = 0;
-    for (std::uint32_t seed = 1; seed <= 500; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
         const Case c = generate_case(seed);
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + c.tts + "target " + c.target_text +
                      " i_shared " + std::to_string(c.i_shared) + " i_local " +
@@ -266,8 +268,8 @@ TEST(OracleProperty, BackwardAndBoundedForwardAgree) {
         EXPECT_EQ(tight.witness->initial_threads, n);
     }
     // Both verdicts must be common, or the agreement above says little.
-    EXPECT_GE(safe, 100u);
-    EXPECT_GE(unsafe, 100u);
+    EXPECT_GE(safe, 500u);
+    EXPECT_GE(unsafe, 500u);
     RecordProperty("safe", static_cast<int>(safe));
     RecordProperty("unsafe", static_cast<int>(unsafe));
 }
