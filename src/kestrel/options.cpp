@@ -1,0 +1,253 @@
+#include "kestrel/options.h"
+
+#include "core/types.h"
+#include "kestrel/limits.h"
+#include "kestrel/net.h"
+#include "kestrel/net_stats.h"
+#include "kestrel/settings.h"
+#include "kestrel/trace.h"
+
+#include <boost/program_options.hpp>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+namespace po = boost::program_options;
+
+namespace {
+
+// Command-line values that are checked and mapped before the run starts.
+struct cli_values_t {
+    bool help = false;
+    bool version = false;
+    unsigned time_limit = 0;
+    unsigned mem_limit = 0;
+    std::string graph_type = "none";
+    bool fw_info = false;
+    std::string fw_order = "S";
+    std::string fw_weight = "W";
+    unsigned max_fw_width = 0;
+    bool pre_info = false;
+    bool bw_info = false;
+    std::string bw_order = "S";
+    std::string bw_weight = "W";
+};
+
+const char* const mode_help = "exploration mode: \n"
+                              "- \"C\" (concurrent forward/backward), \n"
+                              "- \"F' (forward only), or \n"
+                              "- \"B' (backward only)";
+
+std::string order_help(const char* which)
+{
+    return std::string("order of the ") + which + " workset:\n"
+           "- \"S\" (small first), \n"
+           "- \"L\" (large first), or \n"
+           "- \"R\" (random)";
+}
+
+std::string weight_help(const char* which)
+{
+    return std::string("weight for ") + which + " workset ordering:\n"
+           "- \"D\" (depth), or \n"
+           "- \"W\" (width)";
+}
+
+struct option_groups_t {
+    po::options_description general{"", 80, 40};
+    po::options_description problem{"Problem instance", 80, 40};
+    po::options_description initial{"Initial state", 80, 40};
+    po::options_description mode{"Exploration mode", 80, 40};
+    po::options_description forward{"Forward exploration", 80, 40};
+    po::options_description backward{"Backward exploration", 80, 40};
+    po::options_description all{80, 40};
+};
+
+// Declares every option once, bound to the field or global it sets.
+void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
+{
+    g.general.add_options()
+        ("help,h", po::bool_switch(&cli.help), "produce help message and exit")
+        ("version,v", po::bool_switch(&cli.version), "print version info and exit")
+        ("stats", po::bool_switch(&s.stats), "print final statistics")
+        ("time-limit,t", po::value<unsigned>(&cli.time_limit)->default_value(0),
+         "CPU time in seconds (\"0\" for no limit)")
+        ("mem-limit,m", po::value<unsigned>(&cli.mem_limit)->default_value(0),
+         "virtual memory limit in megabyte (\"0\" for no limit)")
+        ("graph-type", po::value<std::string>(&cli.graph_type)->default_value("none"),
+         "search graph files:\n- \"none\" (no files), \n- \"dot\" (Graphviz), or \n- \"tikz\" (TikZ)")
+        ("progress", po::value<unsigned>(&s.progress_ms)->default_value(0),
+         "print a progress table every MS milliseconds (0: off)");
+    g.problem.add_options()
+        ("input-file", po::value<std::string>(&s.problem.input_file), "thread transition system (.tts file)")
+        ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)");
+    g.initial.add_options()
+        ("i-shared,s", po::value<unsigned>(&s.problem.i_shared)->default_value(0), "initial shared state")
+        ("i-local,l", po::value<unsigned>(&s.problem.i_local)->default_value(0), "initial local state")
+        ("i-single,i", po::bool_switch(&s.problem.i_single), "do not parametrize the local initial state");
+    g.mode.add_options()
+        ("mode,d", po::value<std::string>(&s.mode)->default_value("C"), mode_help);
+    g.forward.add_options()
+        ("fw-sat-bound", po::value<int>(&kfw), "forward projection bound/bound for the k-cover")
+        ("acc-bound", po::value<unsigned>(&s.acc_bound)->default_value(500), "acceleration bound")
+        ("fw-info", po::bool_switch(&cli.fw_info), "print info during forward exploration")
+        ("hash-info", po::bool_switch(&print_hash_info),
+         "print info during forward exploration (slow, req. stats option)")
+        ("fw-order", po::value<std::string>(&cli.fw_order)->default_value("S"), order_help("forward").c_str())
+        ("fw-weight", po::value<std::string>(&cli.fw_weight)->default_value("W"), weight_help("forward").c_str())
+        ("max_fw_width", po::value<unsigned>(&cli.max_fw_width)->default_value(0),
+         "maximum thread count considered during exploration")
+        ("fw-threshold", po::value<unsigned>(&fw_threshold)->default_value(0),
+         "stop oracle after that many seconds if it did not progress");
+    g.backward.add_options()
+        ("sat-bound,k", po::value<unsigned>(&s.k)->default_value(2), "backward saturation bound/bound for the k-cover")
+        ("defer", po::bool_switch(&defer), "defer states with only non-global predecessors (optimistic exploration)")
+        ("pre-info", po::bool_switch(&cli.pre_info), "print info during predecessor computation")
+        ("bw-info", po::bool_switch(&cli.bw_info), "print info during backward exloration")
+        ("bw-order", po::value<std::string>(&cli.bw_order)->default_value("S"), order_help("backward").c_str())
+        ("bw-weight", po::value<std::string>(&cli.bw_weight)->default_value("W"), weight_help("backward").c_str())
+        ("write-trace", po::bool_switch(&writetrace), "write exploration sequence to file (extension .trace)")
+        ("read-trace", po::bool_switch(&readtrace), "read exploration sequence from file (extension .trace)");
+    g.all.add(g.general).add(g.problem).add(g.initial).add(g.mode).add(g.forward).add(g.backward);
+}
+
+int order_value(const std::string& text)
+{
+    if (text == "S")
+        return 0;
+    if (text == "L")
+        return 1;
+    if (text == "R")
+        return 2;
+    throw std::logic_error("invalid order argument");
+}
+
+int weight_value(const std::string& text)
+{
+    if (text == "D")
+        return 1;
+    if (text == "W")
+        return 0;
+    throw std::logic_error("invalid weight argument");
+}
+
+graph_type_t graph_type_value(const std::string& text)
+{
+    if (text == "none")
+        return none;
+    if (text == "tikz")
+        return tikz;
+    if (text == "dot")
+        return dot;
+    throw std::logic_error("invalid graph type");
+}
+
+// Every check across options, in one place; maps the texts to the values
+// the engines read and switches off the diagnostic channels not asked for.
+void validate_settings(const cli_values_t& cli, run_settings_t& s)
+{
+    if (s.mode != "F" && s.mode != "B" && s.mode != "C" && s.mode != "FB" && s.mode != "FC")
+        throw std::logic_error("Invalid mode");
+    if (!cli.fw_info)
+        silence(fwinfo);
+    if (print_hash_info && !s.stats)
+        throw std::logic_error("hash info requires stats argument");
+    s.fw_order = order_value(cli.fw_order);
+    fw_weight = weight_value(cli.fw_weight);
+    if (!cli.pre_info)
+        silence(preinf);
+    if (!cli.bw_info)
+        silence(bout);
+    graph_type = graph_type_value(cli.graph_type);
+    s.bw_order = order_value(cli.bw_order);
+    bw_weight = weight_value(cli.bw_weight);
+    max_fw_width = cli.max_fw_width;
+    // Projections and k-cover multisets hold at least one thread.
+    if (s.k == 0)
+        throw std::logic_error("invalid saturation bound (at least 1)");
+    if (kfw < 1)
+        throw std::logic_error("invalid forward projection bound (at least 1)");
+    if (s.mode == "C" && (writetrace || readtrace))
+        throw std::logic_error("reading/writing traces not supported in concurrent mode");
+    if (writetrace && readtrace)
+        throw std::logic_error("cannot read and write trace at the same time");
+}
+
+void prepare_trace(run_settings_t& s)
+{
+    if (writetrace)
+        write_trace_header(trace_path(s.problem.input_file), BState::S, BState::L, s.k);
+    else if (readtrace)
+        s.trace = read_trace(trace_path(s.problem.input_file));
+}
+
+// The set-up steps; throws on any input error.
+int run_setup(int argc, char** argv, run_settings_t& s)
+{
+    cli_values_t cli;
+    option_groups_t groups;
+    declare_options(groups, cli, s);
+    po::positional_options_description positional;
+    positional.add("input-file", -1);
+    po::variables_map vm;
+    po::store(po::command_line_parser(argc, argv).options(groups.all).positional(positional).run(), vm);
+    po::notify(vm);
+    if (kfw == -1)
+        kfw = static_cast<int>(s.k);
+
+    if (cli.help) {
+        std::cout << "Usage: " << argv[0] << " [options] [input-file]" << std::endl << groups.all;
+        if (cli.version)
+            std::cout << version_banner();
+        return 0;
+    }
+    if (cli.version) {
+        std::cout << version_banner();
+        return 0;
+    }
+    if (!s.stats)
+        silence(statsout);
+    if (cli.time_limit != 0)
+        set_cpu_limit(cli.time_limit);
+    if (cli.mem_limit != 0)
+        set_mem_limit(cli.mem_limit);
+    load_problem(s.problem);
+    validate_settings(cli, s);
+    prepare_trace(s);
+    print_problem_summary(statsout, net);
+    return -1;
+}
+
+} // namespace
+
+std::string version_banner()
+{
+    return "                                   \n"
+           "   /               /              /\n"
+           "  / _/  __   __  _/_   __   __   / \n"
+           " /_/   /_/  /_   /    /    /_/  /  \n"
+           "/  /_ /__  __/  /_   /    /__  /_  \n"
+           "_/_/_/_/_/_/_/_/_/_/_/_/_/_/   v1.0\n"
+           "-----------------------------------\n"
+           "decides coverability for systems   \n"
+           "of any number of identical threads \n"
+           "sharing one global state           \n"
+           "-----------------------------------\n"
+           "kestrel developers                 \n"
+           "thread transition system verifier  \n"
+           "Build Date:  " __DATE__ " @ " __TIME__;
+}
+
+int setup(int argc, char** argv, run_settings_t& settings)
+{
+    try {
+        return run_setup(argc, argv, settings);
+    } catch (const std::exception& e) {
+        std::cout << "INPUT ERROR: " << e.what() << std::endl;
+        std::cout << "type " << argv[0] << " -h for instructions" << std::endl;
+        return 1;
+    } catch (...) {
+        std::cerr << "unknown error while checking program arguments" << std::endl;
+        return 1;
+    }
+}

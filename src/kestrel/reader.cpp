@@ -1,0 +1,249 @@
+// Reader of thread transition system files (.tts) into the global net.
+//
+// Format: "#" starts a comment that runs to the end of its line; the first
+// two whitespace-separated numbers are the shared-state count S and the
+// local-state count L; every further non-empty line is one transition
+// "s l SEP s' l'" with tokens split at spaces only and SEP one of "->"
+// (thread), "~>" (broadcast) or "+>" (spawn). Spawns are compiled into two
+// thread transitions through a fresh shared state and a spawn-pool local.
+#include "kestrel/net.h"
+
+#include "core/types.h"
+
+#include <boost/lexical_cast.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <typeinfo>
+#include <unordered_set>
+
+namespace {
+
+// Largest state count served: every per-state table stays addressable.
+constexpr std::uint64_t max_states = 16777216;
+
+std::string read_whole_file(const std::string& path)
+{
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary);
+    if (!in.is_open())
+        throw std::runtime_error("cannot read from input file " + path);
+    std::cout << "Input file " << path << " successfully opened" << std::endl;
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        throw std::runtime_error("cannot read from input file " + path);
+    return text;
+}
+
+// Walks the text line by line (lines end at "\n"), each cut at its first "#".
+class line_cursor
+{
+public:
+    explicit line_cursor(std::string_view text) : text_(text) {}
+
+    bool next(std::string_view& line)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        const std::size_t hash = line.find('#');
+        if (hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string too_many(const char* what, const std::string& count)
+{
+    return std::string("too many ") + what + " (" + count + "; at most " + std::to_string(max_states) + " supported)";
+}
+
+// A header count: decimal digits only, at most `max_states`.
+unsigned header_number(std::string_view word, const char* what)
+{
+    for (char c : word)
+        if (c < '0' || c > '9')
+            throw std::logic_error(std::string("invalid header: expected the number of ") + what + ", found \"" +
+                                   std::string(word) + "\"");
+    std::uint64_t value = 0;
+    for (char c : word) {
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > max_states)
+            throw std::logic_error(too_many(what, std::string(word)));
+    }
+    return static_cast<unsigned>(value);
+}
+
+// Reads S and L (a missing number counts as 0) and leaves in `rest` what
+// follows the second number on its line, which is the first transition line.
+void read_header(line_cursor& lines, unsigned& S, unsigned& L, std::string_view& rest)
+{
+    unsigned* counts[2] = {&S, &L};
+    const char* names[2] = {"shared states", "local states"};
+    S = L = 0;
+    rest = {};
+    int found = 0;
+    std::string_view line;
+    while (found < 2 && lines.next(line)) {
+        std::size_t i = 0;
+        while (found < 2) {
+            while (i < line.size() && is_blank(line[i]))
+                ++i;
+            if (i == line.size())
+                break;
+            std::size_t end = i;
+            while (end < line.size() && !is_blank(line[end]))
+                ++end;
+            *counts[found] = header_number(line.substr(i, end - i), names[found]);
+            ++found;
+            i = end;
+        }
+        if (found == 2)
+            rest = line.substr(i);
+    }
+}
+
+// Splits at spaces only, dropping empty tokens; keeps at most `max` tokens.
+std::size_t split_at_spaces(std::string_view line, std::string_view* tokens, std::size_t max)
+{
+    std::size_t n = 0, i = 0;
+    while (n < max) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        if (i == line.size())
+            break;
+        std::size_t end = line.find(' ', i);
+        if (end == std::string_view::npos)
+            end = line.size();
+        tokens[n++] = line.substr(i, end - i);
+        i = end;
+    }
+    return n;
+}
+
+unsigned to_unsigned(std::string_view token) { return boost::lexical_cast<unsigned>(token.data(), token.size()); }
+
+trans_type separator_type(std::string_view token)
+{
+    if (token == "->")
+        return thread_transition;
+    if (token == "~>")
+        return broadcast_transition;
+    if (token == "+>")
+        return spawn_transition;
+    throw std::logic_error("invalid transition separator");
+}
+
+struct written_husher {
+    std::size_t operator()(const Transition& t) const
+    {
+        std::uint64_t h = t.source.shared;
+        h = h * 0x9e3779b97f4a7c15ULL + t.source.local;
+        h = h * 0x9e3779b97f4a7c15ULL + t.target.shared;
+        h = h * 0x9e3779b97f4a7c15ULL + t.target.local;
+        h = h * 0x9e3779b97f4a7c15ULL + static_cast<unsigned>(t.type);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+// Parses one non-empty transition line into `t`; false for a line without
+// tokens. Raises bad casts and logic errors in the order of the tokens.
+bool parse_transition(std::string_view line, Transition& t)
+{
+    std::string_view tok[5];
+    const std::size_t n = split_at_spaces(line, tok, 5);
+    if (n == 0)
+        return false;
+    t.source.shared = to_unsigned(tok[0]);
+    if (n < 2)
+        throw std::logic_error("source local state missing");
+    t.source.local = to_unsigned(tok[1]);
+    if (n < 3)
+        throw std::logic_error("transition separator missing");
+    t.type = separator_type(tok[2]);
+    if (n < 4)
+        throw std::logic_error("target shared state missing");
+    t.target.shared = to_unsigned(tok[3]);
+    if (n < 5)
+        throw std::logic_error("target local state missing");
+    t.target.local = to_unsigned(tok[4]);
+    return true;
+}
+
+} // namespace
+
+void Net::read_net_from_file(const std::string& path)
+{
+    std::string text;
+    std::string_view current; // the comment-free line being parsed, for messages
+    try {
+        filename = path;
+        has_spawns = false;
+        text = read_whole_file(path);
+        line_cursor lines(text);
+        unsigned S = 0, L = 0;
+        std::string_view line;
+        read_header(lines, S, L, line);
+        spawn_local = L;
+        BState::S = S;
+        BState::L = std::uint64_t(L) + 1; // room for the spawn pool during the pass
+
+        std::unordered_set<Transition, written_husher> seen;
+        bool have_line = true; // the rest of the header line comes first
+        for (; have_line; have_line = lines.next(line)) {
+            current = line;
+            Transition t;
+            if (!parse_transition(line, t))
+                continue;
+            if (t.source.local >= L || t.target.local >= L || t.source.shared >= S || t.target.shared >= S)
+                throw std::logic_error("invalid source or target thread state");
+            if (!seen.insert(t).second) {
+                std::cout << warning("multiple occurrences of transition (" + std::to_string(t.source.shared) + " " +
+                                     std::to_string(t.source.local) + ")" + separator_text(t.type) + "(" +
+                                     std::to_string(t.target.shared) + " " + std::to_string(t.target.local) + ")")
+                          << std::endl;
+                continue;
+            }
+            if (t.type != spawn_transition) {
+                store_transition(t.source, t.target, t.type);
+                continue;
+            }
+            if (BState::L > max_states)
+                throw std::logic_error(too_many("local states", std::to_string(BState::L) + " with the spawn pool"));
+            if (BState::S >= max_states)
+                throw std::logic_error(too_many(
+                    "shared states", std::to_string(BState::S + 1) + " with the states added for spawn transitions"));
+            store_spawn(t.source, t.target);
+        }
+        if (!has_spawns)
+            BState::L = L;
+        OState::S = BState::S;
+        OState::L = BState::L;
+    } catch (const std::bad_cast&) {
+        throw std::logic_error("error while parsing line \"" + std::string(current) + "\"(bad lexical cast)");
+    } catch (const std::logic_error& e) {
+        throw std::logic_error(std::string("error while parsing input file: ") + e.what());
+    } catch (const std::exception& e) {
+        throw std::logic_error(std::string("could not parse input file (are the line endings correct?): ") + e.what());
+    }
+}

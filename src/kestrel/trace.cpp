@@ -1,0 +1,55 @@
+#include "kestrel/trace.h"
+
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+std::string trace_path(const std::string& input_path) { return input_path + ".trace"; }
+
+void write_trace_header(const std::string& path, std::size_t S, std::size_t L, unsigned k)
+{
+    std::ofstream out(path, std::ios::trunc);
+    out << S << " " << L << " " << k << "\n";
+}
+
+void append_trace_line(const std::string& path, const BState& s)
+{
+    std::ofstream out(path, std::ios::app);
+    out << s << "\n";
+}
+
+namespace {
+
+// Drops a "#" comment and the spaces and tabs around what is left.
+std::string strip(const std::string& line)
+{
+    std::string s = line.substr(0, line.find('#'));
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::vector<BState> read_trace(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in.is_open())
+        throw std::logic_error("cannot read from input file " + path);
+    std::cout << "trace input file " << path << " successfully opened" << std::endl;
+    std::size_t S = 0, L = 0;
+    unsigned k = 0;
+    in >> S >> L >> k;
+    if (S != BState::S || L != BState::L)
+        throw std::logic_error("trace has invalid dimensions");
+    std::vector<BState> trace;
+    std::string line;
+    while (std::getline(in, line)) {
+        BState s(strip(line), false);
+        if (s.type != BState::invalid)
+            trace.push_back(std::move(s));
+    }
+    return trace;
+}

@@ -1,0 +1,122 @@
+// Problem set-up: dimensions, target as text or from a file, and the
+// initial state built from the options.
+#include "kestrel/net.h"
+#include "kestrel/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string temp_file(const std::string& stem, const std::string& content)
+{
+    static int counter = 0;
+    const std::string path =
+        testing::TempDir() + "setup_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + stem;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+template <class T> std::string text(const T& s)
+{
+    std::ostringstream os;
+    os << s;
+    return os.str();
+}
+
+const char* const from_file = "@file"; // the target is the path of `target_file`
+
+struct setup_case_t {
+    const char* name;
+    std::string net_text; // empty: no input file given
+    std::string target;
+    std::string target_file; // content of the target file, for `from_file`
+    unsigned i_shared, i_local;
+    bool i_single;
+    std::string error; // expected error; empty: loads
+    std::string init;  // initial state in text form
+    std::string target_fw;
+};
+
+const std::string two_by_two = "2 2\n0 0 -> 1 1\n";
+const std::string spawning = "2 2\n0 0 +> 1 1\n";
+
+const std::vector<setup_case_t> setup_cases = {
+    {"no input file", "", "1|1", "", 0, 0, false, "No input file specified", "", ""},
+    {"no shared states", "0 2\n", "1|1", "", 0, 0, false, "Input file has invalid dimensions", "", ""},
+    {"only one number", "3\n", "1|1", "", 0, 0, false, "Input file has invalid dimensions", "", ""},
+    {"no target", two_by_two, "", "", 0, 0, false, "no target specified", "", ""},
+    {"target text", two_by_two, "1|0,1,1", "", 0, 0, false, "", "0/0", "1|0,1,1"},
+    {"target file", two_by_two, from_file, "1|1,0,1 the rest is ignored\n2|0", 0, 0, false, "", "0/0", "1|0,1,1"},
+    {"missing target file", two_by_two, "no/such/target", "", 0, 0, false, "cannot read from target input file", "",
+     ""},
+    {"target file without a state", two_by_two, from_file, "1|x\n", 0, 0, false,
+     "invalid target file (only one target in the first line supported)", "", ""},
+    {"empty target file", two_by_two, from_file, "", 0, 0, false,
+     "invalid target file (only one target in the first line supported)", "", ""},
+    {"target local out of range", two_by_two, "1|2", "", 0, 0, false, "invalid target", "", ""},
+    {"target shared out of range", two_by_two, "2|0", "", 0, 0, false, "invalid target", "", ""},
+    {"target of bars only", two_by_two, "||", "", 0, 0, false, "invalid target", "", ""},
+    {"single initial thread", two_by_two, "1|1", "", 0, 0, true, "", "0|0", "1|1"},
+    {"state text without locals names a file", two_by_two, "0", "", 1, 1, true, "cannot read from target input file", "", ""},
+    {"initial state set", two_by_two, "1|1", "", 1, 1, false, "", "1/1", "1|1"},
+    {"spawn pool joins the initial state", spawning, "1|1", "", 0, 0, false, "", "0/0,2", "1|1"},
+    {"spawn pool with a single thread", spawning, "1|1", "", 0, 1, true, "", "0|1/2", "1|1"},
+    {"initial shared out of range", two_by_two, "1|1", "", 2, 0, false,
+     "initial shared state 2 out of range (the net has 2 shared states)", "", ""},
+    {"initial local out of range", two_by_two, "1|1", "", 0, 5, false,
+     "initial local state 5 out of range (the net has 2 local states)", "", ""},
+    {"spawn pool is no initial local", spawning, "1|1", "", 0, 2, false,
+     "initial local state 2 out of range (the net has 2 local states)", "", ""},
+};
+
+} // namespace
+
+TEST(Setup, TableOfProblems)
+{
+    for (const setup_case_t& c : setup_cases) {
+        SCOPED_TRACE(c.name);
+        net.reset();
+        problem_options_t options;
+        std::vector<std::string> files;
+        if (!c.net_text.empty())
+            files.push_back(options.input_file = temp_file("net.tts", c.net_text));
+        options.target = c.target;
+        if (c.target == from_file)
+            files.push_back(options.target = temp_file("target", c.target_file));
+        options.i_shared = c.i_shared;
+        options.i_local = c.i_local;
+        options.i_single = c.i_single;
+
+        std::string error;
+        testing::internal::CaptureStdout();
+        try {
+            load_problem(options);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(text(net.init), c.init);
+            EXPECT_EQ(text(net.target_fw), c.target_fw);
+            ASSERT_NE(net.target, nullptr);
+            EXPECT_EQ(text(*net.target), c.target_fw);
+            EXPECT_NE(net.target->nb, nullptr); // kept with its search-tree records
+            EXPECT_TRUE(net.check_target);
+            EXPECT_EQ(net.init_local, c.i_local);
+        }
+        delete net.target;
+        net.target = nullptr;
+        for (const std::string& f : files)
+            std::filesystem::remove(f);
+    }
+    net.reset();
+}
