@@ -8,9 +8,14 @@
 // another. The store itself does not check the policy: it follows from the
 // insertion operations the caller uses.
 //
+// Invariants of one antichain: every state of `M` sits in the `elems` of
+// exactly the node of its support and every pointer in an `elems` is in `M`;
+// a node is in `G.nodes` exactly while its `elems` is not empty.
+//
 // `vec_antichain_t` routes every operation by the shared state of its
-// argument to one antichain per shared state, created on first use so that
-// only shared states that are used cost memory.
+// argument to one antichain per shared state, created on first insertion so
+// that only shared states that are used cost memory. It keeps running totals
+// of stored states and graph nodes, so every change must go through it.
 #pragma once
 
 #include "core/bstate.h"
@@ -39,11 +44,17 @@ public:
         bstate_ptr_set_t affected;
     };
 
+    // The covering graph: one node per distinct support plus two sentinels.
     struct CG_t {
         std::unordered_set<VState, VState_husher, VState_eqstr> nodes;
         std::unique_ptr<VState> bot;
         std::unique_ptr<VState> top;
         CG_t();
+        // Takes over nodes and sentinels; the source is left an empty graph.
+        CG_t(CG_t&& other);
+        // Only an empty graph may be assigned; the target keeps its own graph.
+        CG_t& operator=(const CG_t& rhs);
+        // Drops every node and restores the single edge bot-top.
         void clear();
     };
 
@@ -52,7 +63,8 @@ public:
     bool owns_states = false;
 
     explicit antichain_t(bool owns = false);
-    antichain_t(antichain_t&& other) noexcept;
+    antichain_t(antichain_t&& other);
+    // Defined only for a source with an empty graph: copies `M`, keeps `G`.
     antichain_t& operator=(const antichain_t& rhs);
     ~antichain_t();
 
@@ -71,24 +83,26 @@ public:
     void erase(bstate_t s);
     void clear();
 
-private:
+    // Hangs s on the node of its support (creating and linking the node when
+    // needed) and adds it to `M`; the caller has evicted what must go.
     void integrate(bstate_t s);
 };
 
 class vec_antichain_t
 {
 public:
-    std::vector<std::unique_ptr<antichain_t>> sets; // one per shared state, on first use
+    std::vector<std::unique_ptr<antichain_t>> sets; // one per shared state, on first insertion
     bool owns_states = false;
 
     explicit vec_antichain_t(bool owns = false);
-    vec_antichain_t(vec_antichain_t&& other) noexcept = default;
+    // Takes over the antichains and totals; the source is left empty.
+    vec_antichain_t(vec_antichain_t&& other) noexcept;
     ~vec_antichain_t() = default;
 
     bool manages(bstate_t s) const;
     const bstate_set_t& M_cref(unsigned shared) const;
-    std::size_t size() const;
-    std::size_t graph_size() const;
+    std::size_t size() const { return stored_; }
+    std::size_t graph_size() const { return nodes_; }
     static VState decompose(bstate_t s) { return antichain_t::decompose(s); }
 
     bstate_ptr_set_t LGE(bstate_t s, antichain_t::order_t order) const;
@@ -106,6 +120,8 @@ public:
     const antichain_t* find(unsigned shared) const { return shared < sets.size() ? sets[shared].get() : nullptr; }
 
 private:
+    class totals_guard;
     antichain_t& at(unsigned shared);
     std::size_t stored_ = 0; // running total of stored states
+    std::size_t nodes_ = 0;  // running total of covering-graph nodes
 };

@@ -36,13 +36,21 @@ public:
     // Support of an ascending multiset: each distinct value once.
     template <class It> VState(It first, It last) : type(normal), links(std::make_unique<links_t>())
     {
-        for (; first != last; ++first)
-            if (vec.empty() || vec.back() != *first)
-                vec.push_back(*first);
+        assign_support(first, last);
     }
     VState(VState&& other) noexcept = default;
     VState(const VState&) = delete;
     VState& operator=(const VState&) = delete;
+
+    // Refills `vec` with the support of an ascending multiset (used to reuse
+    // one scratch key for lookups instead of building a node per query).
+    template <class It> void assign_support(It first, It last)
+    {
+        vec.clear();
+        for (; first != last; ++first)
+            if (vec.empty() || vec.back() != *first)
+                vec.push_back(*first);
+    }
 
     bool operator<=(const VState& other) const;
     bool operator==(const VState& other) const;
@@ -54,8 +62,11 @@ public:
     void dequeue() const;
 };
 
-// Subset test on ascending vectors.
-bool operator<=(const std::vector<unsigned>& a, const std::vector<unsigned>& b);
+// Subset test on ascending vectors (a merge walk).
+bool subset(const std::vector<unsigned>& a, const std::vector<unsigned>& b);
+inline bool operator<=(const std::vector<unsigned>& a, const std::vector<unsigned>& b) { return subset(a, b); }
+// Neither ascending vector is a subset of the other.
+bool incomparable(const std::vector<unsigned>& a, const std::vector<unsigned>& b);
 
 std::uint64_t vec_husher(const std::vector<unsigned>& v);
 bool vec_eqstr(const std::vector<unsigned>& a, const std::vector<unsigned>& b);

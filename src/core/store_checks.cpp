@@ -1,0 +1,276 @@
+#include "core/store_checks.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+typedef std::vector<unsigned> locals_t;
+
+std::string text(const locals_t& v)
+{
+    std::ostringstream os;
+    os << "{";
+    for (std::size_t i = 0; i < v.size(); ++i)
+        os << (i ? "," : "") << v[i];
+    os << "}";
+    return os.str();
+}
+
+std::string text(VState const* n)
+{
+    if (n->type == VState::bot)
+        return "bot";
+    if (n->type == VState::top)
+        return "top";
+    return text(n->vec);
+}
+
+std::string text(BState const* s)
+{
+    std::ostringstream os;
+    os << *s;
+    return os.str();
+}
+
+bool strictly_below(VState const* a, VState const* b) { return a != b && *a <= *b; }
+
+// The distinct sub-multisets one size smaller of an ascending vector.
+std::set<locals_t> children(const locals_t& v)
+{
+    std::set<locals_t> result;
+    for (std::size_t j = 0; j < v.size(); ++j) {
+        locals_t c = v;
+        c.erase(c.begin() + j);
+        result.insert(std::move(c));
+    }
+    return result;
+}
+
+// The ascending vector v with one more l.
+locals_t plus(const locals_t& v, unsigned l)
+{
+    locals_t p = v;
+    p.insert(std::upper_bound(p.begin(), p.end(), l), l);
+    return p;
+}
+} // namespace
+
+std::string check_covering_graph(const antichain_t::CG_t& g)
+{
+    if (!g.bot || !g.top || g.bot->type != VState::bot || g.top->type != VState::top)
+        return "sentinels missing or of the wrong kind";
+    std::vector<VState const*> all{g.bot.get(), g.top.get()};
+    for (const VState& n : g.nodes)
+        all.push_back(&n);
+    const std::set<VState const*> known(all.begin(), all.end());
+    for (VState const* a : all) {
+        if (!a->links)
+            return "node " + text(a) + " has no link block";
+        if (a->type == VState::normal) {
+            if (!std::is_sorted(a->vec.begin(), a->vec.end()) ||
+                std::adjacent_find(a->vec.begin(), a->vec.end()) != a->vec.end())
+                return "node " + text(a) + " is not strictly ascending";
+            if (a->links->lower.empty() || a->links->upper.empty())
+                return "node " + text(a) + " lacks a lower or an upper neighbour";
+        } else if (!a->links->elems.empty()) {
+            return "sentinel " + text(a) + " holds states";
+        }
+        for (VState const* b : a->links->upper)
+            if (!known.count(b))
+                return "node " + text(a) + " has an upper neighbour outside the graph";
+        for (VState const* b : a->links->lower)
+            if (!known.count(b))
+                return "node " + text(a) + " has a lower neighbour outside the graph";
+    }
+    for (VState const* a : all) {
+        for (VState const* b : a->links->upper)
+            if (!b->links->lower.count(a))
+                return "edge " + text(a) + " -> " + text(b) + " is not mirrored";
+        for (VState const* b : a->links->lower)
+            if (!b->links->upper.count(a))
+                return "edge " + text(b) + " -> " + text(a) + " is not mirrored";
+        // The covers of a: the nodes above it with nothing in between.
+        std::vector<VState const*> above;
+        for (VState const* b : all)
+            if (strictly_below(a, b))
+                above.push_back(b);
+        std::set<VState const*> covers;
+        for (VState const* b : above) {
+            bool direct = true;
+            for (VState const* c : above)
+                direct = direct && !strictly_below(c, b);
+            if (direct)
+                covers.insert(b);
+        }
+        for (VState const* b : covers)
+            if (!a->links->upper.count(b))
+                return "missing cover edge " + text(a) + " -> " + text(b);
+        for (VState const* b : a->links->upper)
+            if (!covers.count(b))
+                return "spurious edge " + text(a) + " -> " + text(b);
+    }
+    return "";
+}
+
+std::string check_antichain(const antichain_t& a, store_policy_t policy)
+{
+    std::string graph = check_covering_graph(a.G);
+    if (!graph.empty())
+        return graph;
+    std::size_t hung = 0;
+    for (const VState& n : a.G.nodes) {
+        if (n.links->elems.empty())
+            return "node " + text(&n) + " holds no state";
+        for (BState const* t : n.links->elems) {
+            const VState support = antichain_t::decompose(t);
+            if (!vec_eqstr(support.vec, n.vec))
+                return "state " + text(t) + " hangs on node " + text(&n) + " of another support";
+            const auto f = a.M.find(t);
+            if (f == a.M.end() || *f != t)
+                return "state " + text(t) + " hangs on a node but is not stored";
+        }
+        hung += n.links->elems.size();
+    }
+    for (BState const* s : a.M) {
+        const auto f = a.G.nodes.find(antichain_t::decompose(s));
+        if (f == a.G.nodes.end() || !f->links->elems.count(s))
+            return "stored state " + text(s) + " is not on the node of its support";
+    }
+    if (hung != a.M.size())
+        return "states on nodes and stored states differ in number";
+    if (policy != store_policy_t::any)
+        for (BState const* s : a.M)
+            for (BState const* t : a.M)
+                if (s != t && s->local <= t->local)
+                    return "stored state " + text(s) + " lies below stored state " + text(t);
+    return "";
+}
+
+std::string check_vec_antichain(const vec_antichain_t& v, store_policy_t policy)
+{
+    std::size_t stored = 0;
+    std::size_t nodes = 0;
+    for (std::size_t i = 0; i < v.sets.size(); ++i) {
+        const antichain_t* a = v.sets[i].get();
+        if (!a)
+            continue;
+        for (BState const* s : a->M)
+            if (s->shared != i)
+                return "state " + text(s) + " sits in the antichain of shared state " + std::to_string(i);
+        std::string r = check_antichain(*a, policy);
+        if (!r.empty())
+            return "shared state " + std::to_string(i) + ": " + r;
+        stored += a->M.size();
+        nodes += a->G.nodes.size();
+    }
+    if (stored != v.size())
+        return "running total of states is " + std::to_string(v.size()) + ", stored " + std::to_string(stored);
+    if (nodes != v.graph_size())
+        return "running total of nodes is " + std::to_string(v.graph_size()) + ", linked " + std::to_string(nodes);
+    return "";
+}
+
+std::string check_complement_set(const complement_set& cs)
+{
+    typedef std::map<locals_t, cmb_node const*> index_t;
+    index_t frontier, candidates, covered;
+    const std::pair<const cmb_node_set_t*, index_t*> parts[] = {
+        {&cs.frontier, &frontier}, {&cs.candidates, &candidates}, {&cs.covered, &covered}};
+    const char* names[] = {"frontier", "candidates", "covered"};
+    for (int part = 0; part < 3; ++part)
+        for (cmb_node const* n : *parts[part].first) {
+            const locals_t& v = n->locals;
+            const std::string where = std::string(names[part]) + " node " + text(v);
+            if (v.empty() || v.size() > cs.k)
+                return where + " has a size outside 1.." + std::to_string(cs.k);
+            if (!std::is_sorted(v.begin(), v.end()) || v.back() >= cs.L)
+                return where + " is not an ascending multiset over the locals";
+            if (!n->waiting || !n->pending_count)
+                return where + " has no links";
+            if (frontier.count(v) || candidates.count(v) || covered.count(v))
+                return where + " occurs in more than one place";
+            (*parts[part].second)[v] = n;
+        }
+
+    for (const auto& [v, n] : covered)
+        for (const locals_t& c : children(v))
+            if (!c.empty() && !covered.count(c))
+                return "covered node " + text(v) + " has the uncovered sub-multiset " + text(c);
+
+    // The minimal uncovered multisets are the uncovered singletons and the
+    // uncovered parents of covered nodes whose sub-multisets are all covered;
+    // the other uncovered parents of covered nodes are the candidates.
+    std::set<locals_t> want_frontier, want_candidates;
+    if (cs.k != 0)
+        for (unsigned l = 0; l < cs.L; ++l)
+            if (!covered.count({l}))
+                want_frontier.insert({l});
+    for (const auto& [v, n] : covered) {
+        if (v.size() >= cs.k)
+            continue;
+        for (unsigned l = 0; l < cs.L; ++l) {
+            const locals_t p = plus(v, l);
+            if (covered.count(p))
+                continue;
+            bool all_covered = true;
+            for (const locals_t& c : children(p))
+                all_covered = all_covered && covered.count(c) != 0;
+            (all_covered ? want_frontier : want_candidates).insert(p);
+        }
+    }
+    for (const auto& [v, n] : frontier)
+        if (!want_frontier.count(v))
+            return "frontier node " + text(v) + " is not a minimal uncovered multiset";
+    for (const locals_t& v : want_frontier)
+        if (!frontier.count(v))
+            return "minimal uncovered multiset " + text(v) + " is missing from the frontier";
+    for (const auto& [v, n] : candidates)
+        if (!want_candidates.count(v))
+            return "candidate " + text(v) + " should not be a candidate";
+    for (const locals_t& v : want_candidates)
+        if (!candidates.count(v))
+            return "multiset " + text(v) + " is missing from the candidates";
+
+    // Counters and waiting lists of the uncovered nodes.
+    std::map<cmb_node const*, std::multiset<cmb_node const*>> waiting_for; // node -> candidates counting it
+    for (const auto& [v, p] : candidates) {
+        unsigned uncovered = 0;
+        for (const locals_t& c : children(v))
+            if (!covered.count(c)) {
+                ++uncovered;
+                auto f = frontier.find(c);
+                waiting_for[f != frontier.end() ? f->second : candidates.at(c)].insert(p);
+            }
+        if (*p->pending_count != uncovered)
+            return "candidate " + text(v) + " counts " + std::to_string(*p->pending_count) +
+                   " uncovered sub-multisets, has " + std::to_string(uncovered);
+    }
+    for (const index_t* part : {&frontier, &candidates})
+        for (const auto& [v, n] : *part) {
+            if (part == &frontier && *n->pending_count != 0)
+                return "frontier node " + text(v) + " has a non-zero counter";
+            const std::multiset<cmb_node const*> listed(n->waiting->begin(), n->waiting->end());
+            if (listed != waiting_for[n])
+                return "waiting list of " + text(v) + " does not name exactly the candidates counting it";
+        }
+    return "";
+}
+
+std::string check_complement_vec(const complement_vec& cv)
+{
+    for (std::size_t i = 0; i < cv.sets.size(); ++i) {
+        const complement_set* cs = cv.sets[i].get();
+        if (!cs)
+            continue;
+        if (cs->L != cv.L || cs->k != cv.k)
+            return "shared state " + std::to_string(i) + ": set built with other bounds";
+        std::string r = check_complement_set(*cs);
+        if (!r.empty())
+            return "shared state " + std::to_string(i) + ": " + r;
+    }
+    return "";
+}
