@@ -36,6 +36,10 @@ struct Thread_State {
     std::uint32_t unique_id(std::uint32_t /*S*/, std::uint32_t L) const { return shared * L + local; }
 };
 
+struct Thread_State_hash {
+    std::size_t operator()(const Thread_State& t) const { return (std::size_t(t.shared) << 32) ^ t.local; }
+};
+
 // Writes "shared local"; nothing on a silenced channel.
 std::ostream& operator<<(std::ostream& os, const Thread_State& t);
 
@@ -69,9 +73,13 @@ struct Transition {
 class Net
 {
 public:
+    // The engines only look these maps up by key, so the outer levels are
+    // hash maps; the inner levels stay ordered because the searches walk
+    // them in ascending order.
     typedef std::set<Thread_State> ts_set_t;
-    typedef std::map<Thread_State, ts_set_t> adj_t;
-    typedef std::map<unsigned, adj_t> adj_by_shared_t;
+    typedef std::unordered_map<Thread_State, ts_set_t, Thread_State_hash> adj_t;
+    typedef std::unordered_map<unsigned, std::map<Thread_State, ts_set_t>> adj_by_shared_t;
+    typedef std::unordered_map<unsigned, unsigned> count_by_shared_t;
 
     struct net_stats_t {
         std::uint32_t S = 0;
@@ -93,10 +101,10 @@ public:
     adj_by_shared_t thread_by_target_shared;
     adj_by_shared_t bcast_by_target_shared;
     adj_by_shared_t bcast_by_source_shared;
-    std::map<unsigned, std::set<Transition>> trans_by_target_shared;
-    std::map<unsigned, unsigned> nonhoriz_out;
-    std::map<unsigned, unsigned> nonhoriz_in;
-    std::map<unsigned, unsigned> horiz_count;
+    std::unordered_map<unsigned, std::set<Transition>> trans_by_target_shared;
+    count_by_shared_t nonhoriz_out;
+    count_by_shared_t nonhoriz_in;
+    count_by_shared_t horiz_count;
     std::string filename;
     OState init{0xFFFFFFFFu};
     OState target_fw{0xFFFFFFFFu};

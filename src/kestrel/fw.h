@@ -1,0 +1,16 @@
+// The forward search: explores the forward-reachable states from the
+// initial state, accelerating along the way, checks every new state against
+// the target, and fills the projection store (handing new projections to the
+// backward search when `publish` is set). It ends when no state is left,
+// the target is covered, the backward search is done, the execution state
+// changes, or every successor gets blocked; then it runs the finish protocol,
+// prints the "Forward statistics:" block and frees its states.
+#pragma once
+
+#include "core/lowerset.h"
+#include "core/ostate.h"
+#include "core/priority_set.h"
+#include "kestrel/net.h"
+
+void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
+               unordered_priority_set<OState const*>::order_t order);
