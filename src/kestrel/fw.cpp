@@ -1,5 +1,7 @@
 #include "kestrel/fw.h"
 
+#include "kestrel/graph.h"
+
 #include "core/types.h"
 #include "kestrel/coordination.h"
 #include "kestrel/counters.h"
@@ -135,6 +137,8 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
     } else {
         fwinfo << "fw not first" << std::endl;
     }
+    if (graph_type != none)
+        print_dot_search_graph(reached);
     boost::mutex::scoped_lock lock(shared_cout_mutex);
     print_statistics(reached, store);
 }
@@ -190,11 +194,17 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
         lift_mem_limit();
     }
 
+    // The reached states are freed even when writing the graph fails.
+    struct cleanup_t {
+        ostate_set_t& reached;
+        ~cleanup_t()
+        {
+            fwinfo << "cleaning up forward data structures..." << std::endl;
+            for (OState const* s : reached)
+                delete s;
+            reached.clear();
+            fwinfo << "cleaning up forward data structures DONE" << std::endl;
+        }
+    } cleanup{reached};
     finish(reached, *store);
-
-    fwinfo << "cleaning up forward data structures..." << std::endl;
-    for (OState const* s : reached)
-        delete s;
-    reached.clear();
-    fwinfo << "cleaning up forward data structures DONE" << std::endl;
 }

@@ -1,8 +1,11 @@
 // kestrel: decides coverability for thread transition systems.
+#include "kestrel/driver.h"
 #include "kestrel/options.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
+#include <exception>
+#include <iostream>
 
 int main(int argc, char** argv)
 {
@@ -15,6 +18,12 @@ int main(int argc, char** argv)
     const int status = setup(argc, argv, settings);
     if (status >= 0)
         return status;
-    // The run phase (engines, verdict and exit status) follows here.
-    return 0;
+    try {
+        return run_engines(settings);
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "unknown error" << std::endl;
+    }
+    return 1;
 }

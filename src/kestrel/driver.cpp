@@ -1,0 +1,150 @@
+#include "kestrel/driver.h"
+
+#include "core/complement.h"
+#include "core/lowerset.h"
+#include "core/types.h"
+#include "kestrel/bw.h"
+#include "kestrel/coordination.h"
+#include "kestrel/counters.h"
+#include "kestrel/fw.h"
+#include "kestrel/limits.h"
+#include "kestrel/net.h"
+#include "kestrel/progress.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/lexical_cast.hpp>
+#include <boost/thread/thread.hpp>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+typedef unordered_priority_set<OState const*>::order_t fw_order_t;
+typedef unordered_priority_set<BState const*>::order_t bw_order_t;
+
+boost::posix_time::ptime local_now() { return boost::posix_time::microsec_clock::local_time(); }
+
+// The time an engine run took: up to `finish_time` when an engine stamped it,
+// otherwise up to now (both engines ended at the same moment, or a lone
+// forward search that blocked a successor never stamps it).
+std::string elapsed_since(boost::posix_time::ptime start)
+{
+    const boost::posix_time::ptime end = finish_time.is_not_a_date_time() ? local_now() : finish_time;
+    return time_diff_str(end, start);
+}
+
+// An engine body for a thread: an exception it raises is kept for the driver
+// to rethrow after the join, and the other engine is told to stop by the
+// done flag it tests.
+struct engine_task_t {
+    std::exception_ptr error;
+
+    template <class F> void run(F body, std::atomic<bool>& done_flag)
+    {
+        try {
+            body();
+        } catch (...) {
+            error = std::current_exception();
+            done_flag = true;
+        }
+    }
+};
+
+} // namespace
+
+std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::ptime earlier)
+{
+    const float micros = static_cast<float>((later - earlier).total_microseconds());
+    return boost::lexical_cast<std::string>(micros / 1000000.0f);
+}
+
+int run_engines(const run_settings_t& rs)
+{
+    installSignalHandler();
+    std::cout << "Problem to solve: Check specific target property" << std::endl;
+    std::cout << "Running coverability engine..." << std::endl;
+
+    boost::thread mem_monitor(monitor_mem_usage, 0u);
+    complement_vec C(rs.k, static_cast<unsigned>(BState::S), static_cast<unsigned>(BState::L));
+    lowerset_vec store(rs.k, static_cast<unsigned>(BState::S));
+    const auto fw_order = static_cast<fw_order_t>(rs.fw_order);
+    const auto bw_order = static_cast<bw_order_t>(rs.bw_order);
+    const bool forward_in_main = rs.mode == "F" || rs.mode == "FB";
+    const bool backward_in_main = rs.mode == "B" || rs.mode == "FB";
+
+    if (forward_in_main) {
+        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
+        finish_time = boost::posix_time::ptime();
+        const boost::posix_time::ptime start = local_now();
+        boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
+        do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, false, fw_order);
+        shared_fw_done = false;
+        std::cout << "total time (fw): " << elapsed_since(start) << std::endl;
+        progress.interrupt();
+        progress.join();
+    }
+    if (backward_in_main) {
+        finish_time = boost::posix_time::ptime();
+        const boost::posix_time::ptime start = local_now();
+        boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
+        Pre2(&net, rs.k, bw_order, &C, rs.trace, false);
+        shared_bw_done = false;
+        std::cout << "total time (bw): " << elapsed_since(start) << std::endl;
+        progress.interrupt();
+        progress.join();
+    }
+    if (rs.mode == "C" || rs.mode == "FC") {
+        reset_coordination();
+        store.clear();
+        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
+        C.clear();
+        finish_time = boost::posix_time::ptime();
+        const boost::posix_time::ptime start = local_now();
+        engine_task_t fw_task, bw_task;
+        boost::thread fw_thread([&] {
+            fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, true, fw_order); },
+                        shared_fw_done);
+        });
+        boost::thread bw_thread([&] {
+            bw_task.run([&] { Pre2(&net, rs.k, bw_order, &C, rs.trace, false); }, shared_bw_done);
+        });
+        boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
+        dout << "waiting for fw..." << std::endl;
+        fw_thread.join();
+        dout << "fw joined" << std::endl;
+        dout << "waiting for bw..." << std::endl;
+        bw_thread.join();
+        dout << "bw joined" << std::endl;
+        progress.interrupt();
+        progress.join();
+        if (fw_task.error)
+            std::rethrow_exception(fw_task.error);
+        if (bw_task.error)
+            std::rethrow_exception(bw_task.error);
+        std::cout << "total time (conc): " << elapsed_since(start) << std::endl;
+    }
+
+    mem_monitor.interrupt();
+    mem_monitor.join();
+    std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
+
+    // A forward search run alone that blocked a successor explored only part
+    // of the state space: not covering the target proves nothing then.
+    if (rs.mode == "F" && fw_safe && fw_state_blocked && execution_state == exec_successful) {
+        execution_state = exec_unknown;
+        std::cerr << "forward search stopped before exploring every state (a successor was blocked); no verdict"
+                  << std::endl;
+    }
+
+    int status = 0;
+    if (execution_state != exec_successful)
+        status = 0;
+    else if (bw_safe && fw_safe)
+        std::cout << "VERIFICATION SUCCESSFUL" << std::endl;
+    else {
+        std::cout << "VERIFICATION FAILED" << std::endl;
+        status = 10;
+    }
+    statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
+    return status;
+}

@@ -1,0 +1,112 @@
+// Differential test of the whole program: for a few hundred generated
+// systems (thread, broadcast and spawn transitions; parameterized and single
+// initial states; targets of 1 to 3 threads), the verdict that the kestrel
+// binary prints in every mode must match the independent checker's.
+#include "oracle/generator.h"
+#include "oracle/oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class verdict_t { safe, unsafe, none };
+
+struct run_result_t {
+    verdict_t verdict = verdict_t::none;
+    int status = -1;
+    std::string output;
+};
+
+std::string read_file(const fs::path& p)
+{
+    std::ifstream in(p);
+    std::ostringstream os;
+    os << in.rdbuf();
+    return os.str();
+}
+
+// Runs the binary on one case; the verdict is read from the exit status and
+// cross-checked with the printed verdict line.
+run_result_t run_kestrel(const fs::path& dir, const oracle::Case& c, const std::string& mode, const std::string& extra)
+{
+    const fs::path model = dir / "model.tts";
+    const fs::path out = dir / "out.txt";
+    std::ofstream(model) << c.tts;
+    std::ostringstream cmd;
+    cmd << KESTREL_BINARY << " --mode " << mode << " --target '" << c.target_text << "' --i-shared " << c.i_shared
+        << " --i-local " << c.i_local << (c.single ? " --i-single" : "") << " " << extra << " " << model << " > "
+        << out << " 2>&1";
+    run_result_t r;
+    const int raw = std::system(cmd.str().c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.output = read_file(out);
+    const bool says_safe = r.output.find("VERIFICATION SUCCESSFUL") != std::string::npos;
+    const bool says_unsafe = r.output.find("VERIFICATION FAILED") != std::string::npos;
+    if (r.status == 0 && says_safe && !says_unsafe)
+        r.verdict = verdict_t::safe;
+    else if (r.status == 10 && says_unsafe && !says_safe)
+        r.verdict = verdict_t::unsafe;
+    return r;
+}
+
+struct mode_case_t {
+    const char* mode;
+    const char* extra; // options that keep a diverging forward search finite
+    bool must_decide;  // whether every run must end in a verdict
+};
+
+class ProgramAgreesWithOracle : public testing::TestWithParam<mode_case_t>
+{
+};
+
+TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
+{
+    const mode_case_t mc = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("kestrel_diff_" + std::string(mc.mode) + "_" +
+                                                      std::to_string(::getpid()));
+    fs::create_directories(dir);
+    unsigned decided = 0, undecided = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        const oracle::Case c = oracle::generate_case(seed);
+        const bool expected = oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
+        const run_result_t r = run_kestrel(dir, c, mc.mode, mc.extra);
+        if (r.verdict == verdict_t::none) {
+            ++undecided;
+            EXPECT_FALSE(mc.must_decide) << "seed " << seed << " mode " << mc.mode << " status " << r.status << "\n"
+                                         << c.tts << "target " << c.target_text << "\n"
+                                         << r.output;
+            EXPECT_EQ(r.status, 0) << "seed " << seed << "\n" << r.output;
+            continue;
+        }
+        ++decided;
+        EXPECT_EQ(r.verdict == verdict_t::unsafe, expected)
+            << "seed " << seed << " mode " << mc.mode << (c.single ? " single" : " parameterized") << " i_shared "
+            << c.i_shared << " i_local " << c.i_local << "\n"
+            << c.tts << "target " << c.target_text << "\n"
+            << r.output;
+    }
+    std::printf("mode %s: %u decided, %u without verdict\n", mc.mode, decided, undecided);
+    fs::remove_all(dir);
+}
+
+// The forward search alone may diverge on broadcasts: a width bound makes it
+// end, and a run it cut short has no verdict. Every other mode must decide.
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramAgreesWithOracle,
+                         testing::Values(mode_case_t{"C", "", true}, mode_case_t{"B", "", true},
+                                         mode_case_t{"F", "--max_fw_width 12", false},
+                                         mode_case_t{"FB", "--max_fw_width 12", true},
+                                         mode_case_t{"FC", "", true}),
+                         [](const testing::TestParamInfo<mode_case_t>& info) { return std::string(info.param.mode); });
+
+} // namespace
