@@ -28,7 +28,8 @@ done <"$dir/cases/$name.args"
 (cd "$work/run" && exec -a kestrel "$bin" "${args[@]}") >"$work/out.raw" 2>"$work/err" </dev/null
 status=$?
 sed -E -e 's/^Build Date:  .*/Build Date:  <masked>/' \
-  -e 's/^(total time \((fw|bw|conc)\): ).*/\1<masked>/' "$work/out.raw" >"$work/out"
+  -e 's/^(total time \((fw|bw|conc)\): ).*/\1<masked>/' \
+  -e 's/^(time to find projections +: ).*/\1<masked>/' "$work/out.raw" >"$work/out"
 
 expected() { # expected file content, or the default when it is missing
   if [ -f "$dir/cases/$name.$1" ]; then cat "$dir/cases/$name.$1"; else printf '%s' "$2"; fi
