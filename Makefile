@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build demo test clean bench
+.PHONY: all deps build demo test clean bench fuzz
 
 all: build
 
@@ -29,3 +30,7 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Runs every libFuzzer target for FUZZ_SECONDS seconds (clang build in build-fuzz).
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh build-fuzz

@@ -51,7 +51,10 @@ void load_problem(const problem_options_t& options)
 
     std::unique_ptr<BState> target = parse_target(options.target);
     // A text of bar characters only parses to a state of no kind: no target.
-    if (target->type != BState::def || !target->consistent(BState::basic))
+    // The consistency check lets the all-bits-set shared index through (the
+    // "no shared state" mark, also what "-1" converts to), but the engines
+    // index per-shared-state tables with the target: it must name a state.
+    if (target->type != BState::def || !target->consistent(BState::basic) || target->shared >= BState::S)
         throw std::logic_error("invalid target");
     net.target = target.release();
     net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());

@@ -1,0 +1,52 @@
+// Inputs the fuzz targets found faults with, fed through the same entry
+// points; each must now be a clean rejection.
+#include "kestrel/net.h"
+#include "kestrel/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const std::string fixtures = KESTREL_SOURCE_DIR "/tests/fixtures/fuzz/";
+
+// Loads the fuzz targets' fixed net with the given target option; returns
+// the error text, empty when the problem loaded.
+std::string load_with_target(const std::string& target)
+{
+    net.reset();
+    problem_options_t options;
+    options.input_file = fixtures + "small.tts";
+    options.target = target;
+    std::string error;
+    testing::internal::CaptureStdout();
+    try {
+        load_problem(options);
+    } catch (const std::logic_error& e) {
+        error = e.what();
+    }
+    testing::internal::GetCapturedStdout();
+    delete net.target;
+    net.target = nullptr;
+    return error;
+}
+
+} // namespace
+
+// The all-bits-set shared index passed the target check (the consistency
+// check accepts it as the "no shared state" mark) and the backward search
+// then failed an assertion indexing its per-shared-state stores with it.
+// Boost's conversion turns "-1" into that index too.
+TEST(FuzzRegression, TargetWithAllBitsSharedIndexIsInvalid)
+{
+    const std::string targets[] = {"-1|,", "-1|0", "4294967295|0,1", fixtures + "target_shared_minus_one.txt"};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(load_with_target(target), "invalid target");
+    }
+    // The last shared state (added for the spawn transition) still is one.
+    EXPECT_EQ(load_with_target("3|1"), "");
+    net.reset();
+}
