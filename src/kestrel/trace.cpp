@@ -41,8 +41,8 @@ std::vector<BState> read_trace(const std::string& path)
     std::cout << "trace input file " << path << " successfully opened" << std::endl;
     std::size_t S = 0, L = 0;
     unsigned k = 0;
-    in >> S >> L >> k;
-    if (S != BState::S || L != BState::L)
+    // A header that cannot be read as three numbers fits no problem.
+    if (!(in >> S >> L >> k) || S != BState::S || L != BState::L)
         throw std::logic_error("trace has invalid dimensions");
     std::vector<BState> trace;
     std::string line;

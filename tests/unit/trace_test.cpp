@@ -83,6 +83,7 @@ TEST(Trace, ReaderCases)
         {"other local count", "3 5 2\n1|2\n", "trace has invalid dimensions", {}},
         {"other shared count", "2 4 2\n", "trace has invalid dimensions", {}},
         {"empty file", "", "trace has invalid dimensions", {}},
+        {"header not numbers", "3 4 x\n1|2\n", "trace has invalid dimensions", {}},
         {"malformed line", "3 4 2\n1|2\n1|x\n", "invalid state string: 1|x", {}},
     };
     for (const case_t& c : cases) {
