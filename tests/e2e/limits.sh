@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Ends concurrent runs by a resource limit or by interrupts and checks that
+# each ends in order: the messages on standard error, the verdict (or its
+# absence), the execution state and the exit status.
+#
+#   limits.sh KESTREL CASE
+#
+# CASE is one of
+#   time_limit      --time-limit 1 on a run that takes minutes: TIMEOUT
+#   mem_limit       a small --mem-limit on the same run: MEMOUT
+#   one_interrupt   SIGINT while both engines run: the forward search stops
+#                   and the backward search still decides
+#   two_interrupts  a second SIGINT ends the program with status 5
+# The runs use models written by token_ring.sh.
+set -u
+kestrel=$1
+case_name=$2
+here=$(dirname "$0")
+. "$here/check.sh"
+
+# A run that takes both engines minutes, and one whose backward search alone
+# decides in a few seconds while the forward search takes minutes.
+"$here/token_ring.sh" 14 8 >"$work/long.tts"
+"$here/token_ring.sh" 9 6 8 >"$work/forward_heavy.tts"
+target_of() { sed -n 's/^# expect: SAFE --target //p' "$1"; }
+
+start() { # NAME ARGS... : run kestrel in the background, its pid in $pid
+  local name=$1
+  shift
+  printf '%s\n' "$*" >"$work/$name.cmd"
+  : >"$work/$name.out"
+  "$kestrel" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
+  pid=$!
+}
+
+wait_for_engines() { # NAME : until the run has announced the engines
+  local tries=0
+  until grep -qx 'Running coverability engine...' "$work/$1.out"; do
+    tries=$((tries + 1))
+    [ $tries -lt 500 ] || { fail "$1" "the engines were not started after 10 s"; return 1; }
+    sleep 0.02
+  done
+}
+
+interrupt() { # NAME : one SIGINT to the running kestrel
+  kill -INT "$pid" 2>/dev/null || fail "$1" "the run had ended before the interrupt"
+}
+
+collect() { # NAME : wait for the background run and keep its status
+  wait "$pid"
+  echo $? >"$work/$1.status"
+}
+
+expect_stderr() { # NAME LINE... : standard error is exactly these lines
+  diff <(printf '%s\n' "${@:2}") "$work/$1.err" >/dev/null ||
+    fail "$1" "standard error differs from the expected lines: $(printf "'%s' " "${@:2}")"
+}
+
+expect_no_verdict() { # NAME
+  grep -q '^VERIFICATION' "$work/$1.out" && fail "$1" "a verdict was printed"
+}
+
+expect_both_blocks() { # NAME : each engine printed its statistics block
+  expect_count "$1" out "Forward statistics:" 1
+  expect_count "$1" out "Backward statistics:" 1
+}
+
+sanitized() { grep -qaE '__(asan|tsan)_init' "$kestrel"; }
+
+case $case_name in
+time_limit)
+  target=$(target_of "$work/long.tts")
+  TIMEFORMAT='%U %S'
+  { time run limit "$work/long.tts" --target "$target" --stats --time-limit 1; } 2>"$work/cpu"
+  expect_status limit 0
+  expect_stderr limit "Interrupted by signal SIGXCPU" "first interrupt" \
+    "time limit disabled; execution state changed to TIMEOUT"
+  expect_count limit out "successfully set CPU time limit" 1
+  expect_no_verdict limit
+  expect_both_blocks limit
+  expect_last_line limit "execution state: TIMEOUT"
+  # The signal comes when the process has used its second of CPU time (as
+  # the kernel counts it; the shell's measure can differ by some ticks).
+  awk '{ exit !($1 + $2 >= 0.5) }' "$work/cpu" ||
+    fail limit "ended after $(cat "$work/cpu") s of CPU time (user, system), before the limit"
+  ;;
+mem_limit)
+  if sanitized; then
+    echo "skipped: a sanitizer build reserves more address space than any limit leaves"
+    exit 77
+  fi
+  # The start-up (libraries, the engine threads' stacks) takes about 43 MB
+  # of address space; 64 MB leave room for it but not for minutes of
+  # search, and too little for the 64 MB a thread's own malloc arena
+  # reserves, so that all threads allocate from the main heap whichever
+  # thread runs first.
+  target=$(target_of "$work/long.tts")
+  run memout "$work/long.tts" --target "$target" --stats --mem-limit 64
+  expect_status memout 0
+  expect_count memout out "successfully set softlimit for the process's virtual memory" 1
+  expect_only_lines memout err "FATAL ERROR: forward exploration reached the memory limit" \
+    "FATAL ERROR: backward exploration reached the memory limit"
+  [ -s "$work/memout.err" ] || fail memout "no engine reported reaching the memory limit"
+  expect_no_verdict memout
+  expect_both_blocks memout
+  expect_last_line memout "execution state: MEMOUT"
+  ;;
+one_interrupt)
+  target=$(target_of "$work/forward_heavy.tts")
+  start sigint "$work/forward_heavy.tts" --target "$target" --stats
+  wait_for_engines sigint && sleep 0.1 && interrupt sigint
+  collect sigint
+  expect_status sigint 0
+  expect_stderr sigint "Interrupted by signal SIGINT" "first interrupt" "stopping oracle"
+  # The forward search blocked every successor from then on and did not
+  # finish; the backward search finished first and proved the target safe.
+  expect_count sigint out "state blocked                   : yes" 1
+  expect_count sigint out "fw finished first               : no" 1
+  expect_count sigint out "bw finished first               : yes" 1
+  expect_count sigint out "VERIFICATION SUCCESSFUL" 1
+  expect_last_line sigint "execution state: SUCCESSFUL"
+  ;;
+two_interrupts)
+  target=$(target_of "$work/long.tts")
+  start sigint2 "$work/long.tts" --target "$target" --stats
+  wait_for_engines sigint2 && sleep 0.1 && interrupt sigint2 && sleep 0.3 && interrupt sigint2
+  collect sigint2
+  expect_status sigint2 5
+  expect_stderr sigint2 "Interrupted by signal SIGINT" "first interrupt" "stopping oracle" \
+    "Interrupted by signal SIGINT" "second interrupt; terminate"
+  expect_no_verdict sigint2
+  grep -q '^execution state' "$work/sigint2.out" && fail sigint2 "the run ended normally"
+  ;;
+*)
+  echo "unknown case $case_name"
+  exit 2
+  ;;
+esac
+[ "$failures" = 0 ] || for name in limit memout sigint sigint2; do
+  [ -f "$work/$name.status" ] && show $name
+done
+finish
