@@ -6,6 +6,7 @@
 #include "kestrel/bw_stores.h"
 #include "kestrel/coordination.h"
 #include "kestrel/counters.h"
+#include "kestrel/graph.h"
 #include "kestrel/keyprio.h"
 #include "kestrel/limits.h"
 #include "kestrel/pre.h"
@@ -30,6 +31,7 @@ struct search_t {
     bw_stores_t& st;
     std::vector<BState> const& replay;
     bool ignore_fw;
+    bstate_t last_taken = nullptr; // for the final graph snapshot; identity only
 
     bool fw_over() const { return !ignore_fw && shared_fw_done; }
 };
@@ -366,6 +368,9 @@ bool iterate(search_t& S)
         execution_state = exec_unknown;
         return false;
     }
+    S.last_taken = x;
+    if (graph_type != none)
+        print_dot_search_graph(st.M, st.N, st.O, x, witeration, piteration, "_interm");
     bout << "processing " << *x << std::endl;
     ++witeration;
     ctr_bw_maxdepth.raise_to(x->nb->depth);
@@ -458,6 +463,8 @@ void Pre2(Net* net, unsigned /*k*/, unordered_priority_set<BState const*>::order
             st.emplace(order, C);
             search_t S{*net, *st, replay, ignore_fw};
             run_search(S);
+            if (graph_type != none)
+                print_dot_search_graph(st->M, st->N, st->O, S.last_taken, witeration, piteration, "_final");
         } catch (const std::bad_alloc&) {
             std::cerr << fatal("backward exploration reached the memory limit") << std::endl;
             execution_state = exec_memout;
