@@ -1,5 +1,55 @@
 #!/usr/bin/env bash
-# Runs the whole test suite of a configured build directory through CTest.
+# Runs the whole test suite through CTest, then again under sanitizers:
+#   1. the configured build directory (default: build), every test;
+#   2. <build>-asan: every test built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer (LeakSanitizer included); any finding
+#      aborts the program under test and fails its test;
+#   3. <build>-tsan: the tests that run the program with its two engine
+#      threads (command-line cases, end-to-end scripts and the whole-program
+#      comparison with the independent checker) under ThreadSanitizer.
+#
+# Usage: scripts/run-tests.sh [build-dir]
+# Environment:
+#   KESTREL_SANITIZERS  which sanitizer passes to run (default "address thread";
+#                       empty: only the plain build)
+#   JOBS                parallel build and test jobs (default 2)
 set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
-ctest --test-dir "$build" --output-on-failure -j 2
+jobs=${JOBS:-2}
+sanitizers=${KESTREL_SANITIZERS-address thread}
+
+# Findings end the program with a failure status, with a stack to read.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "tests ($build)"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+for sanitizer in $sanitizers; do
+  dir=$build-$sanitizer
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_SANITIZE="$sanitizer" \
+    -DKESTREL_BENCH=OFF >/dev/null
+  case $sanitizer in
+  address)
+    step "build with AddressSanitizer and UndefinedBehaviorSanitizer ($dir)"
+    cmake --build "$dir" -j "$jobs"
+    step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ;;
+  thread)
+    step "build with ThreadSanitizer ($dir)"
+    cmake --build "$dir" -j "$jobs" --target kestrel kestrel-oracle program_oracle_test
+    step "concurrent runs under ThreadSanitizer"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '^(cli_|e2e_|Modes/ProgramAgreesWithOracle)'
+    ;;
+  *)
+    echo "run-tests: unknown sanitizer '$sanitizer' (address or thread)" >&2
+    exit 1
+    ;;
+  esac
+done

@@ -25,6 +25,16 @@ while IFS= read -r line || [ -n "$line" ]; do
   args+=("$line")
 done <"$dir/cases/$name.args"
 
+# A sanitizer build reserves terabytes of address space for its shadow
+# memory, so no virtual-memory limit leaves it room to start.
+if grep -qaE '__(asan|tsan)_init' "$bin"; then
+  for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+    case ${args[i]} in -m | --mem-limit)
+      [ "${args[i + 1]}" = 0 ] || { echo "skipped: memory limit under a sanitizer"; exit 77; } ;;
+    esac
+  done
+fi
+
 (cd "$work/run" && exec -a kestrel "$bin" "${args[@]}") >"$work/out.raw" 2>"$work/err" </dev/null
 status=$?
 sed -E -e 's/^Build Date:  .*/Build Date:  <masked>/' \

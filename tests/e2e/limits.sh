@@ -121,6 +121,9 @@ one_interrupt)
   expect_last_line sigint "execution state: SUCCESSFUL"
   ;;
 two_interrupts)
+  # The program ends on purpose while its engine threads still run; a
+  # thread-sanitizer build must not report that as a leak.
+  export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}report_thread_leaks=0"
   target=$(target_of "$work/long.tts")
   start sigint2 "$work/long.tts" --target "$target" --stats
   wait_for_engines sigint2 && sleep 0.1 && interrupt sigint2 && sleep 0.3 && interrupt sigint2
