@@ -73,6 +73,20 @@ private:
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+// A line as it can be shown in a message: a NUL byte, which would end the
+// message text early, is written as \0.
+std::string printable(std::string_view line)
+{
+    std::string out;
+    for (const char c : line) {
+        if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string too_many(const char* what, const std::string& count)
 {
     return std::string("too many ") + what + " (" + count + "; at most " + std::to_string(max_states) + " supported)";
@@ -240,7 +254,7 @@ void Net::read_net_from_file(const std::string& path)
         OState::S = BState::S;
         OState::L = BState::L;
     } catch (const std::bad_cast&) {
-        throw std::logic_error("error while parsing line \"" + std::string(current) + "\"(bad lexical cast)");
+        throw std::logic_error("error while parsing line \"" + printable(current) + "\"(bad lexical cast)");
     } catch (const std::logic_error& e) {
         throw std::logic_error(std::string("error while parsing input file: ") + e.what());
     } catch (const std::exception& e) {
