@@ -76,58 +76,82 @@ bool antichain_t::manages(bstate_t s) const { return M.count(s) != 0; }
 
 VState antichain_t::decompose(bstate_t s) { return VState(s->local.begin(), s->local.end()); }
 
-bstate_ptr_set_t antichain_t::LGE(bstate_t s, order_t order) const
+template <class Visit> bool antichain_t::walk(bstate_t s, order_t order, Visit visit) const
 {
     static thread_local std::vector<VState const*> stack;
-    bstate_ptr_set_t result;
     const VState& key = lookup_key(s);
     const bool down = order == less_eq;
-    auto collect = [&](VState const* x) {
+    const std::uint64_t id = ++walks;
+    auto push = [&](VState const* y) {
+        if (y->links->walk != id) {
+            y->links->walk = id;
+            stack.push_back(y);
+        }
+    };
+    auto scan = [&](VState const* x) {
         for (BState const* t : x->links->elems)
-            if (down ? t->local <= s->local : s->local <= t->local)
-                result.insert(t);
+            if ((down ? t->local <= s->local : s->local <= t->local) && visit(t))
+                return true;
+        return false;
     };
     stack.clear();
     const auto f = G.nodes.find(key);
     if (f != G.nodes.end()) {
         // Everything below (above) the query's own node qualifies by support.
-        stack.push_back(&*f);
+        push(&*f);
         while (!stack.empty()) {
             VState const* x = stack.back();
             stack.pop_back();
             for (VState const* y : down ? x->links->lower : x->links->upper)
                 if (y != (down ? G.bot.get() : G.top.get()))
-                    stack.push_back(y);
-            collect(x);
+                    push(y);
+            if (scan(x))
+                return true;
         }
-        return result;
+        return false;
     }
     // No node with this support: walk from the sentinel, pruning by support.
-    stack.push_back(down ? G.bot.get() : G.top.get());
+    push(down ? G.bot.get() : G.top.get());
     while (!stack.empty()) {
         VState const* x = stack.back();
         stack.pop_back();
         if (down) {
             for (VState const* y : x->links->upper)
-                if (y != G.top.get() && subset(y->vec, key.vec))
-                    stack.push_back(y);
+                if (y != G.top.get() && y->links->walk != id && subset(y->vec, key.vec))
+                    push(y);
         } else {
             for (VState const* y : x->links->lower)
-                if (y != G.bot.get() && subset(key.vec, y->vec))
-                    stack.push_back(y);
+                if (y != G.bot.get() && y->links->walk != id && subset(key.vec, y->vec))
+                    push(y);
         }
-        collect(x);
+        if (scan(x))
+            return true;
     }
+    return false;
+}
+
+bstate_ptr_set_t antichain_t::LGE(bstate_t s, order_t order) const
+{
+    bstate_ptr_set_t result;
+    walk(s, order, [&](BState const* t) {
+        result.insert(t);
+        return false;
+    });
     return result;
+}
+
+bool antichain_t::any_LGE(bstate_t s, order_t order) const
+{
+    return walk(s, order, [](BState const*) { return true; });
 }
 
 po_rel_t antichain_t::relation(bstate_t s) const
 {
     if (manages(s))
         return eq;
-    if (!LGE(s, less_eq).empty())
+    if (any_LGE(s, less_eq))
         return neq_ge;
-    if (!LGE(s, greater_eq).empty())
+    if (any_LGE(s, greater_eq))
         return neq_le;
     return neq_nge_nle;
 }

@@ -62,6 +62,19 @@ public:
     bstate_set_t M;
     bool owns_states = false;
 
+private:
+    // Numbers the graph walks of the queries, so that a walk reaches each
+    // node once however many paths lead to it (nodes keep the number of the
+    // last walk that reached them). Queries of one antichain therefore run
+    // on one thread at a time, like its updates.
+    mutable std::uint64_t walks = 0;
+    // Calls `visit` on every stored state whose support lies below (above)
+    // the support of s, node by node, until `visit` returns true; returns
+    // whether it did.
+    template <class Visit> bool walk(bstate_t s, order_t order, Visit visit) const;
+
+public:
+
     explicit antichain_t(bool owns = false);
     antichain_t(antichain_t&& other);
     // Defined only for a source with an empty graph: copies `M`, keeps `G`.
@@ -73,6 +86,8 @@ public:
     static VState decompose(bstate_t s);
 
     bstate_ptr_set_t LGE(bstate_t s, order_t order) const;
+    // Whether LGE(s, order) would be non-empty; stops at the first state.
+    bool any_LGE(bstate_t s, order_t order) const;
     po_rel_t relation(bstate_t s) const;
     insert_t case_insert(bstate_t s);
     std::pair<bstate_t, bool> insert(bstate_t s);

@@ -26,6 +26,7 @@ public:
         std::unordered_set<BState const*> elems; // stored states with this support
         std::unordered_set<VState const*> lower; // nodes this node covers
         std::unordered_set<VState const*> upper; // nodes covering this node
+        std::uint64_t walk = 0;                  // the last graph walk that reached this node
     };
 
     type_t type = normal;

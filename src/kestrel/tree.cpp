@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <ostream>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -25,10 +26,12 @@ void unlink(bstate_t lower, bstate_t upper)
 
 // The states reached from `start` along `blocks` (up) or `blocked_by`
 // (down) while the next state stays on x's side; a state with no such
-// neighbour is a frontier state.
+// neighbour is a frontier state. Each state is expanded once, however many
+// paths of the blocking graph lead to it.
 bstate_ptr_set_t frontier(bstate_ptr_set_t const& start, bstate_t x, bool up)
 {
     bstate_ptr_set_t result;
+    std::unordered_set<bstate_t> seen(start.begin(), start.end());
     std::vector<bstate_t> stack(start.begin(), start.end());
     while (!stack.empty()) {
         const bstate_t s = stack.back();
@@ -36,7 +39,8 @@ bstate_ptr_set_t frontier(bstate_ptr_set_t const& start, bstate_t x, bool up)
         bool pushed = false;
         for (bstate_t t : up ? s->bl->blocks : s->bl->blocked_by)
             if (up ? *t <= *x : *x <= *t) {
-                stack.push_back(t);
+                if (seen.insert(t).second)
+                    stack.push_back(t);
                 pushed = true;
             }
         if (!pushed)
@@ -51,17 +55,19 @@ bool incomparable(BState const& a, BState const& b)
 }
 
 // Whether z is reachable from y along `blocks` through states incomparable
-// with x (the direct successors of y are always followed).
+// with x (the direct successors of y are always followed). Each state is
+// expanded once.
 bool reachable_avoiding(bstate_t y, bstate_t z, bstate_t x)
 {
     std::vector<bstate_t> stack(y->bl->blocks.begin(), y->bl->blocks.end());
+    std::unordered_set<bstate_t> seen(stack.begin(), stack.end());
     while (!stack.empty()) {
         const bstate_t s = stack.back();
         stack.pop_back();
         for (bstate_t t : s->bl->blocks) {
             if (t == z)
                 return true;
-            if (t->type == BState::def && x->type == BState::def && incomparable(*t, *x))
+            if (t->type == BState::def && x->type == BState::def && incomparable(*t, *x) && seen.insert(t).second)
                 stack.push_back(t);
         }
     }
