@@ -16,6 +16,7 @@
 #include <boost/thread/thread.hpp>
 #include <exception>
 #include <iostream>
+#include <new>
 
 namespace {
 
@@ -35,14 +36,20 @@ std::string elapsed_since(boost::posix_time::ptime start)
 
 // An engine body for a thread: an exception it raises is kept for the driver
 // to rethrow after the join, and the other engine is told to stop by the
-// done flag it tests.
+// done flag it tests. Running out of memory where the engine itself cannot
+// catch it (while it sets up) ends the run as MEMOUT like anywhere else.
 struct engine_task_t {
     std::exception_ptr error;
 
-    template <class F> void run(F body, std::atomic<bool>& done_flag)
+    template <class F> void run(F body, std::atomic<bool>& done_flag, const char* memout_message)
     {
         try {
             body();
+        } catch (const std::bad_alloc&) {
+            std::cerr << fatal(memout_message) << std::endl;
+            execution_state = exec_memout;
+            lift_mem_limit();
+            done_flag = true;
         } catch (...) {
             error = std::current_exception();
             done_flag = true;
@@ -103,10 +110,11 @@ int run_engines(const run_settings_t& rs)
         engine_task_t fw_task, bw_task;
         boost::thread fw_thread([&] {
             fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, true, fw_order); },
-                        shared_fw_done);
+                        shared_fw_done, "forward exploration reached the memory limit");
         });
         boost::thread bw_thread([&] {
-            bw_task.run([&] { Pre2(&net, rs.k, bw_order, &C, rs.trace, false); }, shared_bw_done);
+            bw_task.run([&] { Pre2(&net, rs.k, bw_order, &C, rs.trace, false); }, shared_bw_done,
+                        "backward exploration reached the memory limit");
         });
         boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
         dout << "waiting for fw..." << std::endl;

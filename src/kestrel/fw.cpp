@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -152,10 +153,14 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
 
     fw_start_time = now();
     fw_state_blocked = false;
-    ostate_set_t reached(10);
-    work_set_t work(order);
+    // Built inside the handler's reach: with a memory limit, the other
+    // engine may already have taken what is left.
+    ostate_set_t reached;
+    std::optional<work_set_t> work_store;
 
     try {
+        reached.rehash(10);
+        work_set_t& work = work_store.emplace(order);
         auto init = std::make_unique<OState>(net->init.shared, net->init.bounded.begin(), net->init.bounded.end(),
                                              net->init.unbounded.begin(), net->init.unbounded.end());
         const OState* root = init.get();
