@@ -3,8 +3,12 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+BENCH_MODES ?= C F B
+BENCH_TIME_LIMIT ?= 60
+BENCH_ARGS ?=
+BENCH_MICRO_ARGS ?=
 
-.PHONY: all deps build demo test clean bench fuzz
+.PHONY: all deps build demo test clean bench bench-micro fuzz
 
 all: build
 
@@ -24,9 +28,17 @@ demo: build
 test: build
 	bash scripts/run-tests.sh $(BUILD)
 
+# The benchmark suite (scripts/bench.sh -h): every generated family and
+# shared model in modes BENCH_MODES, BENCH_TIME_LIMIT wall seconds per run;
+# BENCH_ARGS passes more options, e.g. BENCH_ARGS=--quick.
 bench: build
+	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_TIME_LIMIT) \
+	  bash scripts/bench.sh --kestrel $(BUILD)/kestrel $(BENCH_ARGS)
+
+# The Google Benchmark micro-benchmarks of the hot structures.
+bench-micro: build
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel_bench
-	$(BUILD)/bench/kestrel_bench
+	$(BUILD)/bench/kestrel_bench $(BENCH_MICRO_ARGS)
 
 clean:
 	rm -rf $(BUILD)

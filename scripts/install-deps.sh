@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make
   libboost-dev libboost-program-options-dev libboost-thread-dev libboost-date-time-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev time python3
 )
 # Optional extras: graphviz renders the search-graph files in the tests,
 # clang and its runtime give the sanitizer and fuzzing builds.

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Compares the concurrent mode C with the single modes F and B in a CSV
+written by scripts/bench.sh. On every model that both F and B finish, the
+concurrent mode should take at most 1.2 times the smaller of their wall times
+and at most 1.5 times the larger of their peak memory. Prints one line per
+such model and a summary; runs shorter than --min-wall seconds (default 0.5)
+are listed but counted apart, since process start-up dominates them.
+
+usage: bench/compare_modes.py RESULTS.csv [--min-wall S]
+Exit status 0 (it reports, it does not judge)."""
+
+import argparse
+import csv
+import sys
+
+WALL_FACTOR = 1.2
+RSS_FACTOR = 1.5
+FINISHED = ("SAFE", "UNSAFE")
+
+
+def main():
+    ap = argparse.ArgumentParser(description="C versus F and B in a bench.sh CSV")
+    ap.add_argument("csv")
+    ap.add_argument("--min-wall", type=float, default=0.5)
+    args = ap.parse_args()
+    runs = {}
+    order = []
+    with open(args.csv, newline="") as f:
+        for row in csv.DictReader(f):
+            if row["model"] not in runs:
+                order.append(row["model"])
+            runs.setdefault(row["model"], {})[row["mode"]] = row
+    lines = []
+    tally = {"short": [0, 0, 0], "long": [0, 0, 0]}  # models, wall misses, memory misses
+    c_lost = []
+    for model in order:
+        modes = runs[model]
+        if not all(m in modes for m in "CFB"):
+            continue
+        c, fw, bw = modes["C"], modes["F"], modes["B"]
+        if fw["verdict"] not in FINISHED or bw["verdict"] not in FINISHED:
+            if c["verdict"] not in FINISHED and (fw["verdict"] in FINISHED or bw["verdict"] in FINISHED):
+                c_lost.append(model)
+            continue
+        best_wall = min(float(fw["wall_s"]), float(bw["wall_s"]))
+        top_rss = max(float(fw["rss_mb"]), float(bw["rss_mb"]))
+        if c["verdict"] in FINISHED:
+            wall_ratio = float(c["wall_s"]) / max(best_wall, 0.01)
+            rss_ratio = float(c["rss_mb"]) / top_rss
+        else:
+            wall_ratio = rss_ratio = float("inf")
+        band = "long" if best_wall >= args.min_wall else "short"
+        t = tally[band]
+        t[0] += 1
+        wall_miss = wall_ratio > WALL_FACTOR
+        rss_miss = rss_ratio > RSS_FACTOR
+        t[1] += wall_miss
+        t[2] += rss_miss
+        lines.append((model, c["verdict"], c["wall_s"], fw["wall_s"], bw["wall_s"], wall_ratio,
+                      c["rss_mb"], fw["rss_mb"], bw["rss_mb"], rss_ratio,
+                      ("wall " if wall_miss else "") + ("memory" if rss_miss else ""), band))
+    if not lines:
+        print("no model that both F and B finished (with a C run) in %s" % args.csv)
+        return 0
+    width = max(len(x[0]) for x in lines)
+    fmt = "%-{0}s %-7s %7s %7s %7s %6s  %8s %8s %8s %6s  %s".format(width)
+    print(fmt % ("model", "C", "C_wall", "F_wall", "B_wall", "ratio", "C_rss", "F_rss", "B_rss", "ratio",
+                 "misses"))
+    for x in lines:
+        print(fmt % (x[0], x[1], x[2], x[3], x[4], "%.2f" % x[5], x[6], x[7], x[8], "%.2f" % x[9],
+                     x[10] + ("" if x[11] == "long" else " (short run)")))
+    print()
+    for band, label in (("long", ">= %.1f s" % args.min_wall), ("short", "< %.1f s" % args.min_wall)):
+        n, wall, rss = tally[band]
+        print("models whose faster single mode took %s: %d; C wall > %.1f x min(F,B): %d; "
+              "C peak memory > %.1f x max(F,B): %d" % (label, n, WALL_FACTOR, wall, RSS_FACTOR, rss))
+    if c_lost:
+        print("C did not finish although F or B did: " + ", ".join(c_lost))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Runs the benchmark suite: kestrel on the generated model families
+# (bench/models/gen_models.py, written into a scratch directory) and on the
+# converted models under ../shared/models/ (read in place), in each of the
+# chosen modes, each run under a time limit. Prints one aligned table (model,
+# mode, verdict, expected verdict, wall and CPU seconds, peak resident memory,
+# the key counters of --stats) and writes it as CSV under bench/results/.
+#
+# A timeout or memory-out is a row, not a failure. A finished run whose
+# verdict disagrees with the expected one is flagged WRONG, and so is a run
+# that ends in an error; either makes the script exit 1 at the end.
+#
+# The time limit is in seconds of one core per search: kestrel's --time-limit
+# counts the CPU seconds of all its threads, so the concurrent modes (C, FC),
+# which run both searches at once, get twice the limit in CPU seconds, the
+# same wall time when both searches run flat out. An outer `timeout` (twice
+# the limit plus 30 s of wall time, room for a loaded machine) guards against
+# a run that ignores its limit. When C, F and B all ran, the comparison of
+# the concurrent mode with the single ones (bench/compare_modes.py) follows
+# the table.
+set -u
+
+usage() {
+  cat <<'EOF'
+usage: scripts/bench.sh [options]
+  --modes "C F B"     modes to run, space separated       (env BENCH_MODES)
+  --time-limit S      wall seconds per run [60]            (env BENCH_TIME_LIMIT)
+  --mem-limit MB      kestrel's --mem-limit per run [8192] (env BENCH_MEM_LIMIT)
+  --filter REGEX      only models whose name matches       (env BENCH_FILTER)
+  --quick             small family sizes and a handful of shared models
+                                                           (env BENCH_QUICK=1)
+  --no-families       skip the generated families
+  --no-shared         skip the shared models
+  --kestrel PATH      binary to run [build-bench/kestrel]  (env KESTREL)
+  --shared-dir DIR    shared models [../shared/models]     (env BENCH_SHARED_DIR)
+  --csv FILE          CSV to write [bench/results/bench-DATE.csv]
+  --keep-logs         keep every run's output next to the CSV (default: only
+                      the output of WRONG and ERROR runs)
+Model names are FAMILY-VARIANT-nSIZE for the families and the path below the
+shared directory without ".tts" for the shared models (e.g. mist/PN/kanban).
+EOF
+}
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+modes=${BENCH_MODES:-C F B}
+limit=${BENCH_TIME_LIMIT:-60}
+mem_limit=${BENCH_MEM_LIMIT:-8192}
+filter=${BENCH_FILTER:-}
+quick=${BENCH_QUICK:-0}
+families=1
+shared=1
+kestrel=${KESTREL:-$root/build-bench/kestrel}
+shared_dir=${BENCH_SHARED_DIR:-$root/../shared/models}
+csv=""
+keep_logs=0
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --modes) modes=$2; shift ;;
+    --time-limit) limit=$2; shift ;;
+    --mem-limit) mem_limit=$2; shift ;;
+    --filter) filter=$2; shift ;;
+    --quick) quick=1 ;;
+    --no-families) families=0 ;;
+    --no-shared) shared=0 ;;
+    --kestrel) kestrel=$2; shift ;;
+    --shared-dir) shared_dir=$2; shift ;;
+    --csv) csv=$2; shift ;;
+    --keep-logs) keep_logs=1 ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "bench.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
+  esac
+  shift
+done
+
+case $limit in '' | *[!0-9]* | 0) echo "bench.sh: --time-limit needs a positive number of seconds" >&2; exit 2 ;; esac
+case $mem_limit in '' | *[!0-9]*) echo "bench.sh: --mem-limit needs a number of megabytes" >&2; exit 2 ;; esac
+if [ ! -x "$kestrel" ]; then
+  echo "bench.sh: no kestrel binary at $kestrel (build it, or pass --kestrel)" >&2
+  exit 2
+fi
+if [ ! -x /usr/bin/time ]; then
+  echo "bench.sh: GNU time (/usr/bin/time) is missing: run scripts/install-deps.sh" >&2
+  exit 2
+fi
+
+# Shared models of the quick selection: small, and both verdicts.
+quick_shared=(mist/PN/basicME mist/PN/kanban mist/PN/leabasicapproach mist/boundedPN/peterson
+  mist/BroadcastProtocols/german mist/PN+TRANS/efm)
+
+stamp=$(date +%Y%m%d-%H%M%S)
+results=$root/bench/results
+mkdir -p "$results"
+[ -n "$csv" ] || csv=$results/bench-$stamp.csv
+logs=${csv%.csv}-logs
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The model list: lines "name<TAB>path<TAB>expected<TAB>target<TAB>extra options".
+list=$scratch/models.tsv
+: >"$list"
+if [ "$families" = 1 ]; then
+  gen_args=()
+  [ "$quick" = 1 ] && gen_args+=(--quick)
+  # In the order written: family by family, sizes ascending.
+  python3 -B "$root/bench/models/gen_models.py" "${gen_args[@]}" "$scratch/families" >"$scratch/families.txt" ||
+    exit 2
+  while IFS= read -r f; do
+    read -r _ _ expect _ target <<<"$(grep -m1 '^# expect: ' "$f")"
+    printf '%s\t%s\t%s\t%s\t\n' "$(basename "$f" .tts)" "$f" "$expect" "$target" >>"$list"
+  done <"$scratch/families.txt"
+fi
+if [ "$shared" = 1 ]; then
+  if [ ! -d "$shared_dir" ]; then
+    echo "bench.sh: no shared models at $shared_dir (skipping them)" >&2
+  else
+    while IFS= read -r f; do
+      name=${f#"$shared_dir"/}
+      name=${name%.tts}
+      if [ "$quick" = 1 ] && [[ " ${quick_shared[*]} " != *" $name "* ]]; then
+        continue
+      fi
+      # "# target: 30|18 expect: UNSAFE" and "# options: FLAGS".
+      read -r _ _ target _ expect <<<"$(grep -m1 '^# target: ' "$f")"
+      options=$(sed -n 's/^# options:[[:space:]]*//p' "$f" | head -n1)
+      [ "$expect" = UNKNOWN ] && expect=""
+      printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$f" "$expect" "$target" "$options" >>"$list"
+    done < <(find "$shared_dir" -name '*.tts' | LC_ALL=C sort)
+  fi
+fi
+if [ -n "$filter" ]; then
+  awk -F '\t' -v re="$filter" '$1 ~ re' "$list" >"$list.sel"
+  mv "$list.sel" "$list"
+fi
+if [ ! -s "$list" ]; then
+  echo "bench.sh: no model selected" >&2
+  exit 2
+fi
+
+# Column widths: the model column fits the longest name.
+wmodel=$(cut -f1 "$list" | awk '{ if (length($0) > w) w = length($0) } END { print (w > 5 ? w : 5) }')
+row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %s\n"
+# shellcheck disable=SC2059 # the format is built above on purpose
+printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_states bw_iters prunes first check
+echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_states,bw_iterations,prunes,first,check,time_limit_s" >"$csv"
+
+# The first word after the first "LABEL   : " line of a --stats output: "-"
+# when there is no such line, "?" when a number was expected and the line
+# holds something else (another thread's message can land inside it).
+stat() { # file label [number]
+  local v
+  v=$(grep -m1 -E "^$2 +: " "$1" | sed -E 's/^[^:]*: *//; s/ .*//')
+  if [ -z "$v" ]; then
+    v=-
+  elif [ $# -gt 2 ] && [[ ! $v =~ ^[0-9]+$ ]]; then
+    v="?"
+  fi
+  echo "$v"
+}
+
+wrong=0
+errors=0
+timeouts=0
+runs=0
+while IFS=$'\t' read -r name path expect target options; do
+  for mode in $modes; do
+    runs=$((runs + 1))
+    cpu_limit=$limit
+    case $mode in C | FC) cpu_limit=$((2 * limit)) ;; esac
+    out=$scratch/run.out
+    tfile=$scratch/run.time
+    # shellcheck disable=SC2086 # $options holds the model's extra flags, split on purpose
+    /usr/bin/time -f '%e %U %S %M' -o "$tfile" \
+      timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --mode "$mode" --target "$target" \
+      --time-limit "$cpu_limit" --mem-limit "$mem_limit" $options "$path" >"$out" 2>&1
+    status=$?
+    # GNU time writes "Command exited with non-zero status N" before the figures.
+    read -r wall user sys rss_kb <<<"$(tail -n1 "$tfile")"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    rss=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')
+    # Out of time or memory, kestrel ends with "execution state: TIMEOUT" (or
+    # MEMOUT) and no verdict; 124 and 137 are the outer timeout's.
+    if grep -q '^execution state: TIMEOUT' "$out" || [ "$status" = 124 ] || [ "$status" = 137 ]; then
+      verdict=TIMEOUT
+    elif grep -q '^execution state: MEMOUT' "$out"; then
+      verdict=MEMOUT
+    elif [ "$status" = 0 ] && grep -q '^VERIFICATION SUCCESSFUL' "$out"; then
+      verdict=SAFE
+    elif [ "$status" = 10 ] && grep -q '^VERIFICATION FAILED' "$out"; then
+      verdict=UNSAFE
+    else
+      verdict=ERROR:$status
+    fi
+    check=ok
+    case $verdict in
+      TIMEOUT | MEMOUT) check=-; timeouts=$((timeouts + 1)) ;;
+      ERROR:*) check="ERROR <<<<<<<<"; errors=$((errors + 1)) ;;
+      *)
+        if [ -z "$expect" ]; then
+          check=-
+        elif [ "$verdict" != "$expect" ]; then
+          check="WRONG VERDICT <<<<<<<<"
+          wrong=$((wrong + 1))
+        fi
+        ;;
+    esac
+    first=-
+    [ "$(stat "$out" 'fw finished first')" = yes ] && first=fw
+    [ "$(stat "$out" 'bw finished first')" = yes ] && first=bw
+    fw_states=$(stat "$out" 'forward-reachable global states' number)
+    bw_iters=$(stat "$out" 'iterations' number)
+    prunes=$(stat "$out" '- prune iterations' number)
+    # shellcheck disable=SC2059
+    printf "$row_format" "$name" "$mode" "$verdict" "${expect:-?}" "$wall" "$cpu" "$rss" \
+      "$fw_states" "$bw_iters" "$prunes" "$first" "$check"
+    echo "$name,$mode,$verdict,${expect:-?},$wall,$cpu,$rss,$fw_states,$bw_iters,$prunes,$first,${check%% *},$limit" >>"$csv"
+    if [ "$keep_logs" = 1 ] || { [ "$check" != ok ] && [ "$check" != - ]; }; then
+      mkdir -p "$logs"
+      {
+        echo "# $kestrel --stats --mode $mode --target '$target' --time-limit $cpu_limit --mem-limit $mem_limit $options $path"
+        cat "$out"
+      } >"$logs/${name//\//_}.$mode.log"
+    fi
+  done
+done <"$list"
+
+if [[ " $modes " == *" C "* && " $modes " == *" F "* && " $modes " == *" B "* ]]; then
+  echo
+  python3 -B "$root/bench/compare_modes.py" "$csv"
+fi
+echo
+echo "$runs runs: $wrong wrong verdicts, $errors errors, $timeouts timeouts or memory-outs"
+echo "CSV: $csv"
+[ -d "$logs" ] && echo "logs: $logs"
+if [ "$wrong" -gt 0 ] || [ "$errors" -gt 0 ]; then
+  echo "FAILED: $wrong wrong verdicts, $errors errors (marked <<<<<<<< above)"
+  exit 1
+fi
+exit 0
