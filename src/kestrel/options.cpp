@@ -162,11 +162,10 @@ void validate_settings(const cli_values_t& cli, run_settings_t& s)
     s.bw_order = order_value(cli.bw_order);
     bw_weight = weight_value(cli.bw_weight);
     max_fw_width = cli.max_fw_width;
-    // Projections and k-cover multisets hold at least one thread.
-    if (s.k == 0)
-        throw std::logic_error("invalid saturation bound (at least 1)");
-    if (kfw < 1)
-        throw std::logic_error("invalid forward projection bound (at least 1)");
+    // A bound of 0 hands no projections over (the backward search then runs
+    // unpruned); a negative one other than the default has no meaning.
+    if (kfw < 0)
+        throw std::logic_error("invalid forward projection bound (at least 0)");
     if (s.mode == "C" && (writetrace || readtrace))
         throw std::logic_error("reading/writing traces not supported in concurrent mode");
     if (writetrace && readtrace)

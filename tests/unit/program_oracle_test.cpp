@@ -62,7 +62,7 @@ run_result_t run_kestrel(const fs::path& dir, const oracle::Case& c, const std::
 
 struct mode_case_t {
     const char* mode;
-    const char* extra; // options that keep a diverging forward search finite
+    const char* extra; // further options: a width bound that keeps a diverging forward search finite, a bound k
     bool must_decide;  // whether every run must end in a verdict
 };
 
@@ -106,7 +106,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProgramAgreesWithOracle,
                          testing::Values(mode_case_t{"C", "", true}, mode_case_t{"B", "", true},
                                          mode_case_t{"F", "--max_fw_width 12", false},
                                          mode_case_t{"FB", "--max_fw_width 12", true},
-                                         mode_case_t{"FC", "", true}),
-                         [](const testing::TestParamInfo<mode_case_t>& info) { return std::string(info.param.mode); });
+                                         mode_case_t{"FC", "", true}, mode_case_t{"C", "-k 0", true},
+                                         mode_case_t{"B", "-k 1", true}),
+                         [](const testing::TestParamInfo<mode_case_t>& info) {
+                             const std::string extra = info.param.extra;
+                             const std::string k = extra.rfind("-k ", 0) == 0 ? "_k" + extra.substr(3) : "";
+                             return std::string(info.param.mode) + k;
+                         });
 
 } // namespace
