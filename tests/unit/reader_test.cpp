@@ -79,6 +79,8 @@ const std::vector<reader_case_t> reader_cases = {
     {"separator without spaces", "2 2\n0 0->1 1\n", cast_error("0 0->1 1"), 0, 0, 0},
     {"NUL byte in a line is shown, not cut off", std::string("2 2\n0 0\0 -> 1 1\n", 16), cast_error("0 0\\0 -> 1 1"),
      0, 0, 0},
+    {"very long line after a transition", "2 2\n0 0 -> 1 1 " + std::string(1 << 21, '7') + "\n", "", 2, 2, 1},
+    {"very long number", "2 2\n" + std::string(1 << 21, '7') + "\n", cast_error(std::string(1 << 21, '7')), 0, 0, 0},
     {"number beyond 32 bits", "2 2\n0 0 -> 1 4294967296\n", cast_error("0 0 -> 1 4294967296"), 0, 0, 0},
     {"unknown separator", "2 2\n0 1 => 1 1\n", parse_error + "invalid transition separator", 0, 0, 0},
     {"no target local", "2 2\n0 0 -> 1\n", parse_error + "target local state missing", 0, 0, 0},
