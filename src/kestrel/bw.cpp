@@ -183,8 +183,13 @@ void forward_prune_batches(search_t& S)
             return;
         ++fpcycles;
         const std::unique_ptr<mu_list::list_t> batch = shared_cmb_deque.take_all();
-        for (const mu_list::entry_t& entry : *batch)
+        // A batch can be long; once the forward search has decided, the rest
+        // of it cannot matter.
+        for (const mu_list::entry_t& entry : *batch) {
+            if (S.fw_over())
+                return;
             forward_prune(entry.first, *entry.second, S.st);
+        }
         if (defer)
             readd_deferred(S.st.W, S.st.W_deferred);
     }

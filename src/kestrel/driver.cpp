@@ -13,6 +13,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/lexical_cast.hpp>
+#include <boost/thread/locks.hpp>
 #include <boost/thread/thread.hpp>
 #include <exception>
 #include <iostream>
@@ -56,6 +57,14 @@ struct engine_task_t {
         }
     }
 };
+
+// An orchestration note, written under the output lock so that it never
+// lands inside a line that an engine is printing.
+void note(const char* text)
+{
+    const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
+    dout << text << std::endl;
+}
 
 } // namespace
 
@@ -117,12 +126,12 @@ int run_engines(const run_settings_t& rs)
                         "backward exploration reached the memory limit");
         });
         boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
-        dout << "waiting for fw..." << std::endl;
+        note("waiting for fw...");
         fw_thread.join();
-        dout << "fw joined" << std::endl;
-        dout << "waiting for bw..." << std::endl;
+        note("fw joined");
+        note("waiting for bw...");
         bw_thread.join();
-        dout << "bw joined" << std::endl;
+        note("bw joined");
         progress.interrupt();
         progress.join();
         if (fw_task.error)
