@@ -4,7 +4,9 @@ written by scripts/bench.sh. On every model that both F and B finish, the
 concurrent mode should take at most 1.2 times the smaller of their wall times
 and at most 1.5 times the larger of their peak memory. Prints one line per
 such model and a summary; runs shorter than --min-wall seconds (default 0.5)
-are listed but counted apart, since process start-up dominates them.
+are listed but counted apart, since process start-up and the 10 ms clock
+dominate them. Then lists the models that only one single mode finished, C
+against that mode.
 
 usage: bench/compare_modes.py RESULTS.csv [--min-wall S]
 Exit status 0 (it reports, it does not judge)."""
@@ -76,7 +78,43 @@ def main():
               "C peak memory > %.1f x max(F,B): %d" % (label, n, WALL_FACTOR, wall, RSS_FACTOR, rss))
     if c_lost:
         print("C did not finish although F or B did: " + ", ".join(c_lost))
+    one_mode(runs, order, args.min_wall)
     return 0
+
+
+def one_mode(runs, order, min_wall):
+    """Models that only one single mode finished: C against that mode."""
+    lines = []
+    c_only = []
+    for model in order:
+        modes = runs[model]
+        if not all(m in modes for m in "CFB"):
+            continue
+        done = [m for m in "FB" if modes[m]["verdict"] in FINISHED]
+        if not done and modes["C"]["verdict"] in FINISHED:
+            c_only.append("%s (%s s)" % (model, modes["C"]["wall_s"]))
+        if len(done) != 1:
+            continue
+        single = modes[done[0]]
+        c = modes["C"]
+        ratio = (float(c["wall_s"]) / max(float(single["wall_s"]), 0.01)
+                 if c["verdict"] in FINISHED else float("inf"))
+        lines.append((model, done[0], c["verdict"], c["wall_s"], single["wall_s"], ratio,
+                      float(single["wall_s"]) >= min_wall))
+    if c_only:
+        print()
+        print("Models only C finished: " + ", ".join(c_only))
+    if not lines:
+        return
+    print()
+    print("Models that only one single mode finished (C against that mode):")
+    width = max(len(x[0]) for x in lines)
+    fmt = "%-{0}s %-4s %-7s %8s %8s %7s  %s".format(width)
+    print(fmt % ("model", "mode", "C", "C_wall", "wall", "ratio", ""))
+    for x in lines:
+        note = ("C slower than %.1f x" % WALL_FACTOR if x[5] > WALL_FACTOR else "") + \
+            ("" if x[6] else " (short run)")
+        print(fmt % (x[0], x[1], x[2], x[3], x[4], "%.2f" % x[5], note.strip()))
 
 
 if __name__ == "__main__":

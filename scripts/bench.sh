@@ -24,7 +24,7 @@ usage() {
   cat <<'EOF'
 usage: scripts/bench.sh [options]
   --modes "C F B"     modes to run, space separated       (env BENCH_MODES)
-  --time-limit S      wall seconds per run [60]            (env BENCH_TIME_LIMIT)
+  --time-limit S      seconds per search and run [60]     (env BENCH_TIME_LIMIT)
   --mem-limit MB      kestrel's --mem-limit per run [8192] (env BENCH_MEM_LIMIT)
   --filter REGEX      only models whose name matches       (env BENCH_FILTER)
   --quick             small family sizes and a handful of shared models
@@ -123,7 +123,9 @@ if [ "$shared" = 1 ]; then
       # "# target: 30|18 expect: UNSAFE" and "# options: FLAGS".
       read -r _ _ target _ expect <<<"$(grep -m1 '^# target: ' "$f")"
       options=$(sed -n 's/^# options:[[:space:]]*//p' "$f" | head -n1)
-      [ "$expect" = UNKNOWN ] && expect=""
+      # "?" for no known verdict: an empty field would vanish when the list
+      # is read back (tabs are whitespace to `read`).
+      [ "$expect" = UNKNOWN ] && expect="?"
       printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$f" "$expect" "$target" "$options" >>"$list"
     done < <(find "$shared_dir" -name '*.tts' | LC_ALL=C sort)
   fi
@@ -196,7 +198,7 @@ while IFS=$'\t' read -r name path expect target options; do
       TIMEOUT | MEMOUT) check=-; timeouts=$((timeouts + 1)) ;;
       ERROR:*) check="ERROR <<<<<<<<"; errors=$((errors + 1)) ;;
       *)
-        if [ -z "$expect" ]; then
+        if [ "$expect" = "?" ]; then
           check=-
         elif [ "$verdict" != "$expect" ]; then
           check="WRONG VERDICT <<<<<<<<"
@@ -211,9 +213,9 @@ while IFS=$'\t' read -r name path expect target options; do
     bw_iters=$(stat "$out" 'iterations' number)
     prunes=$(stat "$out" '- prune iterations' number)
     # shellcheck disable=SC2059
-    printf "$row_format" "$name" "$mode" "$verdict" "${expect:-?}" "$wall" "$cpu" "$rss" \
+    printf "$row_format" "$name" "$mode" "$verdict" "$expect" "$wall" "$cpu" "$rss" \
       "$fw_states" "$bw_iters" "$prunes" "$first" "$check"
-    echo "$name,$mode,$verdict,${expect:-?},$wall,$cpu,$rss,$fw_states,$bw_iters,$prunes,$first,${check%% *},$limit" >>"$csv"
+    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_states,$bw_iters,$prunes,$first,${check%% *},$limit" >>"$csv"
     if [ "$keep_logs" = 1 ] || { [ "$check" != ok ] && [ "$check" != - ]; }; then
       mkdir -p "$logs"
       {
