@@ -10,6 +10,7 @@
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
+#include "kestrel/verdict_evidence.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/lexical_cast.hpp>
@@ -64,6 +65,34 @@ void note(const char* text)
 {
     const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
     dout << text << std::endl;
+}
+
+// The evidence for the verdict, found after the engines have ended. The time
+// and memory limits still hold: running into either ends the run without a
+// verdict, as it would have during the engines.
+evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
+{
+    evidence_settings_t es;
+    es.input_file = rs.problem.input_file;
+    es.problem.target.shared = net.target->shared;
+    es.problem.target.locals.assign(net.target->local.begin(), net.target->local.end());
+    es.problem.i_shared = rs.problem.i_shared;
+    es.problem.i_local = rs.problem.i_local;
+    es.problem.single = rs.problem.i_single;
+    es.witness_file = rs.witness_file;
+    es.check = rs.check;
+    try {
+        const evidence_outcome_t outcome =
+            settle_evidence(es, unsafe, [] { return execution_state != exec_successful; });
+        if (outcome.status == evidence_outcome_t::cut_short)
+            std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
+        return outcome;
+    } catch (const std::bad_alloc&) {
+        std::cerr << fatal("the search for evidence reached the memory limit") << std::endl;
+        execution_state = exec_memout;
+        lift_mem_limit();
+        return {evidence_outcome_t::cut_short, {}, 0};
+    }
 }
 
 } // namespace
@@ -153,15 +182,28 @@ int run_engines(const run_settings_t& rs)
                   << std::endl;
     }
 
+    const bool unsafe = !(bw_safe && fw_safe);
+    bool evidence_checked = false;
+    if (execution_state == exec_successful && (rs.check || !rs.witness_file.empty())) {
+        const evidence_outcome_t evidence = find_evidence(rs, unsafe);
+        if (evidence.status == evidence_outcome_t::failed) {
+            std::cerr << "internal error: " << evidence.message << "; no verdict is given" << std::endl;
+            return 99;
+        }
+        evidence_checked = rs.check && evidence.status == evidence_outcome_t::confirmed;
+    }
+
     int status = 0;
     if (execution_state != exec_successful)
         status = 0;
-    else if (bw_safe && fw_safe)
+    else if (!unsafe)
         std::cout << "VERIFICATION SUCCESSFUL" << std::endl;
     else {
         std::cout << "VERIFICATION FAILED" << std::endl;
         status = 10;
     }
+    if (evidence_checked)
+        std::cout << "evidence checked" << std::endl;
     statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
     return status;
 }

@@ -77,7 +77,10 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("graph-type", po::value<std::string>(&cli.graph_type)->default_value("none"),
          "search graph files:\n- \"none\" (no files), \n- \"dot\" (Graphviz), or \n- \"tikz\" (TikZ)")
         ("progress", po::value<unsigned>(&s.progress_ms)->default_value(0),
-         "print a progress table every MS milliseconds (0: off)");
+         "print a progress table every MS milliseconds (0: off)")
+        ("witness", po::value<std::string>(&s.witness_file),
+         "write the evidence of the verdict to FILE (a counterexample run or a certificate; \"-\": standard output)")
+        ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it");
     g.problem.add_options()
         ("input-file", po::value<std::string>(&s.problem.input_file), "thread transition system (.tts file)")
         ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)");

@@ -24,6 +24,8 @@ struct run_settings_t {
     unsigned acc_bound = 500; // acceleration bound of the forward search
     unsigned progress_ms = 0; // progress-table interval in milliseconds; 0: off
     bool stats = false;       // print the summary and the statistics blocks
+    std::string witness_file; // where to write the evidence of the verdict; empty: nowhere
+    bool check = false;       // check the evidence before printing the verdict
     std::vector<BState> trace; // exploration order to replay (read-trace); empty otherwise
 };
 

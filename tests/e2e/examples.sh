@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every example model in every mode and checks the verdict.
 #
-#   examples.sh KESTREL EXAMPLES_DIR [ORACLE]
+#   examples.sh KESTREL EXAMPLES_DIR [ORACLE [KESTREL_CHECK]]
 #
 # Each examples/*.tts carries one line
 #   # expect: SAFE|UNSAFE ARGS...
@@ -11,13 +11,16 @@
 # the statistics block of every engine the mode runs, its time line, the
 # verdict just before the last line "execution state: SUCCESSFUL", and on
 # standard error only the coverability messages of the engines that found
-# the target. Lines that two threads wrote into each other at the same time
+# the target. Every run also asks for its evidence (--check, --witness): the
+# line "evidence checked" must follow the verdict, and with KESTREL_CHECK the
+# witness file must pass the stand-alone checker as well. Lines that two threads wrote into each other at the same time
 # (the driver's notes, the engines' messages) are separated first. With ORACLE (the independent checker),
 # the expected verdict itself is checked against it too.
 set -u
 kestrel=$1
 examples=$2
 oracle=${3:-}
+checker=${4:-}
 . "$(dirname "$0")/check.sh"
 
 fw_found="Forward trace to target covering state found"
@@ -40,8 +43,14 @@ check_mode() { # NAME MODE EXPECTED TARGET
   expect_count "$name" out "$verdict" 1
   expect_count "$name" out "$other" 0
   expect_last_line "$name" "execution state: SUCCESSFUL"
-  [ "$(tail -n 2 "$work/$name.out" | head -n 1)" = "$verdict" ] ||
-    fail "$name" "the verdict is not the line before the execution state"
+  [ "$(tail -n 3 "$work/$name.out" | paste -sd '/')" = "$verdict/evidence checked/execution state: SUCCESSFUL" ] ||
+    fail "$name" "the verdict and 'evidence checked' are not the lines before the execution state"
+  if [ -n "$checker" ]; then
+    "$checker" "$model" "$work/$name.witness" >"$work/$name.check" 2>&1 ||
+      fail "$name" "the stand-alone checker rejects the witness: $(cat "$work/$name.check")"
+    grep -qF "witness confirmed: $verdict" "$work/$name.check" ||
+      fail "$name" "the stand-alone checker confirms another verdict: $(cat "$work/$name.check")"
+  fi
   expect_count "$name" out "Forward statistics:" $fw
   expect_count "$name" out "Backward statistics:" $bw
   local got_times
@@ -91,7 +100,7 @@ for model in "${models[@]}"; do
   fi
   for mode in C F B FB FC; do
     before=$failures
-    run "$base.$mode" "$model" "${args[@]}" --mode $mode --stats
+    run "$base.$mode" "$model" "${args[@]}" --mode $mode --stats --check --witness "$work/$base.$mode.witness"
     untangle_out "$base.$mode"
     untangle_err "$base.$mode" "$fw_found"
     check_mode "$base.$mode" $mode "$expected" "$target"

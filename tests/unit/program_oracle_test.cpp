@@ -1,7 +1,8 @@
 // Differential test of the whole program: for a few hundred generated
 // systems (thread, broadcast and spawn transitions; parameterized and single
 // initial states; targets of 1 to 3 threads), the verdict that the kestrel
-// binary prints in every mode must match the independent checker's.
+// binary prints in every mode must match the independent checker's, and
+// every verdict must come with evidence that its own check confirms.
 #include "oracle/generator.h"
 #include "oracle/oracle.h"
 
@@ -45,7 +46,8 @@ run_result_t run_kestrel(const fs::path& dir, const oracle::Case& c, const std::
     std::ofstream(model) << c.tts;
     std::ostringstream cmd;
     cmd << KESTREL_BINARY << " --mode " << mode << " --target '" << c.target_text << "' --i-shared " << c.i_shared
-        << " --i-local " << c.i_local << (c.single ? " --i-single" : "") << " " << extra << " " << model << " > "
+        << " --i-local " << c.i_local << (c.single ? " --i-single" : "") << " --check " << extra << " " << model
+        << " > "
         << out << " 2>&1";
     run_result_t r;
     const int raw = std::system(cmd.str().c_str());
@@ -90,6 +92,9 @@ TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
             continue;
         }
         ++decided;
+        EXPECT_NE(r.output.find("\nevidence checked\n"), std::string::npos)
+            << "seed " << seed << " mode " << mc.mode << ": verdict without checked evidence\n"
+            << r.output;
         EXPECT_EQ(r.verdict == verdict_t::unsafe, expected)
             << "seed " << seed << " mode " << mc.mode << (c.single ? " single" : " parameterized") << " i_shared "
             << c.i_shared << " i_local " << c.i_local << "\n"

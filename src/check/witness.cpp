@@ -1,0 +1,200 @@
+#include "check/witness.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+bool to_number(std::string_view word, unsigned& out)
+{
+    if (word.empty() || word.size() > 10)
+        return false;
+    unsigned long long v = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (v > 0xffffffffULL)
+        return false;
+    out = static_cast<unsigned>(v);
+    return true;
+}
+
+// The lines of a witness with comments and blank lines dropped, each split
+// into words, with its line number for messages.
+class witness_lines
+{
+public:
+    explicit witness_lines(std::istream& in) : in_(in) {}
+
+    // Next non-empty line; false at the end of the input.
+    bool next()
+    {
+        std::string raw;
+        while (std::getline(in_, raw)) {
+            ++line_no_;
+            raw = raw.substr(0, raw.find('#'));
+            std::istringstream split(raw);
+            words_.clear();
+            for (std::string w; split >> w;)
+                words_.push_back(w);
+            if (!words_.empty())
+                return true;
+        }
+        words_.clear();
+        return false;
+    }
+
+    // Next line, which must start with `key` and have `count` words after it.
+    const std::vector<std::string>& expect(const std::string& key, std::size_t count)
+    {
+        if (!next())
+            fail("missing \"" + key + "\" line (the witness ends early)");
+        if (words_[0] != key)
+            fail("expected \"" + key + "\", found \"" + words_[0] + "\"");
+        if (words_.size() != count + 1)
+            fail("\"" + key + "\" takes " + std::to_string(count) + " value(s)");
+        return words_;
+    }
+
+    unsigned number(const std::string& word)
+    {
+        unsigned v = 0;
+        if (!to_number(word, v))
+            fail("invalid number \"" + word + "\"");
+        return v;
+    }
+
+    global_state_t state(const std::string& word)
+    {
+        try {
+            return parse_state(word);
+        } catch (const std::runtime_error& e) {
+            fail(e.what());
+        }
+    }
+
+    const std::vector<std::string>& words() const { return words_; }
+
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw std::runtime_error("witness line " + std::to_string(line_no_) + ": " + what);
+    }
+
+private:
+    std::istream& in_;
+    std::vector<std::string> words_;
+    unsigned line_no_ = 0;
+};
+
+} // namespace
+
+std::string state_text(const global_state_t& s)
+{
+    std::string out = std::to_string(s.shared) + "|";
+    for (std::size_t i = 0; i < s.locals.size(); ++i) {
+        if (i != 0)
+            out += ',';
+        out += std::to_string(s.locals[i]);
+    }
+    return out;
+}
+
+global_state_t parse_state(std::string_view text)
+{
+    const std::size_t bar = text.find('|');
+    if (bar == std::string_view::npos)
+        throw std::runtime_error("a state is written shared|l1,l2,...: \"" + std::string(text) + "\"");
+    global_state_t s;
+    if (!to_number(text.substr(0, bar), s.shared))
+        throw std::runtime_error("invalid shared state in \"" + std::string(text) + "\"");
+    std::string_view rest = text.substr(bar + 1);
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        unsigned l = 0;
+        if (!to_number(rest.substr(0, comma), l))
+            throw std::runtime_error("invalid local state in \"" + std::string(text) + "\"");
+        s.locals.push_back(l);
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+        if (rest.empty())
+            throw std::runtime_error("invalid local state in \"" + std::string(text) + "\"");
+    }
+    std::sort(s.locals.begin(), s.locals.end());
+    return s;
+}
+
+void write_witness(std::ostream& out, const witness_t& w)
+{
+    const witness_problem_t& p = w.problem;
+    out << "kestrel witness 1\n";
+    out << "target " << state_text(p.target) << "\n";
+    out << "initial " << p.i_shared << " " << p.i_local << (p.single ? " single" : " many") << "\n";
+    if (w.verdict == witness_verdict_t::unsafe) {
+        out << "verdict unsafe\n";
+        out << "threads " << w.threads << "\n";
+        out << "state " << state_text(w.start) << "\n";
+        for (const witness_step_t& s : w.steps) {
+            out << "step " << s.line << " " << s.transition << "\n";
+            out << "state " << state_text(s.state) << "\n";
+        }
+    } else {
+        out << "verdict safe\n";
+        out << "basis " << w.basis.size() << "\n";
+        for (const global_state_t& s : w.basis)
+            out << "state " << state_text(s) << "\n";
+    }
+    out << "end\n";
+}
+
+witness_t read_witness(std::istream& in)
+{
+    witness_lines lines(in);
+    witness_t w;
+    const auto& head = lines.expect("kestrel", 2);
+    if (head[1] != "witness" || head[2] != "1")
+        lines.fail("not a kestrel witness of format 1");
+    w.problem.target = lines.state(lines.expect("target", 1)[1]);
+    const auto& init = lines.expect("initial", 3);
+    w.problem.i_shared = lines.number(init[1]);
+    w.problem.i_local = lines.number(init[2]);
+    if (init[3] != "many" && init[3] != "single")
+        lines.fail("the initial state is \"many\" or \"single\"");
+    w.problem.single = init[3] == "single";
+    const std::string verdict = lines.expect("verdict", 1)[1];
+    if (verdict == "unsafe") {
+        w.verdict = witness_verdict_t::unsafe;
+        w.threads = lines.number(lines.expect("threads", 1)[1]);
+        w.start = lines.state(lines.expect("state", 1)[1]);
+        for (;;) {
+            if (!lines.next())
+                lines.fail("missing \"end\" line (the witness ends early)");
+            const auto& words = lines.words();
+            if (words[0] == "end" && words.size() == 1)
+                break;
+            if (words[0] != "step" || words.size() != 7)
+                lines.fail("expected \"step <line> <s> <l> <sep> <s'> <l'>\" or \"end\"");
+            witness_step_t step;
+            step.line = lines.number(words[1]);
+            step.transition = words[2] + " " + words[3] + " " + words[4] + " " + words[5] + " " + words[6];
+            step.state = lines.state(lines.expect("state", 1)[1]);
+            w.steps.push_back(std::move(step));
+        }
+    } else if (verdict == "safe") {
+        w.verdict = witness_verdict_t::safe;
+        const unsigned n = lines.number(lines.expect("basis", 1)[1]);
+        for (unsigned i = 0; i < n; ++i)
+            w.basis.push_back(lines.state(lines.expect("state", 1)[1]));
+        lines.expect("end", 0);
+    } else {
+        lines.fail("the verdict is \"unsafe\" or \"safe\"");
+    }
+    if (lines.next())
+        lines.fail("text after \"end\"");
+    return w;
+}

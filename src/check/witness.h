@@ -1,0 +1,74 @@
+// The evidence of a verdict and its text format. A witness names the problem
+// it answers (target and initial state) and carries either a concrete
+// counterexample (for "unsafe": a run from an initial state to a state that
+// covers the target) or a certificate (for "safe": minimal states whose
+// upward closure contains the target, no initial state, and is closed under
+// predecessors).
+//
+// Format, one item per line ("#" starts a comment):
+//   kestrel witness 1
+//   target <state>                      the target, e.g. 1|0,2
+//   initial <shared> <local> many|single
+//   verdict unsafe|safe
+// then for "unsafe":
+//   threads <n>                         threads to start with
+//   state <state>                       the initial global state
+//   step <line> <s> <l> <sep> <s'> <l'> a transition, by its line in the input
+//   state <state>                       the global state it leads to
+//   ...                                 (step and state alternate)
+// or for "safe":
+//   basis <n>
+//   state <state>                       n times
+// and finally
+//   end
+// A state is written "shared|l1,l2,..." with the locals in ascending order.
+//
+// Invariant of global_state_t: `locals` is sorted ascending (a multiset).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct global_state_t {
+    unsigned shared = 0;
+    std::vector<unsigned> locals; // one entry per thread, ascending
+    friend bool operator==(const global_state_t&, const global_state_t&) = default;
+};
+
+std::string state_text(const global_state_t& s);
+// Reads "shared|l1,l2,..." (the list may be empty); the locals are sorted.
+// Throws std::runtime_error when malformed.
+global_state_t parse_state(std::string_view text);
+
+enum class witness_verdict_t { unsafe, safe };
+
+struct witness_problem_t {
+    global_state_t target;
+    unsigned i_shared = 0, i_local = 0;
+    bool single = false; // one initial thread instead of any number
+    friend bool operator==(const witness_problem_t&, const witness_problem_t&) = default;
+};
+
+struct witness_step_t {
+    unsigned line = 0;       // line of the transition in the input file
+    std::string transition;  // its text, "s l SEP s' l'"
+    global_state_t state;    // the state reached
+};
+
+struct witness_t {
+    witness_problem_t problem;
+    witness_verdict_t verdict = witness_verdict_t::unsafe;
+    // unsafe: the run
+    unsigned threads = 0;
+    global_state_t start;
+    std::vector<witness_step_t> steps;
+    // safe: the certificate
+    std::vector<global_state_t> basis;
+};
+
+void write_witness(std::ostream& out, const witness_t& w);
+// Throws std::runtime_error naming the witness line for anything that does
+// not follow the format.
+witness_t read_witness(std::istream& in);

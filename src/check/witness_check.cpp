@@ -1,0 +1,197 @@
+#include "check/witness_check.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+std::string fits(const tts_system_t& sys, const global_state_t& s, const char* what)
+{
+    if (s.shared >= sys.S)
+        return std::string(what) + " " + state_text(s) + " has a shared state out of range";
+    for (unsigned l : s.locals)
+        if (l >= sys.L)
+            return std::string(what) + " " + state_text(s) + " has a local state out of range";
+    return {};
+}
+
+void insert_sorted(std::vector<unsigned>& v, unsigned x) { v.insert(std::upper_bound(v.begin(), v.end(), x), x); }
+
+bool erase_one(std::vector<unsigned>& v, unsigned x)
+{
+    const auto it = std::lower_bound(v.begin(), v.end(), x);
+    if (it == v.end() || *it != x)
+        return false;
+    v.erase(it);
+    return true;
+}
+
+bool holds(const std::vector<unsigned>& v, unsigned x) { return std::binary_search(v.begin(), v.end(), x); }
+
+// Whether `s` lies below some initial state: the initial shared state and
+// every thread in the initial local (one thread at most when single).
+bool below_initial(const global_state_t& s, const witness_problem_t& p)
+{
+    if (s.shared != p.i_shared || (p.single && s.locals.size() > 1))
+        return false;
+    return std::all_of(s.locals.begin(), s.locals.end(), [&](unsigned l) { return l == p.i_local; });
+}
+
+// The minimal states c with apply_transition(t, c) >= v. Each rule follows
+// from the successor of c:
+// - thread: c - l1 + l2 (c holds l1). It covers v iff c - l1 covers v - l2
+//   (one l2 less, if v has one); so c = (v minus one l2) plus l1.
+// - spawn: c + l2 (c holds l1). It covers v iff c covers v minus one l2;
+//   add l1 when that lacks it.
+// - broadcast, l1 = l2: only the shared state changes; c = v.
+// - broadcast, l1 != l2: every l1 becomes l2, so nothing is left in l1: v
+//   must hold no l1. The l2 of v may come from l1 or l2 before: one minimal
+//   c for each j = 0..(number of l2 in v), with j of them in l1.
+// Every c returned is replayed by the caller, so a wrong rule is caught as
+// a state that does not lead to v.
+std::vector<global_state_t> minimal_predecessors(const tts_transition_t& t, const global_state_t& v)
+{
+    if (v.shared != t.s2)
+        return {};
+    global_state_t c = v;
+    c.shared = t.s1;
+    switch (t.kind) {
+    case move_kind_t::thread:
+        erase_one(c.locals, t.l2);
+        insert_sorted(c.locals, t.l1);
+        return {c};
+    case move_kind_t::spawn:
+        erase_one(c.locals, t.l2);
+        if (!holds(c.locals, t.l1))
+            insert_sorted(c.locals, t.l1);
+        return {c};
+    case move_kind_t::broadcast: {
+        if (t.l1 == t.l2)
+            return {c};
+        if (holds(v.locals, t.l1))
+            return {};
+        std::vector<global_state_t> out{c};
+        while (erase_one(c.locals, t.l2)) {
+            insert_sorted(c.locals, t.l1);
+            out.push_back(c);
+        }
+        return out;
+    }
+    }
+    return {};
+}
+
+std::string check_counterexample(const tts_system_t& sys, const witness_t& w)
+{
+    const witness_problem_t& p = w.problem;
+    if (p.single && w.threads != 1)
+        return "a run from the single initial state starts with one thread, not " + std::to_string(w.threads);
+    if (std::string e = fits(sys, w.start, "the initial state"); !e.empty())
+        return e;
+    if (w.start.locals.size() != w.threads || !below_initial(w.start, p))
+        return "the run starts in " + state_text(w.start) + ", which is not the initial state with " +
+               std::to_string(w.threads) + " thread(s)";
+
+    std::unordered_map<unsigned, const tts_transition_t*> by_line;
+    for (const tts_transition_t& t : sys.transitions)
+        by_line[t.line] = &t;
+    global_state_t current = w.start;
+    for (std::size_t i = 0; i < w.steps.size(); ++i) {
+        const witness_step_t& step = w.steps[i];
+        const std::string which = "step " + std::to_string(i + 1) + " (line " + std::to_string(step.line) + ")";
+        const auto found = by_line.find(step.line);
+        if (found == by_line.end())
+            return which + ": the input has no transition on that line";
+        const tts_transition_t& t = *found->second;
+        if (transition_text(t) != step.transition)
+            return which + ": the line holds " + transition_text(t) + ", not " + step.transition;
+        const std::optional<global_state_t> next = apply_transition(t, current);
+        if (!next)
+            return which + ": " + step.transition + " is not enabled in " + state_text(current);
+        if (*next != step.state)
+            return which + ": " + step.transition + " leads from " + state_text(current) + " to " +
+                   state_text(*next) + ", not " + state_text(step.state);
+        current = *next;
+    }
+    if (!covered_by(p.target, current))
+        return "the run ends in " + state_text(current) + ", which does not cover the target " +
+               state_text(p.target);
+    return {};
+}
+
+std::string check_certificate(const tts_system_t& sys, const witness_t& w)
+{
+    const witness_problem_t& p = w.problem;
+    std::unordered_map<unsigned, std::vector<const global_state_t*>> by_shared;
+    for (const global_state_t& b : w.basis) {
+        if (std::string e = fits(sys, b, "basis state"); !e.empty())
+            return e;
+        if (below_initial(b, p))
+            return "basis state " + state_text(b) + " lies below an initial state";
+        by_shared[b.shared].push_back(&b);
+    }
+    auto in_closure = [&](const global_state_t& s) {
+        const auto it = by_shared.find(s.shared);
+        if (it == by_shared.end())
+            return false;
+        return std::any_of(it->second.begin(), it->second.end(),
+                           [&](const global_state_t* b) { return covered_by(*b, s); });
+    };
+    if (!in_closure(p.target))
+        return "no basis state lies below the target " + state_text(p.target);
+    for (const global_state_t& b : w.basis)
+        for (const tts_transition_t& t : sys.transitions)
+            for (const global_state_t& c : minimal_predecessors(t, b)) {
+                const std::optional<global_state_t> next = apply_transition(t, c);
+                if (!next || !covered_by(b, *next))
+                    return "internal: predecessor " + state_text(c) + " of " + state_text(b) + " under line " +
+                           std::to_string(t.line) + " does not lead to it";
+                if (!in_closure(c))
+                    return "not closed under predecessors: " + state_text(c) + " reaches " + state_text(b) +
+                           " by line " + std::to_string(t.line) + " (" + transition_text(t) +
+                           ") and lies above no basis state";
+            }
+    return {};
+}
+
+} // namespace
+
+std::optional<global_state_t> apply_transition(const tts_transition_t& t, const global_state_t& c)
+{
+    if (c.shared != t.s1)
+        return std::nullopt;
+    global_state_t d = c;
+    d.shared = t.s2;
+    switch (t.kind) {
+    case move_kind_t::thread:
+        if (!erase_one(d.locals, t.l1))
+            return std::nullopt;
+        insert_sorted(d.locals, t.l2);
+        break;
+    case move_kind_t::spawn:
+        if (!holds(d.locals, t.l1))
+            return std::nullopt;
+        insert_sorted(d.locals, t.l2);
+        break;
+    case move_kind_t::broadcast:
+        std::replace(d.locals.begin(), d.locals.end(), t.l1, t.l2);
+        std::sort(d.locals.begin(), d.locals.end());
+        break;
+    }
+    return d;
+}
+
+bool covered_by(const global_state_t& a, const global_state_t& b)
+{
+    return a.shared == b.shared && std::includes(b.locals.begin(), b.locals.end(), a.locals.begin(), a.locals.end());
+}
+
+std::string check_witness(const tts_system_t& sys, const witness_t& w)
+{
+    const witness_problem_t& p = w.problem;
+    if (std::string e = fits(sys, p.target, "the target"); !e.empty())
+        return e;
+    if (p.i_shared >= sys.S || p.i_local >= sys.L)
+        return "the initial state is out of range";
+    return w.verdict == witness_verdict_t::unsafe ? check_counterexample(sys, w) : check_certificate(sys, w);
+}

@@ -1,0 +1,27 @@
+// The evidence search: once the engines have a verdict, a dedicated search
+// over the system as its file states it finds the evidence for it. It is a
+// plain backward fixpoint over minimal states that remembers, for every
+// state it keeps, the transition and the state it was derived from:
+// - when it reaches a state below an initial state, the chain from there to
+//   the target, replayed from the initial state with that many threads, is a
+//   concrete counterexample;
+// - when it ends without, its minimal states are a certificate: their upward
+//   closure holds the target, no initial state, and all predecessors.
+// It never prunes and shares nothing with the engines, so its answer can
+// contradict theirs.
+//
+// Invariant: the kept states form an antichain per shared state; every kept
+// state other than the target reaches its parent by its transition.
+#pragma once
+
+#include "check/tts_system.h"
+#include "check/witness.h"
+
+#include <functional>
+#include <optional>
+
+// The witness of the problem on `sys`: a counterexample when the target is
+// coverable, otherwise a certificate. Nothing when `stop` returned true (it
+// is asked every few hundred expansions).
+std::optional<witness_t> search_evidence(const tts_system_t& sys, const witness_problem_t& problem,
+                                         const std::function<bool()>& stop);

@@ -1,0 +1,78 @@
+#include "kestrel/verdict_evidence.h"
+
+#include "check/tts_system.h"
+#include "check/witness_check.h"
+#include "kestrel/evidence.h"
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+const char* verdict_words(bool unsafe) { return unsafe ? "coverable" : "not coverable"; }
+
+evidence_outcome_t failure(std::string message) { return {evidence_outcome_t::failed, std::move(message), 0}; }
+
+// "-" is standard output (opening /dev/stdout would truncate a file that
+// standard output is redirected to).
+void write_file(const std::string& path, const std::string& text)
+{
+    if (path == "-") {
+        std::cout << text << std::flush;
+        return;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.flush();
+    if (!out)
+        throw std::runtime_error("cannot write to " + path);
+}
+
+// The witness as the checker sees it: written out and read back, so that
+// the file format is part of what is checked.
+std::string check_text(const tts_system_t& sys, const std::string& text, const evidence_settings_t& s, bool unsafe)
+{
+    std::istringstream in(text);
+    witness_t w;
+    try {
+        w = read_witness(in);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    if (!(w.problem == s.problem))
+        return "the witness answers another problem";
+    if ((w.verdict == witness_verdict_t::unsafe) != unsafe)
+        return "the witness is for the other verdict";
+    return check_witness(sys, w);
+}
+
+} // namespace
+
+evidence_outcome_t settle_evidence(const evidence_settings_t& s, bool unsafe, const std::function<bool()>& stop)
+{
+    tts_system_t sys;
+    try {
+        sys = read_tts_file(s.input_file);
+    } catch (const std::runtime_error& e) {
+        return failure(std::string("the evidence search cannot read the input: ") + e.what());
+    }
+    const std::optional<witness_t> w = search_evidence(sys, s.problem, stop);
+    if (!w)
+        return {evidence_outcome_t::cut_short, {}, 0};
+    std::ostringstream text;
+    write_witness(text, *w);
+    if (!s.witness_file.empty())
+        write_file(s.witness_file, text.str());
+
+    const bool found_unsafe = w->verdict == witness_verdict_t::unsafe;
+    if (found_unsafe != unsafe)
+        return failure(std::string("the engines found the target ") + verdict_words(unsafe) +
+                       ", but the evidence search found it " + verdict_words(found_unsafe));
+    if (s.check)
+        if (const std::string reason = check_text(sys, text.str(), s, unsafe); !reason.empty())
+            return failure("evidence check failed: " + reason);
+    return {evidence_outcome_t::confirmed, {}, found_unsafe ? w->steps.size() : w->basis.size()};
+}

@@ -1,0 +1,34 @@
+// Evidence for the engines' verdict: finds it with the evidence search,
+// writes it to the witness file and, when asked, checks it with the
+// independent checker before the verdict is printed. A verdict whose
+// evidence contradicts it or fails the check is never confirmed.
+#pragma once
+
+#include "check/witness.h"
+
+#include <functional>
+#include <string>
+
+struct evidence_settings_t {
+    std::string input_file;
+    witness_problem_t problem;
+    std::string witness_file; // empty: no file; "-": standard output
+    bool check = false;
+};
+
+struct evidence_outcome_t {
+    enum status_t {
+        confirmed, // evidence found (and checked when asked)
+        cut_short, // the search was stopped before it had the evidence
+        failed     // the evidence contradicts the verdict or fails the check
+    };
+    status_t status = confirmed;
+    std::string message; // why, when failed
+    std::size_t size = 0; // steps of the run, or states of the certificate
+};
+
+// Settles the evidence for the verdict `unsafe` of the engines. `stop` ends
+// the search early. Throws std::runtime_error "cannot write to FILE" when
+// the witness file cannot be written.
+evidence_outcome_t settle_evidence(const evidence_settings_t& settings, bool unsafe,
+                                   const std::function<bool()>& stop);

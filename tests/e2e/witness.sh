@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Witness files end to end: kestrel writes them, kestrel-check confirms the
+# sound ones and rejects tampered ones, and a run without a verdict writes
+# none.
+#
+#   witness.sh KESTREL KESTREL_CHECK EXAMPLES_DIR FIXTURES_DIR
+set -u
+kestrel=$1
+checker=$2
+examples=$3
+fixtures=$4
+. "$(dirname "$0")/check.sh"
+
+check_witness() { # NAME MODEL WITNESS STATUS TEXT : kestrel-check's status and a part of its output
+  local name=$1
+  "$checker" "$2" "$3" >"$work/$name.out" 2>"$work/$name.err"
+  echo $? >"$work/$name.status"
+  printf 'kestrel-check %s %s\n' "$2" "$3" >"$work/$name.cmd"
+  expect_status "$name" "$4"
+  grep -qF -- "$5" "$work/$name.out" "$work/$name.err" || fail "$name" "no '$5' in: $(cat "$work/$name.out" "$work/$name.err")"
+}
+
+race=$examples/race.tts
+lock=$examples/lock.tts
+
+# Sound witnesses of both verdicts, from the backward search alone and from
+# the concurrent default.
+for mode in B C; do
+  run race.$mode --target '1|2,2' --mode $mode --witness "$work/race.$mode.w" "$race"
+  expect_status race.$mode 10
+  check_witness race.$mode.check "$race" "$work/race.$mode.w" 0 "witness confirmed: VERIFICATION FAILED"
+  run lock.$mode --target '1|2,2' --mode $mode --witness "$work/lock.$mode.w" "$lock"
+  expect_status lock.$mode 0
+  check_witness lock.$mode.check "$lock" "$work/lock.$mode.w" 0 "witness confirmed: VERIFICATION SUCCESSFUL"
+done
+
+# Tampered witnesses: a run whose last state is not what its step leads to,
+# a run of another transition text, a certificate missing a state, and a
+# witness checked against another system.
+last_state=$(grep -n '^state ' "$work/race.B.w" | tail -n 1 | cut -d: -f1)
+sed "${last_state}s/.*/state 1|2,2,2/" "$work/race.B.w" >"$work/bad_end.w"
+check_witness bad_end "$race" "$work/bad_end.w" 2 "witness rejected"
+sed '0,/^step \([0-9]*\) 0 0 -> 0 1/s//step \1 0 0 -> 0 2/' "$work/race.B.w" >"$work/bad_text.w"
+check_witness bad_text "$race" "$work/bad_text.w" 2 "the line holds 0 0 -> 0 1, not 0 0 -> 0 2"
+count=$(sed -n 's/^basis //p' "$work/lock.B.w")
+awk -v n=$((count - 1)) '/^basis /{print "basis " n; next} /^state / && !cut {cut=1; next} {print}' \
+  "$work/lock.B.w" >"$work/short_basis.w"
+check_witness short_basis "$lock" "$work/short_basis.w" 2 "witness rejected"
+check_witness other_system "$race" "$work/lock.B.w" 2 "not closed under predecessors"
+
+# Unusable input: exit status 1 and a message.
+check_witness no_witness "$race" "$work/missing.w" 1 "cannot read"
+printf 'kestrel witness 1\ntarget 1|2\n' >"$work/truncated.w"
+check_witness truncated "$race" "$work/truncated.w" 1 "witness line 2: missing \"initial\""
+check_witness no_model "$work/missing.tts" "$work/race.B.w" 1 "cannot read"
+"$checker" >"$work/usage.out" 2>&1
+[ $? = 1 ] && grep -q usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
+
+# A witness file that cannot be written ends the run before the verdict.
+run unwritable --target '1|2,2' --mode B --witness "$work/no/such/dir/w" "$race"
+expect_status unwritable 1
+expect_count unwritable out "cannot write to $work/no/such/dir/w" 1
+expect_count unwritable out "VERIFICATION FAILED" 0
+
+# A run without a verdict has no evidence to give.
+run cut --target '0|1' --mode F --max_fw_width 1 --check --witness "$work/cut.w" "$fixtures/one_step.tts"
+expect_status cut 0
+expect_count cut out "evidence checked" 0
+[ ! -e "$work/cut.w" ] || fail cut "a witness was written for a run without a verdict"
+
+# Evidence checked in the run: the line after the verdict.
+run checked --target '1|2,2' --mode B --check "$race"
+expect_status checked 10
+[ "$(tail -n 2 "$work/checked.out" | paste -sd /)" = "VERIFICATION FAILED/evidence checked" ] ||
+  fail checked "the verdict and 'evidence checked' are not the last lines"
+finish

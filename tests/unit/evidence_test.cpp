@@ -1,0 +1,234 @@
+// The evidence search and the evidence checker: on generated systems the
+// search's verdict must match the independent checker's and its witness
+// must pass the evidence checker (also after a round trip through the text
+// format); the checker must reject every kind of broken witness; and the
+// settlement must refuse a verdict that its evidence contradicts.
+#include "check/tts_system.h"
+#include "check/witness.h"
+#include "check/witness_check.h"
+#include "kestrel/evidence.h"
+#include "kestrel/verdict_evidence.h"
+#include "oracle/generator.h"
+#include "oracle/oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+const std::function<bool()> never_stop = [] { return false; };
+
+witness_problem_t problem_of(const oracle::Case& c)
+{
+    witness_problem_t p;
+    p.target = parse_state(c.target_text);
+    p.i_shared = c.i_shared;
+    p.i_local = c.i_local;
+    p.single = c.single;
+    return p;
+}
+
+witness_t round_trip(const witness_t& w)
+{
+    std::stringstream text;
+    write_witness(text, w);
+    return read_witness(text);
+}
+
+TEST(EvidenceSearch, AgreesWithTheIndependentCheckerAndPassesTheEvidenceCheck)
+{
+    unsigned unsafe = 0, safe = 0;
+    for (std::uint32_t seed = 1; seed <= 20000; ++seed) {
+        const oracle::Case c = oracle::generate_case(seed);
+        const tts_system_t sys = parse_tts_text(c.tts);
+        const witness_problem_t p = problem_of(c);
+        const bool expected = oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
+        const std::optional<witness_t> w = search_evidence(sys, p, never_stop);
+        ASSERT_TRUE(w.has_value());
+        const std::string context = "seed " + std::to_string(seed) + "\n" + c.tts + "target " + c.target_text;
+        ASSERT_EQ(w->verdict == witness_verdict_t::unsafe, expected) << context;
+        (expected ? unsafe : safe) += 1;
+        const witness_t back = round_trip(*w);
+        EXPECT_EQ(check_witness(sys, back), "") << context;
+        EXPECT_EQ(back.problem, p) << context;
+        if (w->verdict == witness_verdict_t::safe && w->basis.size() <= 8) {
+            // Each state of a minimal certificate is needed: without it the
+            // rest is not closed or misses the target.
+            for (std::size_t i = 0; i < w->basis.size(); ++i) {
+                witness_t fewer = *w;
+                fewer.basis.erase(fewer.basis.begin() + static_cast<std::ptrdiff_t>(i));
+                EXPECT_NE(check_witness(sys, fewer), "") << context << "\nwithout " << state_text(w->basis[i]);
+            }
+        }
+        if (w->verdict == witness_verdict_t::unsafe && !w->steps.empty()) {
+            // A last state other than the one the last step leads to.
+            witness_t wrong_end = *w;
+            auto& locals = wrong_end.steps.back().state.locals;
+            locals.insert(locals.begin(), 0);
+            EXPECT_NE(check_witness(sys, wrong_end), "") << context;
+        }
+    }
+    // The generator yields both verdicts in quantity.
+    EXPECT_GT(unsafe, 3000u);
+    EXPECT_GT(safe, 3000u);
+}
+
+// A small lock with a race, and the witnesses the search gives for it.
+const char* const racy_lock = "2 4\n"
+                              "0 0 -> 0 1\n"
+                              "0 1 -> 0 3\n"
+                              "0 3 -> 1 2\n"
+                              "1 3 -> 1 2\n"
+                              "1 2 -> 0 0\n"
+                              "0 2 +> 0 2 # a thread in the critical section may start another\n"
+                              "1 0 ~> 1 1\n";
+
+witness_t racy_witness(const std::string& target, bool single)
+{
+    witness_problem_t p;
+    p.target = parse_state(target);
+    p.single = single;
+    const std::optional<witness_t> w = search_evidence(parse_tts_text(racy_lock), p, never_stop);
+    EXPECT_TRUE(w.has_value());
+    return *w;
+}
+
+struct tamper_case_t {
+    const char* name;
+    const char* target;
+    std::function<void(witness_t&)> tamper;
+    const char* reason; // a part of the checker's reason
+};
+
+TEST(EvidenceChecker, RejectsBrokenWitnesses)
+{
+    const tts_system_t sys = parse_tts_text(racy_lock);
+    ASSERT_EQ(check_witness(sys, racy_witness("1|2,2", false)), "");
+    ASSERT_EQ(check_witness(sys, racy_witness("0|1,1,1", true)), "");
+    ASSERT_EQ(racy_witness("0|1,1,1", true).verdict, witness_verdict_t::safe);
+
+    const std::vector<tamper_case_t> cases = {
+        {"unknown line", "1|2,2", [](witness_t& w) { w.steps[0].line = 99; }, "no transition on that line"},
+        {"other text", "1|2,2", [](witness_t& w) { w.steps[0].transition = "0 0 -> 0 3"; }, "the line holds"},
+        {"step not enabled", "1|2,2",
+         [](witness_t& w) {
+             w.steps[0].line = 6;
+             w.steps[0].transition = "1 2 -> 0 0";
+         },
+         "is not enabled in 0|0,0"},
+        {"wrong state", "1|2,2", [](witness_t& w) { w.steps[1].state.locals.push_back(3); }, "leads from"},
+        {"too few threads", "1|2,2",
+         [](witness_t& w) {
+             w.threads = 1;
+             w.start.locals.resize(1);
+         },
+         "step 1"},
+        {"start not initial", "1|2,2", [](witness_t& w) { w.start.locals[0] = 1; }, "not the initial state"},
+        {"run cut short", "1|2,2", [](witness_t& w) { w.steps.pop_back(); }, "does not cover the target"},
+        {"step skipped", "1|2,2", [](witness_t& w) { w.steps.erase(w.steps.begin()); }, "step 1"},
+        {"single with two threads", "1|2,2", [](witness_t& w) { w.problem.single = true; }, "one thread"},
+        {"another target", "1|2,2", [](witness_t& w) { w.problem.target = parse_state("1|2,2,2"); },
+         "does not cover the target"},
+        {"target out of range", "1|2,2", [](witness_t& w) { w.problem.target.shared = 2; }, "out of range"},
+        {"certificate without the target", "0|1,1,1",
+         [](witness_t& w) { w.problem.target = parse_state("0|"); }, "below the target"},
+        {"certificate holding an initial state", "0|1,1,1",
+         [](witness_t& w) { w.basis.push_back(parse_state("0|0")); }, "below an initial state"},
+        {"certificate not closed", "0|1,1,1", [](witness_t& w) { w.basis.pop_back(); }, ""},
+        {"certificate for a reachable target", "1|2,2",
+         [](witness_t& w) {
+             w.verdict = witness_verdict_t::safe;
+             w.basis = {parse_state("1|2,2")};
+         },
+         "not closed under predecessors"},
+    };
+    for (const tamper_case_t& tc : cases) {
+        witness_t w = racy_witness(tc.target, std::string(tc.target) == "0|1,1,1");
+        tc.tamper(w);
+        const std::string reason = check_witness(sys, w);
+        EXPECT_NE(reason, "") << tc.name;
+        EXPECT_NE(reason.find(tc.reason), std::string::npos) << tc.name << ": " << reason;
+    }
+}
+
+TEST(WitnessText, MalformedWitnessesAreReportedWithTheirLine)
+{
+    std::stringstream good;
+    write_witness(good, racy_witness("1|2,2", false));
+    const std::string text = good.str();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "witness line 0: missing \"kestrel\""},
+        {"kestrel witness 2\n", "format 1"},
+        {text.substr(0, text.size() - 4), "missing \"end\""},
+        {text + "state 0|\n", "text after \"end\""},
+        {"kestrel witness 1\ntarget 1|x\n", "witness line 2: invalid local state"},
+        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 some\n", "\"many\" or \"single\""},
+        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict maybe\n", "\"unsafe\" or \"safe\""},
+        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\nbasis 2\nstate 1|2\nend\n",
+         "expected \"state\""},
+    };
+    for (const auto& [input, message] : cases) {
+        std::istringstream in(input);
+        try {
+            read_witness(in);
+            ADD_FAILURE() << "accepted:\n" << input;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    std::istringstream again(text);
+    EXPECT_EQ(check_witness(parse_tts_text(racy_lock), read_witness(again)), "");
+}
+
+TEST(TtsText, KeepsLinesAndSpawnsAndRejectsWhatTheReaderRejects)
+{
+    const tts_system_t sys = parse_tts_text("# comment\n2 3 0 0 -> 1 1\n\n1 1 +> 0 2 extra tokens\n1 2 ~> 0 0#c\n");
+    ASSERT_EQ(sys.transitions.size(), 3u);
+    EXPECT_EQ(sys.transitions[0].line, 2u);
+    EXPECT_EQ(sys.transitions[1].line, 4u);
+    EXPECT_EQ(sys.transitions[1].kind, move_kind_t::spawn);
+    EXPECT_EQ(transition_text(sys.transitions[2]), "1 2 ~> 0 0");
+    for (const char* bad : {"", "2\n", "2 3\n0 0 -> 1\n", "2 3\n0 0 => 1 1\n", "2 3\n0 3 -> 1 1\n",
+                            "2 3\n0 0 -> 1 1\r\n", "2 3\n0\t0 -> 1 1\n", "0 3\n"})
+        EXPECT_THROW(parse_tts_text(bad), std::runtime_error) << bad;
+}
+
+TEST(SettleEvidence, RefusesAVerdictItsEvidenceContradictsAndWritesTheWitness)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kestrel_evidence_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "racy.tts") << racy_lock;
+    evidence_settings_t s;
+    s.input_file = (dir / "racy.tts").string();
+    s.problem.target = parse_state("1|2,2");
+    s.witness_file = (dir / "w.txt").string();
+    s.check = true;
+
+    const evidence_outcome_t right = settle_evidence(s, true, never_stop);
+    EXPECT_EQ(right.status, evidence_outcome_t::confirmed) << right.message;
+    std::ifstream written(s.witness_file);
+    EXPECT_EQ(check_witness(parse_tts_text(racy_lock), read_witness(written)), "");
+
+    for (bool check : {true, false}) {
+        s.check = check;
+        const evidence_outcome_t wrong = settle_evidence(s, false, never_stop);
+        EXPECT_EQ(wrong.status, evidence_outcome_t::failed);
+        EXPECT_NE(wrong.message.find("the engines found the target not coverable"), std::string::npos)
+            << wrong.message;
+    }
+
+    const evidence_outcome_t stopped = settle_evidence(s, true, [] { return true; });
+    EXPECT_EQ(stopped.status, evidence_outcome_t::cut_short);
+
+    s.witness_file = (dir / "no" / "such" / "dir").string();
+    EXPECT_THROW(settle_evidence(s, true, never_stop), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+} // namespace
