@@ -36,6 +36,10 @@ usage: scripts/bench.sh [options]
   --csv FILE          CSV to write [bench/results/bench-DATE.csv]
   --keep-logs         keep every run's output next to the CSV (default: only
                       the output of WRONG and ERROR runs)
+  --evidence          every run also finds and checks the evidence of its
+                      verdict (--check --witness); the "evidence" column holds
+                      its size: "run:N" (steps of the counterexample) or
+                      "cert:N" (states of the certificate)
 Model names are FAMILY-VARIANT-nSIZE for the families and the path below the
 shared directory without ".tts" for the shared models (e.g. mist/PN/kanban).
 EOF
@@ -53,6 +57,7 @@ kestrel=${KESTREL:-$root/build-bench/kestrel}
 shared_dir=${BENCH_SHARED_DIR:-$root/../shared/models}
 csv=""
 keep_logs=0
+evidence=0
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -67,6 +72,7 @@ while [ $# -gt 0 ]; do
     --shared-dir) shared_dir=$2; shift ;;
     --csv) csv=$2; shift ;;
     --keep-logs) keep_logs=1 ;;
+    --evidence) evidence=1 ;;
     -h | --help) usage; exit 0 ;;
     *) echo "bench.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
@@ -141,10 +147,10 @@ fi
 
 # Column widths: the model column fits the longest name.
 wmodel=$(cut -f1 "$list" | awk '{ if (length($0) > w) w = length($0) } END { print (w > 5 ? w : 5) }')
-row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %s\n"
+row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-10s %s\n"
 # shellcheck disable=SC2059 # the format is built above on purpose
-printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_states bw_iters prunes first check
-echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_states,bw_iterations,prunes,first,check,time_limit_s" >"$csv"
+printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_states bw_iters prunes first evidence check
+echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_states,bw_iterations,prunes,first,evidence,check,time_limit_s" >"$csv"
 
 # The first word after the first "LABEL   : " line of a --stats output: "-"
 # when there is no such line, "?" when a number was expected and the line
@@ -171,10 +177,14 @@ while IFS=$'\t' read -r name path expect target options; do
     case $mode in C | FC) cpu_limit=$((2 * limit)) ;; esac
     out=$scratch/run.out
     tfile=$scratch/run.time
+    witness=$scratch/run.witness
+    rm -f "$witness"
+    evidence_args=()
+    [ "$evidence" = 1 ] && evidence_args=(--check --witness "$witness")
     # shellcheck disable=SC2086 # $options holds the model's extra flags, split on purpose
     /usr/bin/time -f '%e %U %S %M' -o "$tfile" \
       timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --mode "$mode" --target "$target" \
-      --time-limit "$cpu_limit" --mem-limit "$mem_limit" $options "$path" >"$out" 2>&1
+      --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $options "$path" >"$out" 2>&1
     status=$?
     # GNU time writes "Command exited with non-zero status N" before the figures.
     read -r wall user sys rss_kb <<<"$(tail -n1 "$tfile")"
@@ -206,6 +216,17 @@ while IFS=$'\t' read -r name path expect target options; do
         fi
         ;;
     esac
+    # A verdict whose evidence was not confirmed is an error of its own.
+    size=-
+    if [ "$evidence" = 1 ] && [ -s "$witness" ]; then
+      size=$(awk '/^verdict unsafe/ { k = "run" } /^verdict safe/ { k = "cert" } /^step / { n++ }
+                  /^basis / { n = $2 } END { print k ":" n + 0 }' "$witness")
+    fi
+    if [ "$evidence" = 1 ] && { [ "$verdict" = SAFE ] || [ "$verdict" = UNSAFE ]; } &&
+      ! grep -qx 'evidence checked' "$out"; then
+      check="EVIDENCE NOT CHECKED <<<<<<<<"
+      errors=$((errors + 1))
+    fi
     first=-
     [ "$(stat "$out" 'fw finished first')" = yes ] && first=fw
     [ "$(stat "$out" 'bw finished first')" = yes ] && first=bw
@@ -214,8 +235,8 @@ while IFS=$'\t' read -r name path expect target options; do
     prunes=$(stat "$out" '- prune iterations' number)
     # shellcheck disable=SC2059
     printf "$row_format" "$name" "$mode" "$verdict" "$expect" "$wall" "$cpu" "$rss" \
-      "$fw_states" "$bw_iters" "$prunes" "$first" "$check"
-    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_states,$bw_iters,$prunes,$first,${check%% *},$limit" >>"$csv"
+      "$fw_states" "$bw_iters" "$prunes" "$first" "$size" "$check"
+    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_states,$bw_iters,$prunes,$first,$size,${check%% *},$limit" >>"$csv"
     if [ "$keep_logs" = 1 ] || { [ "$check" != ok ] && [ "$check" != - ]; }; then
       mkdir -p "$logs"
       {

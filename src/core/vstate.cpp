@@ -3,6 +3,7 @@
 #include "core/hash.h"
 
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 bool subset(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
@@ -88,33 +89,39 @@ void VState::enqueue(VState const* bot_node, VState const* top_node) const
 {
     // Maximal nodes below this one: walk up from the bottom through nodes
     // whose support is a subset; a node that pushes nothing is maximal.
+    // Each node is walked from once (the graph is a lattice: many paths
+    // lead to the same node).
     std::set<VState const*> lo;
+    std::unordered_set<VState const*> seen{bot_node};
     std::vector<VState const*> stack{bot_node};
     while (!stack.empty()) {
         VState const* x = stack.back();
         stack.pop_back();
-        bool pushed = false;
+        bool below = false;
         for (VState const* y : x->links->upper)
             if (y->type != top && subset(y->vec, vec)) {
-                stack.push_back(y);
-                pushed = true;
+                below = true;
+                if (seen.insert(y).second)
+                    stack.push_back(y);
             }
-        if (!pushed)
+        if (!below)
             lo.insert(x);
     }
     // Minimal nodes above this one: the mirror walk down from the top.
     std::set<VState const*> hi;
+    seen = {top_node};
     stack.push_back(top_node);
     while (!stack.empty()) {
         VState const* x = stack.back();
         stack.pop_back();
-        bool pushed = false;
+        bool above = false;
         for (VState const* y : x->links->lower)
             if (y->type != bot && subset(vec, y->vec)) {
-                stack.push_back(y);
-                pushed = true;
+                above = true;
+                if (seen.insert(y).second)
+                    stack.push_back(y);
             }
-        if (!pushed)
+        if (!above)
             hi.insert(x);
     }
     // Direct edges from Lo to Hi are now implied through this node.

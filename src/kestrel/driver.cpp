@@ -82,10 +82,15 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
     es.witness_file = rs.witness_file;
     es.check = rs.check;
     try {
+        const boost::posix_time::ptime start = local_now();
         const evidence_outcome_t outcome =
             settle_evidence(es, unsafe, [] { return execution_state != exec_successful; });
         if (outcome.status == evidence_outcome_t::cut_short)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
+        if (outcome.status == evidence_outcome_t::confirmed)
+            statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
+                     << (unsafe ? " steps" : " states") << ", found in " << time_diff_str(local_now(), start)
+                     << " s" << std::endl;
         return outcome;
     } catch (const std::bad_alloc&) {
         std::cerr << fatal("the search for evidence reached the memory limit") << std::endl;

@@ -1,10 +1,10 @@
 #include "kestrel/evidence.h"
 
-#include "check/witness_check.h"
-
 #include <algorithm>
-#include <deque>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <queue>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -89,40 +89,42 @@ bool below_initial(const global_state_t& s, const witness_problem_t& p)
 class backward_fixpoint
 {
 public:
-    backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p) : sys_(sys), p_(p)
+    backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p) : p_(p)
     {
         for (const tts_transition_t& t : sys.transitions)
             into_shared_[t.s2].push_back(&t);
     }
 
-    // Runs to the fixpoint or to the first state below an initial state (its
-    // index is returned); no_entry at the fixpoint. Throws `stopped` when
-    // asked to stop.
-    struct stopped {};
-    std::size_t run(const std::function<bool()>& stop)
+    // Expands up to `budget` waiting states. Returns `running` while states
+    // wait, `hit` once a kept state lies below an initial state (`hit_index`
+    // names it), `done` at the fixpoint.
+    enum class status_t { running, hit, done };
+    status_t step(unsigned budget)
     {
-        if (std::size_t hit = admit(p_.target, no_entry, nullptr); hit != no_entry)
-            return hit;
-        std::vector<global_state_t> preds;
-        for (unsigned n = 0; !work_.empty(); ++n) {
-            if (n % 256 == 0 && stop())
-                throw stopped{};
-            const std::size_t i = work_.front();
-            work_.pop_front();
+        if (!started_) {
+            started_ = true;
+            if (admit(p_.target, no_entry, nullptr))
+                return status_t::hit;
+        }
+        for (unsigned n = 0; n < budget && !work_.empty(); ++n) {
+            const std::size_t i = work_.top().second;
+            work_.pop();
             if (!entries_[i].alive)
                 continue; // a smaller kept state covers its predecessors
             const auto in = into_shared_.find(entries_[i].state.shared);
             if (in == into_shared_.end())
                 continue;
             for (const tts_transition_t* t : in->second) {
-                predecessors_into(*t, entries_[i].state, preds);
-                for (const global_state_t& u : preds)
-                    if (std::size_t hit = admit(u, i, t); hit != no_entry)
-                        return hit;
+                predecessors_into(*t, entries_[i].state, preds_);
+                for (const global_state_t& u : preds_)
+                    if (admit(u, i, t))
+                        return status_t::hit;
             }
         }
-        return no_entry;
+        return work_.empty() ? status_t::done : status_t::running;
     }
+
+    std::size_t hit_index = no_entry;
 
     std::vector<global_state_t> basis() const
     {
@@ -140,13 +142,14 @@ public:
 
 private:
     // Keeps `u` unless a kept state lies below it; drops the kept states
-    // above it. Returns its index when it lies below an initial state.
-    std::size_t admit(const global_state_t& u, std::size_t parent, const tts_transition_t* via)
+    // above it. True when it lies below an initial state (then `hit_index`
+    // names it).
+    bool admit(const global_state_t& u, std::size_t parent, const tts_transition_t* via)
     {
         std::vector<std::size_t>& kept = kept_[u.shared];
         for (std::size_t k : kept)
             if (within(entries_[k].state.locals, u.locals))
-                return no_entry;
+                return false;
         std::erase_if(kept, [&](std::size_t k) {
             if (!within(u.locals, entries_[k].state.locals))
                 return false;
@@ -156,21 +159,60 @@ private:
         entries_.push_back({u, parent, via, true});
         const std::size_t id = entries_.size() - 1;
         kept.push_back(id);
-        work_.push_back(id);
-        return below_initial(u, p_) ? id : no_entry;
+        work_.push({distance(u), id});
+        if (!below_initial(u, p_))
+            return false;
+        hit_index = id;
+        return true;
     }
 
-    const tts_system_t& sys_;
+    // Threads outside the initial local, and one more off the initial
+    // shared state: 0 exactly for states below the parameterized start.
+    std::size_t distance(const global_state_t& u) const
+    {
+        return u.locals.size() - count_of(u.locals, p_.i_local) + (u.shared != p_.i_shared ? 1 : 0);
+    }
+
     const witness_problem_t& p_;
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into_shared_;
     std::unordered_map<unsigned, std::vector<std::size_t>> kept_;
     std::vector<entry_t> entries_;
-    std::deque<std::size_t> work_;
+    // Waiting states, nearest to an initial state first (then oldest first):
+    // any order reaches the same fixpoint, this one reaches a state below an
+    // initial state sooner.
+    typedef std::pair<std::size_t, std::size_t> waiting_t; // distance, index
+    std::priority_queue<waiting_t, std::vector<waiting_t>, std::greater<waiting_t>> work_;
+    std::vector<global_state_t> preds_;
+    bool started_ = false;
 };
+
+// One step of a concrete run: `t` fired in `c`, or nothing when it is not
+// enabled there.
+std::optional<global_state_t> fire(const tts_transition_t& t, const global_state_t& c)
+{
+    if (c.shared != t.s1)
+        return std::nullopt;
+    if (t.kind != move_kind_t::broadcast && !std::binary_search(c.locals.begin(), c.locals.end(), t.l1))
+        return std::nullopt;
+    global_state_t d{t.s2, c.locals};
+    auto& v = d.locals;
+    switch (t.kind) {
+    case move_kind_t::thread:
+        v = moved(std::move(v), t.l1, t.l2, 1);
+        break;
+    case move_kind_t::spawn:
+        v.insert(std::upper_bound(v.begin(), v.end(), t.l2), t.l2);
+        break;
+    case move_kind_t::broadcast:
+        v = moved(std::move(v), t.l1, t.l2, count_of(v, t.l1));
+        break;
+    }
+    return d;
+}
 
 // The run from the initial state through the chain that starts at `first`:
 // each state of the chain covers the one before, so every step is enabled.
-witness_t counterexample(const backward_fixpoint& search, std::size_t first, const witness_problem_t& p)
+witness_t backward_counterexample(const backward_fixpoint& search, std::size_t first, const witness_problem_t& p)
 {
     witness_t w;
     w.problem = p;
@@ -181,7 +223,7 @@ witness_t counterexample(const backward_fixpoint& search, std::size_t first, con
     global_state_t current = w.start;
     for (std::size_t i = first; search.at(i).parent != no_entry; i = search.at(i).parent) {
         const tts_transition_t& t = *search.at(i).via;
-        std::optional<global_state_t> next = apply_transition(t, current);
+        std::optional<global_state_t> next = fire(t, current);
         if (!next)
             throw std::logic_error("evidence search: line " + std::to_string(t.line) + " is not enabled in " +
                                    state_text(current));
@@ -191,23 +233,141 @@ witness_t counterexample(const backward_fixpoint& search, std::size_t first, con
     return w;
 }
 
+struct state_hash {
+    std::size_t operator()(const global_state_t& s) const
+    {
+        std::uint64_t h = s.shared;
+        for (unsigned l : s.locals)
+            h = (h ^ l) * 0x100000001b3ULL;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
+// Breadth-first search over concrete states, for targets the engines found
+// coverable: where the backward fixpoint drowns in minimal states (targets
+// of many threads), a short run with few threads is often near. Round r
+// starts from r threads (one when single) and keeps states of at most
+// r + r + |target| threads, so every run is found in some round.
+class forward_explorer
+{
+public:
+    forward_explorer(const tts_system_t& sys, const witness_problem_t& p) : sys_(sys), p_(p) { start_round(); }
+
+    // Expands up to `budget` states; true once a covering state is found.
+    bool step(unsigned budget)
+    {
+        for (unsigned n = 0; n < budget; ++n) {
+            if (at_ == nodes_.size()) {
+                if (p_.single && !cap_hit_)
+                    return false; // the single start's whole state space is explored
+                ++round_;
+                start_round();
+            }
+            const std::size_t i = at_++;
+            if (covers(nodes_[i].state))
+                return found(i);
+            for (const tts_transition_t& t : sys_.transitions) {
+                std::optional<global_state_t> next = fire(t, nodes_[i].state);
+                if (!next)
+                    continue;
+                if (next->locals.size() > cap_) {
+                    cap_hit_ = true;
+                    continue;
+                }
+                if (seen_.emplace(*next, nodes_.size()).second)
+                    nodes_.push_back({std::move(*next), i, &t});
+            }
+        }
+        return false;
+    }
+
+    witness_t run() const { return run_; }
+
+private:
+    struct node_t {
+        global_state_t state;
+        std::size_t parent;
+        const tts_transition_t* via;
+    };
+
+    void start_round()
+    {
+        const std::size_t threads = p_.single ? 1 : round_;
+        cap_ = threads + round_ + p_.target.locals.size();
+        cap_hit_ = false;
+        nodes_.clear();
+        seen_.clear();
+        nodes_.push_back({{p_.i_shared, std::vector<unsigned>(threads, p_.i_local)}, no_entry, nullptr});
+        seen_.emplace(nodes_[0].state, 0);
+        at_ = 0;
+    }
+
+    bool covers(const global_state_t& s) const
+    {
+        return s.shared == p_.target.shared && within(p_.target.locals, s.locals);
+    }
+
+    bool found(std::size_t i)
+    {
+        run_ = {};
+        run_.problem = p_;
+        run_.verdict = witness_verdict_t::unsafe;
+        run_.start = nodes_[0].state;
+        run_.threads = static_cast<unsigned>(run_.start.locals.size());
+        for (; nodes_[i].parent != no_entry; i = nodes_[i].parent)
+            run_.steps.push_back({nodes_[i].via->line, transition_text(*nodes_[i].via), nodes_[i].state});
+        std::reverse(run_.steps.begin(), run_.steps.end());
+        return true;
+    }
+
+    const tts_system_t& sys_;
+    const witness_problem_t& p_;
+    std::size_t round_ = 0, cap_ = 0, at_ = 0;
+    bool cap_hit_ = false;
+    std::vector<node_t> nodes_;
+    std::unordered_map<global_state_t, std::size_t, state_hash> seen_;
+    witness_t run_;
+};
+
 } // namespace
 
-std::optional<witness_t> search_evidence(const tts_system_t& sys, const witness_problem_t& problem,
+std::optional<witness_t> explore_forward(const tts_system_t& sys, const witness_problem_t& problem, std::size_t budget)
+{
+    forward_explorer forward(sys, problem);
+    for (std::size_t spent = 0; spent < budget; spent += 256)
+        if (forward.step(256))
+            return forward.run();
+    return std::nullopt;
+}
+
+std::optional<witness_t> search_evidence(const tts_system_t& sys, const witness_problem_t& problem, bool expect_unsafe,
                                          const std::function<bool()>& stop)
 {
-    backward_fixpoint search(sys, problem);
-    std::size_t hit = no_entry;
-    try {
-        hit = search.run(stop);
-    } catch (const backward_fixpoint::stopped&) {
-        return std::nullopt;
+    // The two searches take turns in slices of equal size; the backward
+    // fixpoint alone decides (it ends on every system), the forward
+    // explorer only shortens the way to a run.
+    constexpr unsigned slice = 256;
+    backward_fixpoint backward(sys, problem);
+    std::optional<forward_explorer> forward;
+    if (expect_unsafe)
+        forward.emplace(sys, problem);
+    for (;;) {
+        if (stop())
+            return std::nullopt;
+        switch (backward.step(slice)) {
+        case backward_fixpoint::status_t::hit:
+            return backward_counterexample(backward, backward.hit_index, problem);
+        case backward_fixpoint::status_t::done: {
+            witness_t w;
+            w.problem = problem;
+            w.verdict = witness_verdict_t::safe;
+            w.basis = backward.basis();
+            return w;
+        }
+        case backward_fixpoint::status_t::running:
+            break;
+        }
+        if (forward && forward->step(slice))
+            return forward->run();
     }
-    if (hit != no_entry)
-        return counterexample(search, hit, problem);
-    witness_t w;
-    w.problem = problem;
-    w.verdict = witness_verdict_t::safe;
-    w.basis = search.basis();
-    return w;
 }

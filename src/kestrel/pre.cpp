@@ -56,6 +56,8 @@ void push_predecessors(const Transition& t, BState const& g, std::vector<BState 
 Breached_p_t Pre(BState const& x, Net& net)
 {
     Breached_p_t R;
+    // The info channel is usually silenced: then skip formatting entirely.
+    const bool info = has_buffer(preinf);
     std::vector<BState const*> stack{&x};
     while (!stack.empty()) {
         BState const* cur = stack.back();
@@ -67,7 +69,8 @@ Breached_p_t Pre(BState const& x, Net& net)
         }
         const auto entry = net.trans_by_target_shared.find(cur->shared);
         if (entry == net.trans_by_target_shared.end()) {
-            preinf << "Ignore: No incoming transition" << std::endl;
+            if (info)
+                preinf << "Ignore: No incoming transition" << std::endl;
             if (cur != &x)
                 delete cur;
             continue;
@@ -76,10 +79,12 @@ Breached_p_t Pre(BState const& x, Net& net)
             const Thread_State& v = t.target;
             assert(cur->shared == v.shared);
             (void)v;
-            preinf << "(" << t.source << ")" << (t.type == broadcast_transition ? "~>" : "->") << "(" << t.target << ")"
-                   << std::endl;
+            if (info)
+                preinf << "(" << t.source << ")" << (t.type == broadcast_transition ? "~>" : "->") << "(" << t.target
+                       << ")" << std::endl;
             if (skipped(t, *cur)) {
-                preinf << "Ignore: not smaller/incomparable predecessor resp. no predecessor" << std::endl;
+                if (info)
+                    preinf << "Ignore: not smaller/incomparable predecessor resp. no predecessor" << std::endl;
                 continue;
             }
             push_predecessors(t, *cur, stack);

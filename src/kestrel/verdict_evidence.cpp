@@ -59,7 +59,7 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, bool unsafe, co
     } catch (const std::runtime_error& e) {
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
-    const std::optional<witness_t> w = search_evidence(sys, s.problem, stop);
+    const std::optional<witness_t> w = search_evidence(sys, s.problem, unsafe, stop);
     if (!w)
         return {evidence_outcome_t::cut_short, {}, 0};
     std::ostringstream text;

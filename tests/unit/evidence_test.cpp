@@ -1,7 +1,7 @@
 // The evidence search and the evidence checker: on generated systems the
-// search's verdict must match the independent checker's and its witness
-// must pass the evidence checker (also after a round trip through the text
-// format); the checker must reject every kind of broken witness; and the
+// search's verdict must match the independent checker's, whichever verdict
+// it is told to expect, and its witness must pass the evidence checker (also
+// after a round trip through the text format); the checker must reject every kind of broken witness; and the
 // settlement must refuse a verdict that its evidence contradicts.
 #include "check/tts_system.h"
 #include "check/witness.h"
@@ -48,11 +48,24 @@ TEST(EvidenceSearch, AgreesWithTheIndependentCheckerAndPassesTheEvidenceCheck)
         const tts_system_t sys = parse_tts_text(c.tts);
         const witness_problem_t p = problem_of(c);
         const bool expected = oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
-        const std::optional<witness_t> w = search_evidence(sys, p, never_stop);
-        ASSERT_TRUE(w.has_value());
         const std::string context = "seed " + std::to_string(seed) + "\n" + c.tts + "target " + c.target_text;
+        // Told the right verdict or the wrong one, the search finds the same.
+        const std::optional<witness_t> w = search_evidence(sys, p, expected, never_stop);
+        const std::optional<witness_t> misled = search_evidence(sys, p, !expected, never_stop);
+        ASSERT_TRUE(w.has_value() && misled.has_value());
         ASSERT_EQ(w->verdict == witness_verdict_t::unsafe, expected) << context;
+        ASSERT_EQ(misled->verdict, w->verdict) << context;
+        EXPECT_EQ(check_witness(sys, *misled), "") << context;
         (expected ? unsafe : safe) += 1;
+        // The forward search over concrete states finds runs only for
+        // coverable targets, and on these small systems finds them soon.
+        if (seed <= 300) {
+            const std::optional<witness_t> run = explore_forward(sys, p, 3000);
+            EXPECT_EQ(run.has_value(), expected) << context;
+            if (run) {
+                EXPECT_EQ(check_witness(sys, round_trip(*run)), "") << context;
+            }
+        }
         const witness_t back = round_trip(*w);
         EXPECT_EQ(check_witness(sys, back), "") << context;
         EXPECT_EQ(back.problem, p) << context;
@@ -93,7 +106,7 @@ witness_t racy_witness(const std::string& target, bool single)
     witness_problem_t p;
     p.target = parse_state(target);
     p.single = single;
-    const std::optional<witness_t> w = search_evidence(parse_tts_text(racy_lock), p, never_stop);
+    const std::optional<witness_t> w = search_evidence(parse_tts_text(racy_lock), p, true, never_stop);
     EXPECT_TRUE(w.has_value());
     return *w;
 }
