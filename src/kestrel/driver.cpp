@@ -83,20 +83,27 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
     es.check = rs.check;
     try {
         const boost::posix_time::ptime start = local_now();
+        evidence_hints_t hints;
+        hints.unsafe = unsafe;
+        if (unsafe)
+            for (const fw_trace_state_t& x : fw_target_path)
+                hints.forward_path.push_back({x.shared, x.bounded, x.unbounded});
         const evidence_outcome_t outcome =
-            settle_evidence(es, unsafe, [] { return execution_state != exec_successful; });
+            settle_evidence(es, hints, [] { return execution_state != exec_successful; });
+        if (outcome.path_unusable)
+            std::cerr << warning("no run follows the forward search's path to the target") << std::endl;
         if (outcome.status == evidence_outcome_t::cut_short)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed)
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
-                     << (unsafe ? " steps" : " states") << ", found in " << time_diff_str(local_now(), start)
-                     << " s" << std::endl;
+                     << (unsafe ? " steps" : " states") << ", found by the " << outcome.found_by << " in "
+                     << time_diff_str(local_now(), start) << " s" << std::endl;
         return outcome;
     } catch (const std::bad_alloc&) {
         std::cerr << fatal("the search for evidence reached the memory limit") << std::endl;
         execution_state = exec_memout;
         lift_mem_limit();
-        return {evidence_outcome_t::cut_short, {}, 0};
+        return {evidence_outcome_t::cut_short, {}, 0, false, ""};
     }
 }
 

@@ -86,10 +86,67 @@ bool below_initial(const global_state_t& s, const witness_problem_t& p)
     return std::all_of(s.locals.begin(), s.locals.end(), [&](unsigned l) { return l == p.i_local; });
 }
 
+// The states a run along the forward path can pass (see search_evidence):
+// for each path state, its shared state with a bound per local, none for
+// the locals unbounded there or anywhere later on the path.
+class path_region
+{
+public:
+    path_region(const std::vector<path_state_t>& path, const tts_system_t& sys)
+    {
+        std::vector<unsigned> later_unbounded;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (it->shared >= sys.S)
+                continue;
+            for (unsigned l : it->unbounded)
+                if (l < sys.L && !std::binary_search(later_unbounded.begin(), later_unbounded.end(), l))
+                    later_unbounded.insert(std::upper_bound(later_unbounded.begin(), later_unbounded.end(), l), l);
+            box_t box{later_unbounded, {}};
+            for (unsigned l : it->bounded)
+                if (l < sys.L && !std::binary_search(later_unbounded.begin(), later_unbounded.end(), l))
+                    box.bounded.push_back(l);
+            boxes_[it->shared].push_back(std::move(box));
+        }
+    }
+
+    bool contains(const global_state_t& u) const
+    {
+        const auto at = boxes_.find(u.shared);
+        if (at == boxes_.end())
+            return true; // a shared state the path only passes through
+        for (const box_t& box : at->second)
+            if (fits(u.locals, box))
+                return true;
+        return false;
+    }
+
+private:
+    struct box_t {
+        std::vector<unsigned> unbounded; // ascending
+        std::vector<unsigned> bounded;   // ascending, with repeats: the most threads per other local
+    };
+
+    static bool fits(const std::vector<unsigned>& locals, const box_t& box)
+    {
+        for (std::size_t i = 0; i < locals.size();) {
+            const unsigned l = locals[i];
+            const std::size_t n = count_of(locals, l);
+            if (!std::binary_search(box.unbounded.begin(), box.unbounded.end(), l) && n > count_of(box.bounded, l))
+                return false;
+            i += n;
+        }
+        return true;
+    }
+
+    std::unordered_map<unsigned, std::vector<box_t>> boxes_;
+};
+
 class backward_fixpoint
 {
 public:
-    backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p) : p_(p)
+    // With a region, only states inside it are kept.
+    backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p, const path_region* region = nullptr)
+        : p_(p), region_(region)
     {
         for (const tts_transition_t& t : sys.transitions)
             into_shared_[t.s2].push_back(&t);
@@ -146,6 +203,8 @@ private:
     // names it).
     bool admit(const global_state_t& u, std::size_t parent, const tts_transition_t* via)
     {
+        if (region_ && !region_->contains(u))
+            return false;
         std::vector<std::size_t>& kept = kept_[u.shared];
         for (std::size_t k : kept)
             if (within(entries_[k].state.locals, u.locals))
@@ -174,6 +233,7 @@ private:
     }
 
     const witness_problem_t& p_;
+    const path_region* region_;
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into_shared_;
     std::unordered_map<unsigned, std::vector<std::size_t>> kept_;
     std::vector<entry_t> entries_;
@@ -340,34 +400,54 @@ std::optional<witness_t> explore_forward(const tts_system_t& sys, const witness_
     return std::nullopt;
 }
 
-std::optional<witness_t> search_evidence(const tts_system_t& sys, const witness_problem_t& problem, bool expect_unsafe,
-                                         const std::function<bool()>& stop)
+std::optional<evidence_found_t> search_evidence(const tts_system_t& sys, const witness_problem_t& problem,
+                                                const evidence_hints_t& hints, const std::function<bool()>& stop)
 {
-    // The two searches take turns in slices of equal size; the backward
-    // fixpoint alone decides (it ends on every system), the forward
-    // explorer only shortens the way to a run.
     constexpr unsigned slice = 256;
+    evidence_found_t found;
     backward_fixpoint backward(sys, problem);
     std::optional<forward_explorer> forward;
-    if (expect_unsafe)
+    if (hints.unsafe)
         forward.emplace(sys, problem);
+    std::optional<path_region> region;
+    std::optional<backward_fixpoint> guided;
+    if (hints.unsafe && !hints.forward_path.empty()) {
+        region.emplace(hints.forward_path, sys);
+        guided.emplace(sys, problem, &*region);
+    }
     for (;;) {
         if (stop())
             return std::nullopt;
+        if (guided) {
+            const backward_fixpoint::status_t status = guided->step(slice);
+            if (status == backward_fixpoint::status_t::hit) {
+                found.witness = backward_counterexample(*guided, guided->hit_index, problem);
+                found.found_by = "search along the forward path";
+                return found;
+            }
+            if (status == backward_fixpoint::status_t::done) {
+                found.path_unusable = true;
+                guided.reset();
+            }
+        }
         switch (backward.step(slice)) {
         case backward_fixpoint::status_t::hit:
-            return backward_counterexample(backward, backward.hit_index, problem);
-        case backward_fixpoint::status_t::done: {
-            witness_t w;
-            w.problem = problem;
-            w.verdict = witness_verdict_t::safe;
-            w.basis = backward.basis();
-            return w;
-        }
+            found.witness = backward_counterexample(backward, backward.hit_index, problem);
+            found.found_by = "backward search";
+            return found;
+        case backward_fixpoint::status_t::done:
+            found.found_by = "backward search";
+            found.witness.problem = problem;
+            found.witness.verdict = witness_verdict_t::safe;
+            found.witness.basis = backward.basis();
+            return found;
         case backward_fixpoint::status_t::running:
             break;
         }
-        if (forward && forward->step(slice))
-            return forward->run();
+        if (forward && forward->step(slice)) {
+            found.witness = forward->run();
+            found.found_by = "forward search";
+            return found;
+        }
     }
 }

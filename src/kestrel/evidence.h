@@ -8,9 +8,9 @@
 //   concrete counterexample;
 // - when it ends without, its minimal states are a certificate: their upward
 //   closure holds the target, no initial state, and all predecessors.
-// When the engines found the target coverable, a breadth-first search over
-// concrete states takes turns with it and often finds a run much sooner.
-// Neither prunes nor shares anything with the engines, so the answer can
+// What the engines know (their verdict, the forward search's path to the
+// target) only guides further searches that take turns with it (see
+// search_evidence); none shares code with the engines, so the answer can
 // contradict theirs.
 //
 // Invariant: the kept states form an antichain per shared state; every kept
@@ -22,17 +22,49 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+// A state of the forward search's path to the target: the shared state,
+// the bounded locals (ascending, with repeats) and the unbounded ones.
+struct path_state_t {
+    unsigned shared = 0;
+    std::vector<unsigned> bounded;
+    std::vector<unsigned> unbounded;
+};
+
+// What the engines know that can shorten the search; none of it changes the
+// answer.
+struct evidence_hints_t {
+    bool unsafe = false;                     // the engines' verdict
+    std::vector<path_state_t> forward_path;  // root first; empty when the forward search did not decide
+};
+
+struct evidence_found_t {
+    witness_t witness;
+    const char* found_by = ""; // "backward search", "forward search" or "search along the forward path"
+    // The forward path was given but no run follows it: the forward search
+    // covered the target along a path that the system does not allow.
+    bool path_unusable = false;
+};
 
 // The witness of the problem on `sys`: a counterexample when the target is
-// coverable, otherwise a certificate. `expect_unsafe` (the engines' verdict)
-// adds a forward search over concrete states that takes turns with the
-// backward fixpoint; it changes how fast a run is found, never the answer.
-// Nothing when `stop` returned true (it is asked every few hundred
-// expansions).
-std::optional<witness_t> search_evidence(const tts_system_t& sys, const witness_problem_t& problem, bool expect_unsafe,
-                                         const std::function<bool()>& stop);
+// coverable, otherwise a certificate. Up to three searches take turns in
+// slices of a few hundred expansions:
+// - the backward fixpoint, which alone decides (it ends on every system);
+// - when the engines found the target coverable, a forward search over
+//   concrete states, which often finds a run with few threads soon;
+// - when they have a forward path, the backward fixpoint restricted to the
+//   states that a run along that path can pass: below a state of the path,
+//   with every local that the path later makes unbounded unbounded already,
+//   or at a shared state the path does not stop at. That set is closed
+//   downwards and holds the whole run that the path abstracts, loops
+//   repeated as often as needed, so the restricted search finds a run, and
+//   among few states.
+// Nothing when `stop` returned true (it is asked between slices).
+std::optional<evidence_found_t> search_evidence(const tts_system_t& sys, const witness_problem_t& problem,
+                                                const evidence_hints_t& hints, const std::function<bool()>& stop);
 
-// The forward search alone, for at most about `budget` expansions: a
-// counterexample run when it finds one, nothing otherwise (which proves
-// nothing).
+// The forward search over concrete states alone, for at most about `budget`
+// expansions: a counterexample run when it finds one, nothing otherwise
+// (which proves nothing).
 std::optional<witness_t> explore_forward(const tts_system_t& sys, const witness_problem_t& problem, std::size_t budget);

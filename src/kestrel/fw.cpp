@@ -12,6 +12,7 @@
 #include "kestrel/settings.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <algorithm>
 
 #include <iostream>
 #include <memory>
@@ -45,8 +46,23 @@ bool idle_too_long()
     return idle > fw_threshold;
 }
 
+// Keeps the path root .. s, t for the evidence of the verdict.
+void record_path(const OState& t, const OState* s)
+{
+    fw_target_path.clear();
+    auto keep = [](const OState& x) {
+        fw_target_path.push_back({x.shared, std::vector<unsigned>(x.bounded.begin(), x.bounded.end()),
+                                  std::vector<unsigned>(x.unbounded.begin(), x.unbounded.end())});
+    };
+    keep(t);
+    for (; s != nullptr; s = s->parent)
+        keep(*s);
+    std::reverse(fw_target_path.begin(), fw_target_path.end());
+}
+
 void print_trace(const OState& t, const OState* s)
 {
+    record_path(t, s);
     std::cerr << "Forward trace to target covering state found" << std::endl;
     boost::mutex::scoped_lock lock(shared_cout_mutex);
     std::cout << "FW TACE" << std::endl << "-------" << std::endl << t << std::endl;
@@ -146,6 +162,8 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
 
 } // namespace
 
+std::vector<fw_trace_state_t> fw_target_path;
+
 void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                work_set_t::order_t order)
 {
@@ -153,6 +171,7 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
 
     fw_start_time = now();
     fw_state_blocked = false;
+    fw_target_path.clear();
     // Built inside the handler's reach: with a memory limit, the other
     // engine may already have taken what is left.
     ostate_set_t reached;

@@ -12,5 +12,20 @@
 #include "core/priority_set.h"
 #include "kestrel/net.h"
 
+#include <vector>
+
+// A state of the forward search's path to the target: the shared state, the
+// bounded locals (ascending, with repeats) and the unbounded ones.
+struct fw_trace_state_t {
+    unsigned shared = 0;
+    std::vector<unsigned> bounded;
+    std::vector<unsigned> unbounded;
+};
+
+// The path of the last forward search that covered the target, from the
+// initial state to the covering state; empty when it did not. Written by
+// the forward search, read after it has ended.
+extern std::vector<fw_trace_state_t> fw_target_path;
+
 void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                unordered_priority_set<OState const*>::order_t order);

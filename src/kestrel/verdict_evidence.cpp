@@ -14,7 +14,7 @@ namespace {
 
 const char* verdict_words(bool unsafe) { return unsafe ? "coverable" : "not coverable"; }
 
-evidence_outcome_t failure(std::string message) { return {evidence_outcome_t::failed, std::move(message), 0}; }
+evidence_outcome_t failure(std::string message) { return {evidence_outcome_t::failed, std::move(message), 0, false, ""}; }
 
 // "-" is standard output (opening /dev/stdout would truncate a file that
 // standard output is redirected to).
@@ -51,17 +51,20 @@ std::string check_text(const tts_system_t& sys, const std::string& text, const e
 
 } // namespace
 
-evidence_outcome_t settle_evidence(const evidence_settings_t& s, bool unsafe, const std::function<bool()>& stop)
+evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_hints_t& hints,
+                                   const std::function<bool()>& stop)
 {
+    const bool unsafe = hints.unsafe;
     tts_system_t sys;
     try {
         sys = read_tts_file(s.input_file);
     } catch (const std::runtime_error& e) {
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
-    const std::optional<witness_t> w = search_evidence(sys, s.problem, unsafe, stop);
-    if (!w)
-        return {evidence_outcome_t::cut_short, {}, 0};
+    const std::optional<evidence_found_t> found = search_evidence(sys, s.problem, hints, stop);
+    if (!found)
+        return {evidence_outcome_t::cut_short, {}, 0, false, ""};
+    const witness_t* const w = &found->witness;
     std::ostringstream text;
     write_witness(text, *w);
     if (!s.witness_file.empty())
@@ -74,5 +77,6 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, bool unsafe, co
     if (s.check)
         if (const std::string reason = check_text(sys, text.str(), s, unsafe); !reason.empty())
             return failure("evidence check failed: " + reason);
-    return {evidence_outcome_t::confirmed, {}, found_unsafe ? w->steps.size() : w->basis.size()};
+    return {evidence_outcome_t::confirmed, {}, found_unsafe ? w->steps.size() : w->basis.size(),
+            found->path_unusable, found->found_by};
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "check/witness.h"
+#include "kestrel/evidence.h"
 
 #include <functional>
 #include <string>
@@ -25,10 +26,12 @@ struct evidence_outcome_t {
     status_t status = confirmed;
     std::string message; // why, when failed
     std::size_t size = 0; // steps of the run, or states of the certificate
+    bool path_unusable = false; // no run follows the forward search's path (see evidence.h)
+    const char* found_by = "";  // which search found the evidence
 };
 
-// Settles the evidence for the verdict `unsafe` of the engines. `stop` ends
-// the search early. Throws std::runtime_error "cannot write to FILE" when
-// the witness file cannot be written.
-evidence_outcome_t settle_evidence(const evidence_settings_t& settings, bool unsafe,
+// Settles the evidence for the engines' verdict (`hints.unsafe`). `stop`
+// ends the search early. Throws std::runtime_error "cannot write to FILE"
+// when the witness file cannot be written.
+evidence_outcome_t settle_evidence(const evidence_settings_t& settings, const evidence_hints_t& hints,
                                    const std::function<bool()>& stop);

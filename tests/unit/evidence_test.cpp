@@ -23,6 +23,16 @@ namespace {
 
 const std::function<bool()> never_stop = [] { return false; };
 
+std::optional<witness_t> search(const tts_system_t& sys, const witness_problem_t& p, bool unsafe,
+                                std::vector<path_state_t> path = {})
+{
+    const std::optional<evidence_found_t> found = search_evidence(sys, p, {unsafe, std::move(path)}, never_stop);
+    if (!found)
+        return std::nullopt;
+    EXPECT_FALSE(found->path_unusable);
+    return found->witness;
+}
+
 witness_problem_t problem_of(const oracle::Case& c)
 {
     witness_problem_t p;
@@ -50,8 +60,8 @@ TEST(EvidenceSearch, AgreesWithTheIndependentCheckerAndPassesTheEvidenceCheck)
         const bool expected = oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
         const std::string context = "seed " + std::to_string(seed) + "\n" + c.tts + "target " + c.target_text;
         // Told the right verdict or the wrong one, the search finds the same.
-        const std::optional<witness_t> w = search_evidence(sys, p, expected, never_stop);
-        const std::optional<witness_t> misled = search_evidence(sys, p, !expected, never_stop);
+        const std::optional<witness_t> w = search(sys, p, expected);
+        const std::optional<witness_t> misled = search(sys, p, !expected);
         ASSERT_TRUE(w.has_value() && misled.has_value());
         ASSERT_EQ(w->verdict == witness_verdict_t::unsafe, expected) << context;
         ASSERT_EQ(misled->verdict, w->verdict) << context;
@@ -106,7 +116,7 @@ witness_t racy_witness(const std::string& target, bool single)
     witness_problem_t p;
     p.target = parse_state(target);
     p.single = single;
-    const std::optional<witness_t> w = search_evidence(parse_tts_text(racy_lock), p, true, never_stop);
+    const std::optional<witness_t> w = search(parse_tts_text(racy_lock), p, true);
     EXPECT_TRUE(w.has_value());
     return *w;
 }
@@ -223,24 +233,24 @@ TEST(SettleEvidence, RefusesAVerdictItsEvidenceContradictsAndWritesTheWitness)
     s.witness_file = (dir / "w.txt").string();
     s.check = true;
 
-    const evidence_outcome_t right = settle_evidence(s, true, never_stop);
+    const evidence_outcome_t right = settle_evidence(s, {true, {}}, never_stop);
     EXPECT_EQ(right.status, evidence_outcome_t::confirmed) << right.message;
     std::ifstream written(s.witness_file);
     EXPECT_EQ(check_witness(parse_tts_text(racy_lock), read_witness(written)), "");
 
     for (bool check : {true, false}) {
         s.check = check;
-        const evidence_outcome_t wrong = settle_evidence(s, false, never_stop);
+        const evidence_outcome_t wrong = settle_evidence(s, {false, {}}, never_stop);
         EXPECT_EQ(wrong.status, evidence_outcome_t::failed);
         EXPECT_NE(wrong.message.find("the engines found the target not coverable"), std::string::npos)
             << wrong.message;
     }
 
-    const evidence_outcome_t stopped = settle_evidence(s, true, [] { return true; });
+    const evidence_outcome_t stopped = settle_evidence(s, {true, {}}, [] { return true; });
     EXPECT_EQ(stopped.status, evidence_outcome_t::cut_short);
 
     s.witness_file = (dir / "no" / "such" / "dir").string();
-    EXPECT_THROW(settle_evidence(s, true, never_stop), std::runtime_error);
+    EXPECT_THROW(settle_evidence(s, {true, {}}, never_stop), std::runtime_error);
     fs::remove_all(dir);
 }
 

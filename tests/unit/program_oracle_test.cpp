@@ -92,6 +92,12 @@ TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
             continue;
         }
         ++decided;
+        // A forward search that covered the target left a path along
+        // which the evidence search must find a run.
+        EXPECT_EQ(r.output.find("no run follows the forward search's path"), std::string::npos)
+            << "seed " << seed << " mode " << mc.mode << "\n"
+            << c.tts << "target " << c.target_text << "\n"
+            << r.output;
         EXPECT_NE(r.output.find("\nevidence checked\n"), std::string::npos)
             << "seed " << seed << " mode " << mc.mode << ": verdict without checked evidence\n"
             << r.output;
