@@ -143,11 +143,20 @@ void write_witness(std::ostream& out, const witness_t& w)
             out << "step " << s.line << " " << s.transition << "\n";
             out << "state " << state_text(s.state) << "\n";
         }
-    } else {
+    } else if (!w.has_invariant) {
         out << "verdict safe\n";
         out << "basis " << w.basis.size() << "\n";
         for (const global_state_t& s : w.basis)
             out << "state " << state_text(s) << "\n";
+    } else {
+        out << "verdict safe\n";
+        out << "invariant " << w.invariant.size() << "\n";
+        for (const omega_state_t& s : w.invariant) {
+            out << "state " << state_text(s.state);
+            for (std::size_t i = 0; i < s.unbounded.size(); ++i)
+                out << (i == 0 ? " omega " : ",") << s.unbounded[i];
+            out << "\n";
+        }
     }
     out << "end\n";
 }
@@ -187,9 +196,28 @@ witness_t read_witness(std::istream& in)
         }
     } else if (verdict == "safe") {
         w.verdict = witness_verdict_t::safe;
-        const unsigned n = lines.number(lines.expect("basis", 1)[1]);
-        for (unsigned i = 0; i < n; ++i)
-            w.basis.push_back(lines.state(lines.expect("state", 1)[1]));
+        if (!lines.next() || lines.words().size() != 2 ||
+            (lines.words()[0] != "basis" && lines.words()[0] != "invariant"))
+            lines.fail("expected \"basis <n>\" or \"invariant <n>\"");
+        w.has_invariant = lines.words()[0] == "invariant";
+        const unsigned n = lines.number(lines.words()[1]);
+        for (unsigned i = 0; i < n; ++i) {
+            if (!w.has_invariant) {
+                w.basis.push_back(lines.state(lines.expect("state", 1)[1]));
+                continue;
+            }
+            if (!lines.next() || lines.words()[0] != "state" ||
+                (lines.words().size() != 2 && (lines.words().size() != 4 || lines.words()[2] != "omega")))
+                lines.fail("expected \"state <state> [omega <l1,l2,...>]\"");
+            omega_state_t s{lines.state(lines.words()[1]), {}};
+            if (lines.words().size() == 4) {
+                const global_state_t omega = lines.state("0|" + lines.words()[3]);
+                s.unbounded = omega.locals;
+                if (std::adjacent_find(s.unbounded.begin(), s.unbounded.end()) != s.unbounded.end())
+                    lines.fail("an omega local is listed twice");
+            }
+            w.invariant.push_back(std::move(s));
+        }
         lines.expect("end", 0);
     } else {
         lines.fail("the verdict is \"unsafe\" or \"safe\"");

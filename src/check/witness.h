@@ -16,14 +16,22 @@
 //   step <line> <s> <l> <sep> <s'> <l'> a transition, by its line in the input
 //   state <state>                       the global state it leads to
 //   ...                                 (step and state alternate)
-// or for "safe":
+// or for "safe", either a certificate from the backward search:
 //   basis <n>
 //   state <state>                       n times
+// or one from the forward search:
+//   invariant <n>
+//   state <state> [omega <l1,l2,...>]   n times: a state with arbitrarily
+//                                       many threads in the omega locals
 // and finally
 //   end
 // A state is written "shared|l1,l2,..." with the locals in ascending order.
+// An invariant is a set of states (with omega locals) whose downward closure
+// contains the initial states, is closed under successors and covers no
+// target.
 //
 // Invariant of global_state_t: `locals` is sorted ascending (a multiset).
+// Of omega_state_t: `unbounded` is ascending without repeats.
 #pragma once
 
 #include <iosfwd>
@@ -41,6 +49,13 @@ std::string state_text(const global_state_t& s);
 // Reads "shared|l1,l2,..." (the list may be empty); the locals are sorted.
 // Throws std::runtime_error when malformed.
 global_state_t parse_state(std::string_view text);
+
+// A state with, besides its threads, arbitrarily many threads in each
+// local of `unbounded`.
+struct omega_state_t {
+    global_state_t state;
+    std::vector<unsigned> unbounded;
+};
 
 enum class witness_verdict_t { unsafe, safe };
 
@@ -64,8 +79,10 @@ struct witness_t {
     unsigned threads = 0;
     global_state_t start;
     std::vector<witness_step_t> steps;
-    // safe: the certificate
+    // safe: the certificate, a basis of minimal states or an invariant
+    bool has_invariant = false;
     std::vector<global_state_t> basis;
+    std::vector<omega_state_t> invariant;
 };
 
 void write_witness(std::ostream& out, const witness_t& w);

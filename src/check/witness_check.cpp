@@ -154,6 +154,126 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w)
     return {};
 }
 
+// Omega locals hold any number of threads. `n` threads of local `l` fit
+// in `s` when l is omega there or s has at least n of it.
+bool room_for(const omega_state_t& s, unsigned l, std::size_t n)
+{
+    if (holds(s.unbounded, l))
+        return true;
+    const auto range = std::equal_range(s.state.locals.begin(), s.state.locals.end(), l);
+    return static_cast<std::size_t>(range.second - range.first) >= n;
+}
+
+// Every state below `a` lies below `b`.
+bool omega_below(const omega_state_t& a, const omega_state_t& b)
+{
+    if (a.state.shared != b.state.shared)
+        return false;
+    for (unsigned l : a.unbounded)
+        if (!holds(b.unbounded, l))
+            return false;
+    const std::vector<unsigned>& v = a.state.locals;
+    for (std::size_t i = 0; i < v.size();) {
+        const std::size_t n = static_cast<std::size_t>(std::upper_bound(v.begin(), v.end(), v[i]) - v.begin()) - i;
+        if (!room_for(b, v[i], n))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// The successor of `s` under `t`, taken as the largest successor of the
+// states below s: it lies above the successor of every state below s, so
+// the downward closure of an invariant is closed under successors when each
+// of these lies below one of its states. Nothing when no state below s
+// enables t.
+std::optional<omega_state_t> apply_to_omega(const tts_transition_t& t, const omega_state_t& s)
+{
+    if (s.state.shared != t.s1)
+        return std::nullopt;
+    omega_state_t d = s;
+    d.state.shared = t.s2;
+    std::vector<unsigned>& v = d.state.locals;
+    auto add = [&](unsigned l) {
+        if (!holds(d.unbounded, l))
+            insert_sorted(v, l);
+    };
+    switch (t.kind) {
+    case move_kind_t::thread:
+    case move_kind_t::spawn:
+        if (!room_for(s, t.l1, 1))
+            return std::nullopt;
+        if (t.kind == move_kind_t::thread && !holds(s.unbounded, t.l1))
+            erase_one(v, t.l1);
+        add(t.l2);
+        break;
+    case move_kind_t::broadcast: {
+        if (t.l1 == t.l2)
+            break;
+        const auto range = std::equal_range(v.begin(), v.end(), t.l1);
+        const std::size_t n = static_cast<std::size_t>(range.second - range.first);
+        v.erase(range.first, range.second);
+        if (holds(d.unbounded, t.l1)) {
+            d.unbounded.erase(std::lower_bound(d.unbounded.begin(), d.unbounded.end(), t.l1));
+            if (!holds(d.unbounded, t.l2))
+                insert_sorted(d.unbounded, t.l2);
+            v.erase(std::remove(v.begin(), v.end(), t.l2), v.end());
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            add(t.l2);
+        break;
+    }
+    }
+    return d;
+}
+
+std::string omega_text(const omega_state_t& s)
+{
+    std::string out = state_text(s.state);
+    for (std::size_t i = 0; i < s.unbounded.size(); ++i)
+        out += (i == 0 ? " omega " : ",") + std::to_string(s.unbounded[i]);
+    return out;
+}
+
+std::string check_invariant(const tts_system_t& sys, const witness_t& w)
+{
+    const witness_problem_t& p = w.problem;
+    std::unordered_map<unsigned, std::vector<const omega_state_t*>> by_shared;
+    for (const omega_state_t& g : w.invariant) {
+        if (std::string e = fits(sys, g.state, "invariant state"); !e.empty())
+            return e;
+        for (unsigned l : g.unbounded)
+            if (l >= sys.L)
+                return "invariant state " + omega_text(g) + " has a local state out of range";
+        by_shared[g.state.shared].push_back(&g);
+    }
+    auto below_some = [&](const omega_state_t& h) {
+        const auto it = by_shared.find(h.state.shared);
+        return it != by_shared.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                    [&](const omega_state_t* g) { return omega_below(h, *g); });
+    };
+    // The initial states: any number of threads (one when single) in the
+    // initial local.
+    omega_state_t initial{{p.i_shared, {}}, {}};
+    if (p.single)
+        initial.state.locals.push_back(p.i_local);
+    else
+        initial.unbounded.push_back(p.i_local);
+    if (!below_some(initial))
+        return "the initial states lie below no invariant state";
+    for (const omega_state_t& g : w.invariant)
+        if (omega_below({p.target, {}}, g))
+            return "invariant state " + omega_text(g) + " covers the target " + state_text(p.target);
+    for (const omega_state_t& g : w.invariant)
+        for (const tts_transition_t& t : sys.transitions) {
+            const std::optional<omega_state_t> h = apply_to_omega(t, g);
+            if (h && !below_some(*h))
+                return "not closed under successors: line " + std::to_string(t.line) + " (" + transition_text(t) +
+                       ") leads from " + omega_text(g) + " to " + omega_text(*h) + ", which lies below no state";
+        }
+    return {};
+}
+
 } // namespace
 
 std::optional<global_state_t> apply_transition(const tts_transition_t& t, const global_state_t& c)
@@ -193,5 +313,7 @@ std::string check_witness(const tts_system_t& sys, const witness_t& w)
         return e;
     if (p.i_shared >= sys.S || p.i_local >= sys.L)
         return "the initial state is out of range";
-    return w.verdict == witness_verdict_t::unsafe ? check_counterexample(sys, w) : check_certificate(sys, w);
+    if (w.verdict == witness_verdict_t::unsafe)
+        return check_counterexample(sys, w);
+    return w.has_invariant ? check_invariant(sys, w) : check_certificate(sys, w);
 }

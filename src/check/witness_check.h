@@ -1,7 +1,8 @@
 // The evidence checker: decides whether a witness is sound evidence for its
 // verdict on a system. It is deliberately plain and shares no search code
-// with the engines: it replays transitions on concrete global states and
-// compares multisets, nothing else.
+// with the engines: it replays transitions on global states (concrete ones,
+// or with omega locals standing for any number of threads) and compares
+// multisets, nothing else.
 #pragma once
 
 #include "check/tts_system.h"

@@ -88,10 +88,16 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
         if (unsafe)
             for (const fw_trace_state_t& x : fw_target_path)
                 hints.forward_path.push_back({x.shared, x.bounded, x.unbounded});
+        else
+            for (const fw_trace_state_t& x : fw_reached_states)
+                hints.forward_reached.push_back({x.shared, x.bounded, x.unbounded});
+        fw_reached_states.clear();
         const evidence_outcome_t outcome =
             settle_evidence(es, hints, [] { return execution_state != exec_successful; });
         if (outcome.path_unusable)
             std::cerr << warning("no run follows the forward search's path to the target") << std::endl;
+        if (outcome.reached_unusable)
+            std::cerr << warning("the forward search's reached states are not closed under successors") << std::endl;
         if (outcome.status == evidence_outcome_t::cut_short)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed)
@@ -103,7 +109,9 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
         std::cerr << fatal("the search for evidence reached the memory limit") << std::endl;
         execution_state = exec_memout;
         lift_mem_limit();
-        return {evidence_outcome_t::cut_short, {}, 0, false, ""};
+        evidence_outcome_t out;
+        out.status = evidence_outcome_t::cut_short;
+        return out;
     }
 }
 
@@ -118,6 +126,7 @@ std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::pti
 int run_engines(const run_settings_t& rs)
 {
     installSignalHandler();
+    fw_keep_reached = rs.check || !rs.witness_file.empty();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;
 

@@ -389,6 +389,132 @@ private:
     witness_t run_;
 };
 
+// A state of the forward search with arbitrarily many threads in each
+// unbounded local: below `b` when every state below `a` is.
+bool omega_within(const path_state_t& a, const path_state_t& b)
+{
+    if (a.shared != b.shared || !std::includes(b.unbounded.begin(), b.unbounded.end(), a.unbounded.begin(),
+                                               a.unbounded.end()))
+        return false;
+    for (std::size_t i = 0; i < a.bounded.size();) {
+        const unsigned l = a.bounded[i];
+        const std::size_t n = count_of(a.bounded, l);
+        if (!std::binary_search(b.unbounded.begin(), b.unbounded.end(), l) && count_of(b.bounded, l) < n)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// The largest successor of the states below `g` under `t`.
+std::optional<path_state_t> omega_fire(const tts_transition_t& t, const path_state_t& g)
+{
+    if (g.shared != t.s1)
+        return std::nullopt;
+    const bool l1_unbounded = std::binary_search(g.unbounded.begin(), g.unbounded.end(), t.l1);
+    const std::size_t l1_count = count_of(g.bounded, t.l1);
+    path_state_t h{t.s2, g.bounded, g.unbounded};
+    auto unbounded = [&](unsigned l) { return std::binary_search(h.unbounded.begin(), h.unbounded.end(), l); };
+    auto add = [&](unsigned l, std::size_t n) {
+        if (!unbounded(l))
+            h.bounded.insert(std::upper_bound(h.bounded.begin(), h.bounded.end(), l), n, l);
+    };
+    switch (t.kind) {
+    case move_kind_t::thread:
+    case move_kind_t::spawn:
+        if (!l1_unbounded && l1_count == 0)
+            return std::nullopt;
+        if (t.kind == move_kind_t::thread && !l1_unbounded)
+            h.bounded.erase(std::lower_bound(h.bounded.begin(), h.bounded.end(), t.l1));
+        add(t.l2, 1);
+        break;
+    case move_kind_t::broadcast:
+        if (t.l1 == t.l2)
+            break;
+        h.bounded.erase(std::remove(h.bounded.begin(), h.bounded.end(), t.l1), h.bounded.end());
+        if (l1_unbounded) {
+            h.unbounded.erase(std::lower_bound(h.unbounded.begin(), h.unbounded.end(), t.l1));
+            if (!unbounded(t.l2))
+                h.unbounded.insert(std::upper_bound(h.unbounded.begin(), h.unbounded.end(), t.l2), t.l2);
+            h.bounded.erase(std::remove(h.bounded.begin(), h.bounded.end(), t.l2), h.bounded.end());
+        }
+        add(t.l2, l1_count);
+        break;
+    }
+    return h;
+}
+
+// The forward search's reached states, closed under single transitions:
+// the search crosses shared states that are mere pass-through points
+// inside one step and never stores states there, so those are added here.
+// Nothing when the closure covers the target or grows far beyond what
+// pass-through points explain (the states were not closed), or on `stop`.
+std::optional<witness_t> forward_invariant(const tts_system_t& sys, const witness_problem_t& p,
+                                           const std::vector<path_state_t>& reached, const std::function<bool()>& stop)
+{
+    const path_state_t target{p.target.shared, p.target.locals, {}};
+    std::unordered_map<unsigned, std::vector<const tts_transition_t*>> from_shared;
+    for (const tts_transition_t& t : sys.transitions)
+        from_shared[t.s1].push_back(&t);
+    std::vector<path_state_t> states;
+    std::unordered_map<unsigned, std::vector<std::size_t>> by_shared;
+    auto covered = [&](const path_state_t& h) {
+        const auto it = by_shared.find(h.shared);
+        return it != by_shared.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                    [&](std::size_t i) { return omega_within(h, states[i]); });
+    };
+    auto keep = [&](path_state_t h) {
+        by_shared[h.shared].push_back(states.size());
+        states.push_back(std::move(h));
+    };
+    for (const path_state_t& x : reached) {
+        if (x.shared >= sys.S)
+            return std::nullopt;
+        path_state_t g{x.shared, {}, {}}; // without the engine's spawn pool
+        for (unsigned l : x.bounded)
+            if (l < sys.L)
+                g.bounded.push_back(l);
+        for (unsigned l : x.unbounded)
+            if (l < sys.L)
+                g.unbounded.push_back(l);
+        keep(std::move(g));
+    }
+    const std::size_t limit = 50 * states.size() + 100000;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        if (i % 256 == 0 && stop())
+            return std::nullopt;
+        if (omega_within(target, states[i]) || states.size() > limit)
+            return std::nullopt;
+        const auto out = from_shared.find(states[i].shared);
+        if (out == from_shared.end())
+            continue;
+        for (const tts_transition_t* t : out->second) {
+            std::optional<path_state_t> h = omega_fire(*t, states[i]);
+            if (h && !covered(*h))
+                keep(std::move(*h));
+        }
+    }
+    // Only the largest states are needed: the rest lie below them.
+    witness_t w;
+    w.problem = p;
+    w.verdict = witness_verdict_t::safe;
+    w.has_invariant = true;
+    for (auto& [shared, members] : by_shared)
+        for (std::size_t i : members) {
+            const bool below_other = std::any_of(members.begin(), members.end(), [&](std::size_t j) {
+                return j != i && omega_within(states[i], states[j]) && (!omega_within(states[j], states[i]) || j < i);
+            });
+            if (!below_other)
+                w.invariant.push_back({{states[i].shared, states[i].bounded}, states[i].unbounded});
+        }
+    std::sort(w.invariant.begin(), w.invariant.end(), [](const omega_state_t& a, const omega_state_t& b) {
+        if (a.state.shared != b.state.shared)
+            return a.state.shared < b.state.shared;
+        return a.state.locals != b.state.locals ? a.state.locals < b.state.locals : a.unbounded < b.unbounded;
+    });
+    return w;
+}
+
 } // namespace
 
 std::optional<witness_t> explore_forward(const tts_system_t& sys, const witness_problem_t& problem, std::size_t budget)
@@ -405,6 +531,16 @@ std::optional<evidence_found_t> search_evidence(const tts_system_t& sys, const w
 {
     constexpr unsigned slice = 256;
     evidence_found_t found;
+    if (!hints.unsafe && !hints.forward_reached.empty()) {
+        if (std::optional<witness_t> w = forward_invariant(sys, problem, hints.forward_reached, stop)) {
+            found.witness = std::move(*w);
+            found.found_by = "forward search's reached states";
+            return found;
+        }
+        if (stop())
+            return std::nullopt;
+        found.reached_unusable = true;
+    }
     backward_fixpoint backward(sys, problem);
     std::optional<forward_explorer> forward;
     if (hints.unsafe)

@@ -37,19 +37,27 @@ struct path_state_t {
 struct evidence_hints_t {
     bool unsafe = false;                     // the engines' verdict
     std::vector<path_state_t> forward_path;  // root first; empty when the forward search did not decide
+    // Every state the forward search reached when it explored all of them
+    // without covering the target; empty otherwise.
+    std::vector<path_state_t> forward_reached;
 };
 
 struct evidence_found_t {
     witness_t witness;
-    const char* found_by = ""; // "backward search", "forward search" or "search along the forward path"
+    const char* found_by = ""; // which search, or the forward search's reached states
     // The forward path was given but no run follows it: the forward search
     // covered the target along a path that the system does not allow.
     bool path_unusable = false;
+    // The reached states were given but are not closed under successors
+    // (or cover the target): the forward search missed states.
+    bool reached_unusable = false;
 };
 
 // The witness of the problem on `sys`: a counterexample when the target is
-// coverable, otherwise a certificate. Up to three searches take turns in
-// slices of a few hundred expansions:
+// coverable, otherwise a certificate. With the forward search's reached
+// states, the certificate is an invariant made of them, closed under single
+// transitions here. Otherwise up to three searches take turns in slices of
+// a few hundred expansions:
 // - the backward fixpoint, which alone decides (it ends on every system);
 // - when the engines found the target coverable, a forward search over
 //   concrete states, which often finds a run with few threads soon;

@@ -163,6 +163,8 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
 } // namespace
 
 std::vector<fw_trace_state_t> fw_target_path;
+bool fw_keep_reached = false;
+std::vector<fw_trace_state_t> fw_reached_states;
 
 void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                work_set_t::order_t order)
@@ -172,6 +174,7 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
     fw_start_time = now();
     fw_state_blocked = false;
     fw_target_path.clear();
+    fw_reached_states.clear();
     // Built inside the handler's reach: with a memory limit, the other
     // engine may already have taken what is left.
     ostate_set_t reached;
@@ -212,6 +215,10 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
             if (!expand(s, root, *net, acc_bound, *store, *out, publish, threshold, reached, work))
                 break;
         }
+        if (fw_keep_reached && work.empty() && fw_safe && !fw_state_blocked && execution_state == 0)
+            for (const OState* x : reached)
+                fw_reached_states.push_back({x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+                                             std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end())});
     } catch (const std::bad_alloc&) {
         std::cerr << fatal("forward exploration reached the memory limit") << std::endl;
         execution_state = exec_memout;

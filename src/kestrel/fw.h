@@ -27,5 +27,13 @@ struct fw_trace_state_t {
 // the forward search, read after it has ended.
 extern std::vector<fw_trace_state_t> fw_target_path;
 
+// When set (before the search starts), a forward search that explores every
+// state without covering the target leaves its reached states in
+// `fw_reached_states`, which is empty otherwise. Their downward closure is
+// closed under the search's successor steps: the evidence of a safe verdict
+// is built from them.
+extern bool fw_keep_reached;
+extern std::vector<fw_trace_state_t> fw_reached_states;
+
 void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                unordered_priority_set<OState const*>::order_t order);

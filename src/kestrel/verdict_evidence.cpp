@@ -14,7 +14,13 @@ namespace {
 
 const char* verdict_words(bool unsafe) { return unsafe ? "coverable" : "not coverable"; }
 
-evidence_outcome_t failure(std::string message) { return {evidence_outcome_t::failed, std::move(message), 0, false, ""}; }
+evidence_outcome_t failure(std::string message)
+{
+    evidence_outcome_t out;
+    out.status = evidence_outcome_t::failed;
+    out.message = std::move(message);
+    return out;
+}
 
 // "-" is standard output (opening /dev/stdout would truncate a file that
 // standard output is redirected to).
@@ -62,8 +68,11 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
     const std::optional<evidence_found_t> found = search_evidence(sys, s.problem, hints, stop);
-    if (!found)
-        return {evidence_outcome_t::cut_short, {}, 0, false, ""};
+    if (!found) {
+        evidence_outcome_t out;
+        out.status = evidence_outcome_t::cut_short;
+        return out;
+    }
     const witness_t* const w = &found->witness;
     std::ostringstream text;
     write_witness(text, *w);
@@ -77,6 +86,10 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     if (s.check)
         if (const std::string reason = check_text(sys, text.str(), s, unsafe); !reason.empty())
             return failure("evidence check failed: " + reason);
-    return {evidence_outcome_t::confirmed, {}, found_unsafe ? w->steps.size() : w->basis.size(),
-            found->path_unusable, found->found_by};
+    evidence_outcome_t out;
+    out.size = found_unsafe ? w->steps.size() : w->has_invariant ? w->invariant.size() : w->basis.size();
+    out.path_unusable = found->path_unusable;
+    out.reached_unusable = found->reached_unusable;
+    out.found_by = found->found_by;
+    return out;
 }

@@ -26,7 +26,8 @@ struct evidence_outcome_t {
     status_t status = confirmed;
     std::string message; // why, when failed
     std::size_t size = 0; // steps of the run, or states of the certificate
-    bool path_unusable = false; // no run follows the forward search's path (see evidence.h)
+    bool path_unusable = false;    // no run follows the forward search's path (see evidence.h)
+    bool reached_unusable = false; // the forward search's reached states are not closed
     const char* found_by = "";  // which search found the evidence
 };
 

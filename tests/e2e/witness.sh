@@ -34,6 +34,17 @@ for mode in B C; do
   check_witness lock.$mode.check "$lock" "$work/lock.$mode.w" 0 "witness confirmed: VERIFICATION SUCCESSFUL"
 done
 
+# The forward search alone proves the lock safe with an invariant of its
+# reached states; without its first state the rest is no invariant.
+run lock.F --target '1|2,2' --mode F --witness "$work/lock.F.w" "$lock"
+expect_status lock.F 0
+grep -q '^invariant ' "$work/lock.F.w" || fail lock.F "no invariant in the witness of the forward search"
+check_witness lock.F.check "$lock" "$work/lock.F.w" 0 "witness confirmed: VERIFICATION SUCCESSFUL"
+count=$(sed -n 's/^invariant //p' "$work/lock.F.w")
+awk -v n=$((count - 1)) '/^invariant /{print "invariant " n; next} /^state / && !cut {cut=1; next} {print}' \
+  "$work/lock.F.w" >"$work/short_invariant.w"
+check_witness short_invariant "$lock" "$work/short_invariant.w" 2 "witness rejected"
+
 # Tampered witnesses: a run whose last state is not what its step leads to,
 # a run of another transition text, a certificate missing a state, and a
 # witness checked against another system.

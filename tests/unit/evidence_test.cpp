@@ -26,7 +26,7 @@ const std::function<bool()> never_stop = [] { return false; };
 std::optional<witness_t> search(const tts_system_t& sys, const witness_problem_t& p, bool unsafe,
                                 std::vector<path_state_t> path = {})
 {
-    const std::optional<evidence_found_t> found = search_evidence(sys, p, {unsafe, std::move(path)}, never_stop);
+    const std::optional<evidence_found_t> found = search_evidence(sys, p, {unsafe, std::move(path), {}}, never_stop);
     if (!found)
         return std::nullopt;
     EXPECT_FALSE(found->path_unusable);
@@ -179,6 +179,79 @@ TEST(EvidenceChecker, RejectsBrokenWitnesses)
     }
 }
 
+// A lock that one thread at a time takes and leaves for good, and an
+// invariant of it: any number waiting (0) or done (2), at most one inside.
+const char* const one_at_a_time = "2 3\n"
+                                  "0 0 -> 1 1\n"
+                                  "1 1 -> 0 2\n";
+
+witness_t lock_invariant()
+{
+    std::istringstream text("kestrel witness 1\ntarget 1|1,1\ninitial 0 0 many\nverdict safe\ninvariant 2\n"
+                            "state 0| omega 0,2\nstate 1|1 omega 0,2\nend\n");
+    return read_witness(text);
+}
+
+std::vector<path_state_t> as_reached(const witness_t& w)
+{
+    std::vector<path_state_t> out;
+    for (const omega_state_t& g : w.invariant)
+        out.push_back({g.state.shared, g.state.locals, g.unbounded});
+    return out;
+}
+
+TEST(EvidenceChecker, ChecksInvariantsAndRejectsBrokenOnes)
+{
+    const tts_system_t sys = parse_tts_text(one_at_a_time);
+    ASSERT_EQ(check_witness(sys, lock_invariant()), "");
+    ASSERT_EQ(check_witness(sys, round_trip(lock_invariant())), "");
+    const std::vector<std::pair<std::function<void(witness_t&)>, const char*>> cases = {
+        {[](witness_t& w) { w.invariant.erase(w.invariant.begin()); }, "the initial states lie below no"},
+        {[](witness_t& w) { w.invariant.pop_back(); }, "not closed under successors: line 2"},
+        {[](witness_t& w) { w.invariant[1].state.locals.clear(); }, "not closed under successors: line 2"},
+        {[](witness_t& w) { w.invariant[0].unbounded = {2}; }, "the initial states lie below no"},
+        {[](witness_t& w) { w.invariant.push_back({parse_state("1|1,1"), {}}); }, "covers the target"},
+        {[](witness_t& w) { w.invariant[1].unbounded.push_back(3); }, "out of range"},
+        {[](witness_t& w) { w.problem.single = true; w.invariant[0].unbounded = {2}; }, "the initial states"},
+    };
+    for (const auto& [tamper, reason] : cases) {
+        witness_t w = lock_invariant();
+        tamper(w);
+        const std::string got = check_witness(sys, w);
+        EXPECT_NE(got.find(reason), std::string::npos) << "expected '" << reason << "', got '" << got << "'";
+    }
+}
+
+TEST(EvidenceSearch, BuildsInvariantsFromReachedStatesAndFallsBackWhenTheyAreNotClosed)
+{
+    const tts_system_t sys = parse_tts_text(one_at_a_time);
+    const witness_t inv = lock_invariant();
+    evidence_hints_t hints{false, {}, as_reached(inv)};
+    std::optional<evidence_found_t> found = search_evidence(sys, inv.problem, hints, never_stop);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->witness.has_invariant);
+    EXPECT_FALSE(found->reached_unusable);
+    EXPECT_EQ(check_witness(sys, found->witness), "");
+
+    // Without the state inside the lock, the closure adds it back.
+    hints.forward_reached.pop_back();
+    found = search_evidence(sys, inv.problem, hints, never_stop);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->witness.has_invariant);
+    EXPECT_EQ(found->witness.invariant.size(), 2u);
+    EXPECT_EQ(check_witness(sys, found->witness), "");
+
+    // Reached states that cover the target are no invariant: the backward
+    // search gives the certificate instead.
+    hints.forward_reached.push_back({1, {1, 1}, {}});
+    found = search_evidence(sys, inv.problem, hints, never_stop);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->reached_unusable);
+    EXPECT_FALSE(found->witness.has_invariant);
+    EXPECT_EQ(found->witness.verdict, witness_verdict_t::safe);
+    EXPECT_EQ(check_witness(sys, found->witness), "");
+}
+
 TEST(WitnessText, MalformedWitnessesAreReportedWithTheirLine)
 {
     std::stringstream good;
@@ -194,6 +267,11 @@ TEST(WitnessText, MalformedWitnessesAreReportedWithTheirLine)
         {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict maybe\n", "\"unsafe\" or \"safe\""},
         {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\nbasis 2\nstate 1|2\nend\n",
          "expected \"state\""},
+        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\ninvariant 1\nstate 1|2 omega\nend\n",
+         "[omega <l1,l2,...>]"},
+        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\ninvariant 1\nstate 1|2 omega 3,3\nend\n",
+         "listed twice"},
+        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\nstates 1\n", "\"basis <n>\" or"},
     };
     for (const auto& [input, message] : cases) {
         std::istringstream in(input);
@@ -233,24 +311,24 @@ TEST(SettleEvidence, RefusesAVerdictItsEvidenceContradictsAndWritesTheWitness)
     s.witness_file = (dir / "w.txt").string();
     s.check = true;
 
-    const evidence_outcome_t right = settle_evidence(s, {true, {}}, never_stop);
+    const evidence_outcome_t right = settle_evidence(s, {true, {}, {}}, never_stop);
     EXPECT_EQ(right.status, evidence_outcome_t::confirmed) << right.message;
     std::ifstream written(s.witness_file);
     EXPECT_EQ(check_witness(parse_tts_text(racy_lock), read_witness(written)), "");
 
     for (bool check : {true, false}) {
         s.check = check;
-        const evidence_outcome_t wrong = settle_evidence(s, {false, {}}, never_stop);
+        const evidence_outcome_t wrong = settle_evidence(s, {false, {}, {}}, never_stop);
         EXPECT_EQ(wrong.status, evidence_outcome_t::failed);
         EXPECT_NE(wrong.message.find("the engines found the target not coverable"), std::string::npos)
             << wrong.message;
     }
 
-    const evidence_outcome_t stopped = settle_evidence(s, {true, {}}, [] { return true; });
+    const evidence_outcome_t stopped = settle_evidence(s, {true, {}, {}}, [] { return true; });
     EXPECT_EQ(stopped.status, evidence_outcome_t::cut_short);
 
     s.witness_file = (dir / "no" / "such" / "dir").string();
-    EXPECT_THROW(settle_evidence(s, {true, {}}, never_stop), std::runtime_error);
+    EXPECT_THROW(settle_evidence(s, {true, {}, {}}, never_stop), std::runtime_error);
     fs::remove_all(dir);
 }
 
