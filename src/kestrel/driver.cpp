@@ -127,6 +127,7 @@ int run_engines(const run_settings_t& rs)
 {
     installSignalHandler();
     fw_keep_reached = rs.check || !rs.witness_file.empty();
+    net.settle_kept();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;
 

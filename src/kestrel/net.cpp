@@ -81,6 +81,8 @@ bool Net::compute_kept(unsigned g) const
 
 bool Net::kept(unsigned g)
 {
+    if (g < kept_table_.size())
+        return kept_table_[g] != 0;
     std::lock_guard<std::mutex> lock(kept_mutex_);
     const auto it = shared_kept.find(g);
     if (it != shared_kept.end())
@@ -88,6 +90,13 @@ bool Net::kept(unsigned g)
     const bool k = compute_kept(g);
     shared_kept.emplace(g, k);
     return k;
+}
+
+void Net::settle_kept()
+{
+    kept_table_.assign(BState::S, 0);
+    for (std::size_t g = 0; g < kept_table_.size(); ++g)
+        kept_table_[g] = compute_kept(static_cast<unsigned>(g)) ? 1 : 0;
 }
 
 void Net::reset()
@@ -116,6 +125,7 @@ void Net::reset()
         std::lock_guard<std::mutex> lock(kept_mutex_);
         shared_kept.clear();
     }
+    kept_table_.clear();
     BState::S = BState::L = 0;
     OState::S = OState::L = 0;
 }

@@ -2,7 +2,7 @@
 // instance `Net` with every index the engines consult. There is one `net` in
 // the process; the reader fills it, the set-up completes it, and afterwards
 // all threads only read it, except the kept-shared-state cache, which has a
-// lock of its own.
+// lock of its own until it is settled for every shared state.
 //
 // Invariants after reading: every stored transition has its shared states
 // below BState::S and its locals below BState::L, and is held once in
@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct Thread_State {
     std::uint32_t shared = 0;
@@ -133,12 +134,19 @@ public:
 
     // Whether the searches store states with this shared state: every shared
     // state but the pass-through points with exactly one way in, one way
-    // out, no horizontal move, and neither initial nor target. Cached.
+    // out, no horizontal move, and neither initial nor target. Cached; read
+    // without a lock once `settle_kept` has run.
     bool kept(unsigned shared);
+    // Decides `kept` for every shared state at once. Call when the target
+    // and the initial state are set, before the engines start: both engines
+    // ask for every state they make, and would otherwise contend for the
+    // cache's lock.
+    void settle_kept();
 
 private:
     bool compute_kept(unsigned shared) const;
     std::mutex kept_mutex_;
+    std::vector<char> kept_table_; // per shared state, once settled
 };
 
 extern Net net;

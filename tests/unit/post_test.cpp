@@ -140,6 +140,15 @@ TEST(Post, CrossesPassThroughSharedStatesInOneCall)
             EXPECT_FALSE(net.kept(g)) << g;
             EXPECT_EQ(store.find(g), nullptr) << "no projections stored for pass-through shared " << g;
         }
+        // Settled for every shared state at once, the answers stay.
+        std::vector<bool> before;
+        for (unsigned g = 0; g < 4; ++g)
+            before.push_back(net.kept(g));
+        net.settle_kept();
+        for (unsigned g = 0; g < 4; ++g)
+            EXPECT_EQ(net.kept(g), before[g]) << g;
+        lowerset_vec settled_store(2, 4);
+        EXPECT_EQ(successors(c.s, settled_store, out), c.expected) << c.s;
     }
 }
 
