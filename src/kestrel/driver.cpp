@@ -88,16 +88,22 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
         if (unsafe)
             for (const fw_trace_state_t& x : fw_target_path)
                 hints.forward_path.push_back({x.shared, x.bounded, x.unbounded});
-        else
+        else {
             for (const fw_trace_state_t& x : fw_reached_states)
                 hints.forward_reached.push_back({x.shared, x.bounded, x.unbounded});
+            for (const bw_state_copy_t& x : bw_final_states)
+                hints.backward_states.push_back({x.shared, x.locals});
+        }
         fw_reached_states.clear();
+        bw_final_states.clear();
         const evidence_outcome_t outcome =
             settle_evidence(es, hints, [] { return execution_state != exec_successful; });
         if (outcome.path_unusable)
             std::cerr << warning("no run follows the forward search's path to the target") << std::endl;
         if (outcome.reached_unusable)
             std::cerr << warning("the forward search's reached states are not closed under successors") << std::endl;
+        if (outcome.backward_unusable)
+            std::cerr << warning("the backward search's minimal states lead to an initial state") << std::endl;
         if (outcome.status == evidence_outcome_t::cut_short)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed)
@@ -126,7 +132,7 @@ std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::pti
 int run_engines(const run_settings_t& rs)
 {
     installSignalHandler();
-    fw_keep_reached = rs.check || !rs.witness_file.empty();
+    fw_keep_reached = bw_keep_store = rs.check || !rs.witness_file.empty();
     net.settle_kept();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;

@@ -144,9 +144,11 @@ private:
 class backward_fixpoint
 {
 public:
-    // With a region, only states inside it are kept.
-    backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p, const path_region* region = nullptr)
-        : p_(p), region_(region)
+    // With a region, only states inside it are kept. Seeds are kept from
+    // the start besides the target.
+    backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p, const path_region* region = nullptr,
+                      std::vector<global_state_t> seeds = {})
+        : p_(p), region_(region), seeds_(std::move(seeds))
     {
         for (const tts_transition_t& t : sys.transitions)
             into_shared_[t.s2].push_back(&t);
@@ -162,6 +164,9 @@ public:
             started_ = true;
             if (admit(p_.target, no_entry, nullptr))
                 return status_t::hit;
+            for (const global_state_t& seed : seeds_)
+                if (admit(seed, no_entry, nullptr))
+                    return status_t::hit;
         }
         for (unsigned n = 0; n < budget && !work_.empty(); ++n) {
             const std::size_t i = work_.top().second;
@@ -234,6 +239,7 @@ private:
 
     const witness_problem_t& p_;
     const path_region* region_;
+    std::vector<global_state_t> seeds_;
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into_shared_;
     std::unordered_map<unsigned, std::vector<std::size_t>> kept_;
     std::vector<entry_t> entries_;
@@ -551,9 +557,32 @@ std::optional<evidence_found_t> search_evidence(const tts_system_t& sys, const w
         region.emplace(hints.forward_path, sys);
         guided.emplace(sys, problem, &*region);
     }
+    std::vector<global_state_t> seeds;
+    for (const global_state_t& x : hints.unsafe ? std::vector<global_state_t>{} : hints.backward_states)
+        if (x.shared < sys.S && std::all_of(x.locals.begin(), x.locals.end(), [&](unsigned l) { return l < sys.L; }))
+            seeds.push_back(x);
+    std::optional<backward_fixpoint> seeded;
+    if (!seeds.empty())
+        seeded.emplace(sys, problem, nullptr, std::move(seeds));
     for (;;) {
         if (stop())
             return std::nullopt;
+        if (seeded) {
+            switch (seeded->step(slice)) {
+            case backward_fixpoint::status_t::done:
+                found.witness.problem = problem;
+                found.witness.verdict = witness_verdict_t::safe;
+                found.witness.basis = seeded->basis();
+                found.found_by = "backward search started from the engine's backward states";
+                return found;
+            case backward_fixpoint::status_t::hit:
+                found.backward_unusable = true;
+                seeded.reset();
+                break;
+            case backward_fixpoint::status_t::running:
+                break;
+            }
+        }
         if (guided) {
             const backward_fixpoint::status_t status = guided->step(slice);
             if (status == backward_fixpoint::status_t::hit) {

@@ -40,6 +40,9 @@ struct evidence_hints_t {
     // Every state the forward search reached when it explored all of them
     // without covering the target; empty otherwise.
     std::vector<path_state_t> forward_reached;
+    // The minimal states of a backward search that ended without showing
+    // the target coverable; empty otherwise.
+    std::vector<global_state_t> backward_states;
 };
 
 struct evidence_found_t {
@@ -51,6 +54,8 @@ struct evidence_found_t {
     // The reached states were given but are not closed under successors
     // (or cover the target): the forward search missed states.
     bool reached_unusable = false;
+    // The backward states were given but lead to an initial state.
+    bool backward_unusable = false;
 };
 
 // The witness of the problem on `sys`: a counterexample when the target is
@@ -61,6 +66,10 @@ struct evidence_found_t {
 // - the backward fixpoint, which alone decides (it ends on every system);
 // - when the engines found the target coverable, a forward search over
 //   concrete states, which often finds a run with few threads soon;
+// - when they have the backward search's minimal states, the backward
+//   fixpoint started from those as well as from the target: small states
+//   that the backward search showed uncoverable stand for all states above
+//   them, so the fixpoint is reached among far fewer states;
 // - when they have a forward path, the backward fixpoint restricted to the
 //   states that a run along that path can pass: below a state of the path,
 //   with every local that the path later makes unbounded unbounded already,

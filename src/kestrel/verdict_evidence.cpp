@@ -90,6 +90,7 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     out.size = found_unsafe ? w->steps.size() : w->has_invariant ? w->invariant.size() : w->basis.size();
     out.path_unusable = found->path_unusable;
     out.reached_unusable = found->reached_unusable;
+    out.backward_unusable = found->backward_unusable;
     out.found_by = found->found_by;
     return out;
 }

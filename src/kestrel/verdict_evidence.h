@@ -28,6 +28,7 @@ struct evidence_outcome_t {
     std::size_t size = 0; // steps of the run, or states of the certificate
     bool path_unusable = false;    // no run follows the forward search's path (see evidence.h)
     bool reached_unusable = false; // the forward search's reached states are not closed
+    bool backward_unusable = false; // the backward search's states lead to an initial state
     const char* found_by = "";  // which search found the evidence
 };
 

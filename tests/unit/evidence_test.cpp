@@ -23,10 +23,21 @@ namespace {
 
 const std::function<bool()> never_stop = [] { return false; };
 
+evidence_hints_t hints_of(bool unsafe, std::vector<path_state_t> path = {}, std::vector<path_state_t> reached = {},
+                          std::vector<global_state_t> backward = {})
+{
+    evidence_hints_t h;
+    h.unsafe = unsafe;
+    h.forward_path = std::move(path);
+    h.forward_reached = std::move(reached);
+    h.backward_states = std::move(backward);
+    return h;
+}
+
 std::optional<witness_t> search(const tts_system_t& sys, const witness_problem_t& p, bool unsafe,
                                 std::vector<path_state_t> path = {})
 {
-    const std::optional<evidence_found_t> found = search_evidence(sys, p, {unsafe, std::move(path), {}}, never_stop);
+    const std::optional<evidence_found_t> found = search_evidence(sys, p, hints_of(unsafe, std::move(path)), never_stop);
     if (!found)
         return std::nullopt;
     EXPECT_FALSE(found->path_unusable);
@@ -226,7 +237,7 @@ TEST(EvidenceSearch, BuildsInvariantsFromReachedStatesAndFallsBackWhenTheyAreNot
 {
     const tts_system_t sys = parse_tts_text(one_at_a_time);
     const witness_t inv = lock_invariant();
-    evidence_hints_t hints{false, {}, as_reached(inv)};
+    evidence_hints_t hints = hints_of(false, {}, as_reached(inv));
     std::optional<evidence_found_t> found = search_evidence(sys, inv.problem, hints, never_stop);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->witness.has_invariant);
@@ -248,6 +259,27 @@ TEST(EvidenceSearch, BuildsInvariantsFromReachedStatesAndFallsBackWhenTheyAreNot
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->reached_unusable);
     EXPECT_FALSE(found->witness.has_invariant);
+    EXPECT_EQ(found->witness.verdict, witness_verdict_t::safe);
+    EXPECT_EQ(check_witness(sys, found->witness), "");
+}
+
+TEST(EvidenceSearch, StartsFromBackwardStatesAndFallsBackWhenTheyLeadToAnInitialState)
+{
+    const tts_system_t sys = parse_tts_text(one_at_a_time);
+    const witness_problem_t p = lock_invariant().problem;
+    // 0|1 is not coverable (a thread is in 1 only while the shared state
+    // is 1) and serves as a start; 1|1 is coverable and leads to an
+    // initial state, so the search starts from the target alone instead.
+    std::optional<evidence_found_t> found =
+        search_evidence(sys, p, hints_of(false, {}, {}, {parse_state("0|1")}), never_stop);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_FALSE(found->backward_unusable);
+    EXPECT_EQ(found->witness.verdict, witness_verdict_t::safe);
+    EXPECT_EQ(check_witness(sys, found->witness), "");
+
+    found = search_evidence(sys, p, hints_of(false, {}, {}, {parse_state("1|1")}), never_stop);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->backward_unusable);
     EXPECT_EQ(found->witness.verdict, witness_verdict_t::safe);
     EXPECT_EQ(check_witness(sys, found->witness), "");
 }
@@ -311,24 +343,24 @@ TEST(SettleEvidence, RefusesAVerdictItsEvidenceContradictsAndWritesTheWitness)
     s.witness_file = (dir / "w.txt").string();
     s.check = true;
 
-    const evidence_outcome_t right = settle_evidence(s, {true, {}, {}}, never_stop);
+    const evidence_outcome_t right = settle_evidence(s, hints_of(true), never_stop);
     EXPECT_EQ(right.status, evidence_outcome_t::confirmed) << right.message;
     std::ifstream written(s.witness_file);
     EXPECT_EQ(check_witness(parse_tts_text(racy_lock), read_witness(written)), "");
 
     for (bool check : {true, false}) {
         s.check = check;
-        const evidence_outcome_t wrong = settle_evidence(s, {false, {}, {}}, never_stop);
+        const evidence_outcome_t wrong = settle_evidence(s, hints_of(false), never_stop);
         EXPECT_EQ(wrong.status, evidence_outcome_t::failed);
         EXPECT_NE(wrong.message.find("the engines found the target not coverable"), std::string::npos)
             << wrong.message;
     }
 
-    const evidence_outcome_t stopped = settle_evidence(s, {true, {}, {}}, [] { return true; });
+    const evidence_outcome_t stopped = settle_evidence(s, hints_of(true), [] { return true; });
     EXPECT_EQ(stopped.status, evidence_outcome_t::cut_short);
 
     s.witness_file = (dir / "no" / "such" / "dir").string();
-    EXPECT_THROW(settle_evidence(s, {true, {}, {}}, never_stop), std::runtime_error);
+    EXPECT_THROW(settle_evidence(s, hints_of(true), never_stop), std::runtime_error);
     fs::remove_all(dir);
 }
 

@@ -92,12 +92,16 @@ TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
             continue;
         }
         ++decided;
-        // A forward search that covered the target left a path along
-        // which the evidence search must find a run.
-        EXPECT_EQ(r.output.find("no run follows the forward search's path"), std::string::npos)
-            << "seed " << seed << " mode " << mc.mode << "\n"
-            << c.tts << "target " << c.target_text << "\n"
-            << r.output;
+        // What the engines leave behind must serve as evidence as it is: a
+        // forward path along which a run exists, reached states closed
+        // under successors, backward states that lead to no initial state.
+        for (const char* unusable : {"no run follows the forward search's path",
+                                     "the forward search's reached states are not closed",
+                                     "the backward search's minimal states lead to an initial state"})
+            EXPECT_EQ(r.output.find(unusable), std::string::npos)
+                << "seed " << seed << " mode " << mc.mode << "\n"
+                << c.tts << "target " << c.target_text << "\n"
+                << r.output;
         EXPECT_NE(r.output.find("\nevidence checked\n"), std::string::npos)
             << "seed " << seed << " mode " << mc.mode << ": verdict without checked evidence\n"
             << r.output;
