@@ -87,10 +87,10 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
         hints.unsafe = unsafe;
         if (unsafe)
             for (const fw_trace_state_t& x : fw_target_path)
-                hints.forward_path.push_back({x.shared, x.bounded, x.unbounded});
+                hints.forward_path.push_back({x.shared, x.bounded, x.unbounded, x.accel_from});
         else {
             for (const fw_trace_state_t& x : fw_reached_states)
-                hints.forward_reached.push_back({x.shared, x.bounded, x.unbounded});
+                hints.forward_reached.push_back({x.shared, x.bounded, x.unbounded, -1});
             for (const bw_state_copy_t& x : bw_final_states)
                 hints.backward_states.push_back({x.shared, x.locals});
         }

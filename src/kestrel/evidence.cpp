@@ -88,24 +88,41 @@ bool below_initial(const global_state_t& s, const witness_problem_t& p)
 
 // The states a run along the forward path can pass (see search_evidence):
 // for each path state, its shared state with a bound per local, none for
-// the locals unbounded there or anywhere later on the path.
+// its unbounded locals and for the locals that a loop it lies in grows (the
+// loop from the ancestor a later state was accelerated against, up to that
+// state, repeats as often as the run needs).
 class path_region
 {
 public:
     path_region(const std::vector<path_state_t>& path, const tts_system_t& sys)
     {
-        std::vector<unsigned> later_unbounded;
-        for (auto it = path.rbegin(); it != path.rend(); ++it) {
-            if (it->shared >= sys.S)
+        std::vector<std::vector<unsigned>> open(path.size()); // unbounded locals per path state
+        for (std::size_t j = 0; j < path.size(); ++j)
+            open[j] = path[j].unbounded;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const int a = path[i].accel_from;
+            if (a < 0 || static_cast<std::size_t>(a) >= i)
                 continue;
-            for (unsigned l : it->unbounded)
-                if (l < sys.L && !std::binary_search(later_unbounded.begin(), later_unbounded.end(), l))
-                    later_unbounded.insert(std::upper_bound(later_unbounded.begin(), later_unbounded.end(), l), l);
-            box_t box{later_unbounded, {}};
-            for (unsigned l : it->bounded)
-                if (l < sys.L && !std::binary_search(later_unbounded.begin(), later_unbounded.end(), l))
+            std::vector<unsigned> grown;
+            std::set_difference(path[i].unbounded.begin(), path[i].unbounded.end(), path[a].unbounded.begin(),
+                                path[a].unbounded.end(), std::back_inserter(grown));
+            for (std::size_t j = static_cast<std::size_t>(a); j < i; ++j) {
+                std::vector<unsigned> merged;
+                std::set_union(open[j].begin(), open[j].end(), grown.begin(), grown.end(), std::back_inserter(merged));
+                open[j] = std::move(merged);
+            }
+        }
+        for (std::size_t j = 0; j < path.size(); ++j) {
+            if (path[j].shared >= sys.S)
+                continue;
+            box_t box{{}, {}};
+            for (unsigned l : open[j])
+                if (l < sys.L)
+                    box.unbounded.push_back(l);
+            for (unsigned l : path[j].bounded)
+                if (l < sys.L && !std::binary_search(box.unbounded.begin(), box.unbounded.end(), l))
                     box.bounded.push_back(l);
-            boxes_[it->shared].push_back(std::move(box));
+            boxes_[path[j].shared].push_back(std::move(box));
         }
     }
 
@@ -419,7 +436,7 @@ std::optional<path_state_t> omega_fire(const tts_transition_t& t, const path_sta
         return std::nullopt;
     const bool l1_unbounded = std::binary_search(g.unbounded.begin(), g.unbounded.end(), t.l1);
     const std::size_t l1_count = count_of(g.bounded, t.l1);
-    path_state_t h{t.s2, g.bounded, g.unbounded};
+    path_state_t h{t.s2, g.bounded, g.unbounded, -1};
     auto unbounded = [&](unsigned l) { return std::binary_search(h.unbounded.begin(), h.unbounded.end(), l); };
     auto add = [&](unsigned l, std::size_t n) {
         if (!unbounded(l))
@@ -458,7 +475,7 @@ std::optional<path_state_t> omega_fire(const tts_transition_t& t, const path_sta
 std::optional<witness_t> forward_invariant(const tts_system_t& sys, const witness_problem_t& p,
                                            const std::vector<path_state_t>& reached, const std::function<bool()>& stop)
 {
-    const path_state_t target{p.target.shared, p.target.locals, {}};
+    const path_state_t target{p.target.shared, p.target.locals, {}, -1};
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> from_shared;
     for (const tts_transition_t& t : sys.transitions)
         from_shared[t.s1].push_back(&t);
@@ -476,7 +493,7 @@ std::optional<witness_t> forward_invariant(const tts_system_t& sys, const witnes
     for (const path_state_t& x : reached) {
         if (x.shared >= sys.S)
             return std::nullopt;
-        path_state_t g{x.shared, {}, {}}; // without the engine's spawn pool
+        path_state_t g{x.shared, {}, {}, -1}; // without the engine's spawn pool
         for (unsigned l : x.bounded)
             if (l < sys.L)
                 g.bounded.push_back(l);

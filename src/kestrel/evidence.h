@@ -30,6 +30,7 @@ struct path_state_t {
     unsigned shared = 0;
     std::vector<unsigned> bounded;
     std::vector<unsigned> unbounded;
+    int accel_from = -1; // the earlier path state this one was accelerated against; -1: none
 };
 
 // What the engines know that can shorten the search; none of it changes the
@@ -72,8 +73,9 @@ struct evidence_found_t {
 //   them, so the fixpoint is reached among far fewer states;
 // - when they have a forward path, the backward fixpoint restricted to the
 //   states that a run along that path can pass: below a state of the path,
-//   with every local that the path later makes unbounded unbounded already,
-//   or at a shared state the path does not stop at. That set is closed
+//   with the locals unbounded that a loop through it grows (a loop: from
+//   the ancestor a state was accelerated against up to that state), or at a
+//   shared state the path does not stop at. That set is closed
 //   downwards and holds the whole run that the path abstracts, loops
 //   repeated as often as needed, so the restricted search finds a run, and
 //   among few states.

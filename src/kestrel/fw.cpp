@@ -50,14 +50,18 @@ bool idle_too_long()
 void record_path(const OState& t, const OState* s)
 {
     fw_target_path.clear();
-    auto keep = [](const OState& x) {
-        fw_target_path.push_back({x.shared, std::vector<unsigned>(x.bounded.begin(), x.bounded.end()),
-                                  std::vector<unsigned>(x.unbounded.begin(), x.unbounded.end())});
-    };
-    keep(t);
+    std::vector<const OState*> states{&t};
     for (; s != nullptr; s = s->parent)
-        keep(*s);
-    std::reverse(fw_target_path.begin(), fw_target_path.end());
+        states.push_back(s);
+    std::reverse(states.begin(), states.end());
+    for (const OState* x : states) {
+        fw_trace_state_t copy{x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+                              std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end()), -1};
+        const auto at = std::find(states.begin(), states.end(), x->accel_from);
+        if (x->accel_from != nullptr && at != states.end())
+            copy.accel_from = static_cast<int>(at - states.begin());
+        fw_target_path.push_back(std::move(copy));
+    }
 }
 
 void print_trace(const OState& t, const OState* s)

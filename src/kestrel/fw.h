@@ -20,6 +20,7 @@ struct fw_trace_state_t {
     unsigned shared = 0;
     std::vector<unsigned> bounded;
     std::vector<unsigned> unbounded;
+    int accel_from = -1; // index of the path state this one was accelerated against; -1: none
 };
 
 // The path of the last forward search that covered the target, from the

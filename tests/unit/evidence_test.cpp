@@ -207,7 +207,7 @@ std::vector<path_state_t> as_reached(const witness_t& w)
 {
     std::vector<path_state_t> out;
     for (const omega_state_t& g : w.invariant)
-        out.push_back({g.state.shared, g.state.locals, g.unbounded});
+        out.push_back({g.state.shared, g.state.locals, g.unbounded, -1});
     return out;
 }
 
@@ -254,7 +254,7 @@ TEST(EvidenceSearch, BuildsInvariantsFromReachedStatesAndFallsBackWhenTheyAreNot
 
     // Reached states that cover the target are no invariant: the backward
     // search gives the certificate instead.
-    hints.forward_reached.push_back({1, {1, 1}, {}});
+    hints.forward_reached.push_back({1, {1, 1}, {}, -1});
     found = search_evidence(sys, inv.problem, hints, never_stop);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->reached_unusable);
