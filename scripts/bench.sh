@@ -38,8 +38,8 @@ usage: scripts/bench.sh [options]
                       the output of WRONG and ERROR runs)
   --evidence          every run also finds and checks the evidence of its
                       verdict (--check --witness); the "evidence" column holds
-                      its size: "run:N" (steps of the counterexample) or
-                      "cert:N" (states of the certificate)
+                      its size: "run:N" (steps of the counterexample),
+                      "basis:N" or "inv:N" (states of the certificate)
 Model names are FAMILY-VARIANT-nSIZE for the families and the path below the
 shared directory without ".tts" for the shared models (e.g. mist/PN/kanban).
 EOF
@@ -219,8 +219,9 @@ while IFS=$'\t' read -r name path expect target options; do
     # A verdict whose evidence was not confirmed is an error of its own.
     size=-
     if [ "$evidence" = 1 ] && [ -s "$witness" ]; then
-      size=$(awk '/^verdict unsafe/ { k = "run" } /^verdict safe/ { k = "cert" } /^step / { n++ }
-                  /^basis / { n = $2 } END { print k ":" n + 0 }' "$witness")
+      size=$(awk '/^verdict unsafe/ { k = "run" } /^step / { n++ }
+                  /^basis / { k = "basis"; n = $2 } /^invariant / { k = "inv"; n = $2 }
+                  END { print k ":" n + 0 }' "$witness")
     fi
     if [ "$evidence" = 1 ] && { [ "$verdict" = SAFE ] || [ "$verdict" = UNSAFE ]; } &&
       ! grep -qx 'evidence checked' "$out"; then
