@@ -43,7 +43,7 @@ for sanitizer in $sanitizers; do
     ;;
   thread)
     step "build with ThreadSanitizer ($dir)"
-    cmake --build "$dir" -j "$jobs" --target kestrel kestrel-oracle program_oracle_test
+    cmake --build "$dir" -j "$jobs" --target kestrel kestrel-check kestrel-oracle program_oracle_test
     step "concurrent runs under ThreadSanitizer"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '^(cli_|e2e_|Modes/ProgramAgreesWithOracle)'
     ;;
