@@ -9,10 +9,11 @@
 // `shared` and `local` only.
 #pragma once
 
+#include "core/sorted_vector.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <set>
 #include <string>
 #include <unordered_set>
 
@@ -29,7 +30,7 @@ public:
     enum status_t : std::uint32_t { undef = 0, blocked = 1, processed_blocked = 2, processed = 3, pending = 4 };
     enum check_t { basic = 0, full = 1 };
 
-    typedef std::multiset<unsigned> local_t;
+    typedef sorted_multiset<unsigned> local_t;
     typedef std::unordered_set<BState const*> ptr_set_t; // by pointer identity
 
     struct neighborhood_t {
@@ -96,7 +97,7 @@ std::ostream& operator<<(std::ostream& os, BState const& s);
 
 // Multiset inclusion over ascending multisets: every value occurs in a at
 // most as often as in b.
-template <class T> bool operator<=(std::multiset<T> const& a, std::multiset<T> const& b)
+template <class T> bool operator<=(sorted_multiset<T> const& a, sorted_multiset<T> const& b)
 {
     auto i = a.begin();
     auto j = b.begin();

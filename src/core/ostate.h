@@ -8,10 +8,11 @@
 // part in comparison or hashing.
 #pragma once
 
+#include "core/sorted_vector.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -23,8 +24,8 @@ public:
     static std::size_t S; // number of shared states, set by the reader
     static std::size_t L; // number of local states, set by the reader
 
-    typedef std::multiset<unsigned> bounded_t;
-    typedef std::set<unsigned> unbounded_t;
+    typedef sorted_multiset<unsigned> bounded_t;
+    typedef sorted_set<unsigned> unbounded_t;
 
     unsigned shared = 0;
     bounded_t bounded;
