@@ -2,6 +2,7 @@
 
 #include "core/types.h"
 
+#include <algorithm>
 #include <ostream>
 
 Net net;
@@ -43,7 +44,15 @@ void Net::store_transition(Thread_State source, Thread_State target, trans_type 
     }
     transitions.push_back(t);
     if (type == thread_transition) {
-        thread_succ[source].insert(target);
+        const auto [succ, fresh] = thread_succ.try_emplace(source);
+        succ->second.insert(target);
+        if (fresh) {
+            // Map nodes keep their address, so the index can point at them.
+            local_succ_t& by_local = thread_succ_by_source_shared[source.shared];
+            const auto at = std::lower_bound(by_local.begin(), by_local.end(), source.local,
+                                             [](const auto& e, unsigned l) { return e.first < l; });
+            by_local.insert(at, {source.local, &succ->second});
+        }
         thread_pred[target].insert(source);
         thread_by_target_shared[target.shared][source].insert(target);
     } else {
@@ -103,6 +112,7 @@ void Net::reset()
 {
     transitions.clear();
     thread_succ.clear();
+    thread_succ_by_source_shared.clear();
     thread_pred.clear();
     bcast_succ.clear();
     bcast_pred.clear();

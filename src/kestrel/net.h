@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct Thread_State {
@@ -81,6 +82,9 @@ public:
     typedef std::unordered_map<Thread_State, ts_set_t, Thread_State_hash> adj_t;
     typedef std::unordered_map<unsigned, std::map<Thread_State, ts_set_t>> adj_by_shared_t;
     typedef std::unordered_map<unsigned, unsigned> count_by_shared_t;
+    // The thread transitions leaving one shared state: per source local, in
+    // ascending order, the targets (pointing into `thread_succ`).
+    typedef std::vector<std::pair<unsigned, const ts_set_t*>> local_succ_t;
 
     struct net_stats_t {
         std::uint32_t S = 0;
@@ -96,6 +100,7 @@ public:
 
     std::list<Transition> transitions;
     adj_t thread_succ;
+    std::unordered_map<unsigned, local_succ_t> thread_succ_by_source_shared;
     adj_t thread_pred;
     adj_t bcast_succ;
     adj_t bcast_pred;

@@ -19,18 +19,37 @@ struct entry_t {
     bool broadcast;
 };
 
-void collect_entries(const OState& c, const Net& net, std::vector<entry_t>& entries)
+bool has_local(const OState& c, unsigned l) { return c.bounded.count(l) != 0 || c.unbounded.count(l) != 0; }
+
+// Pairs the present locals of c with their thread transitions, walking
+// whichever of the two is shorter: the transitions leaving c.shared (each
+// looked up in c) or the distinct locals of c (each looked up among them).
+void collect_thread_entries(const OState& c, const Net::local_succ_t& succ, std::vector<entry_t>& entries)
 {
-    entries.clear();
+    if (succ.size() <= c.size()) {
+        for (const auto& [l, targets] : succ)
+            if (has_local(c, l))
+                entries.push_back({l, targets, false});
+        return;
+    }
     auto thread_entry = [&](unsigned l) {
-        const auto it = net.thread_succ.find(Thread_State{c.shared, l});
-        if (it != net.thread_succ.end())
-            entries.push_back({l, &it->second, false});
+        const auto it = std::lower_bound(succ.begin(), succ.end(), l,
+                                         [](const auto& e, unsigned x) { return e.first < x; });
+        if (it != succ.end() && it->first == l)
+            entries.push_back({l, it->second, false});
     };
     for (auto it = c.bounded.begin(); it != c.bounded.end(); it = c.bounded.upper_bound(*it))
         thread_entry(*it);
     for (unsigned l : c.unbounded)
         thread_entry(l);
+}
+
+void collect_entries(const OState& c, const Net& net, std::vector<entry_t>& entries)
+{
+    entries.clear();
+    const auto t = net.thread_succ_by_source_shared.find(c.shared);
+    if (t != net.thread_succ_by_source_shared.end())
+        collect_thread_entries(c, t->second, entries);
     const auto b = net.bcast_by_source_shared.find(c.shared);
     if (b != net.bcast_by_source_shared.end())
         for (const auto& [source, targets] : b->second)
