@@ -22,11 +22,8 @@ template <class T, bool Unique> class sorted_vector
 
 public:
     typedef T value_type;
-    typedef T key_type;
     typedef typename vector_t::const_iterator iterator;
     typedef typename vector_t::const_iterator const_iterator;
-    typedef typename vector_t::const_reverse_iterator reverse_iterator;
-    typedef typename vector_t::const_reverse_iterator const_reverse_iterator;
     typedef std::size_t size_type;
 
     sorted_vector() = default;
@@ -35,15 +32,10 @@ public:
 
     iterator begin() const { return v.begin(); }
     iterator end() const { return v.end(); }
-    iterator cbegin() const { return v.cbegin(); }
-    iterator cend() const { return v.cend(); }
-    reverse_iterator rbegin() const { return v.rbegin(); }
-    reverse_iterator rend() const { return v.rend(); }
 
     size_type size() const { return v.size(); }
     bool empty() const { return v.empty(); }
     void clear() { v.clear(); }
-    void reserve(size_type n) { v.reserve(n); }
 
     iterator lower_bound(const T& x) const { return std::lower_bound(v.begin(), v.end(), x); }
     iterator upper_bound(const T& x) const { return std::upper_bound(v.begin(), v.end(), x); }

@@ -2,7 +2,6 @@
 
 #include "core/types.h"
 
-#include <algorithm>
 #include <ostream>
 
 Net net;
@@ -49,9 +48,7 @@ void Net::store_transition(Thread_State source, Thread_State target, trans_type 
         if (fresh) {
             // Map nodes keep their address, so the index can point at them.
             local_succ_t& by_local = thread_succ_by_source_shared[source.shared];
-            const auto at = std::lower_bound(by_local.begin(), by_local.end(), source.local,
-                                             [](const auto& e, unsigned l) { return e.first < l; });
-            by_local.insert(at, {source.local, &succ->second});
+            by_local.insert(find_local(by_local, source.local), {source.local, &succ->second});
         }
         thread_pred[target].insert(source);
         thread_by_target_shared[target.shared][source].insert(target);

@@ -14,6 +14,7 @@
 #include "core/bstate.h"
 #include "core/ostate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -85,6 +86,12 @@ public:
     // The thread transitions leaving one shared state: per source local, in
     // ascending order, the targets (pointing into `thread_succ`).
     typedef std::vector<std::pair<unsigned, const ts_set_t*>> local_succ_t;
+    // The first entry of `succ` whose source local is not below `local`.
+    static local_succ_t::const_iterator find_local(const local_succ_t& succ, unsigned local)
+    {
+        return std::lower_bound(succ.begin(), succ.end(), local,
+                                [](const local_succ_t::value_type& e, unsigned l) { return e.first < l; });
+    }
 
     struct net_stats_t {
         std::uint32_t S = 0;

@@ -33,8 +33,7 @@ void collect_thread_entries(const OState& c, const Net::local_succ_t& succ, std:
         return;
     }
     auto thread_entry = [&](unsigned l) {
-        const auto it = std::lower_bound(succ.begin(), succ.end(), l,
-                                         [](const auto& e, unsigned x) { return e.first < x; });
+        const auto it = Net::find_local(succ, l);
         if (it != succ.end() && it->first == l)
             entries.push_back({l, it->second, false});
     };
