@@ -9,6 +9,7 @@
 #include "kestrel/graph.h"
 #include "kestrel/keyprio.h"
 #include "kestrel/limits.h"
+#include "kestrel/run_threads.h"
 #include "kestrel/pre.h"
 #include "kestrel/prune.h"
 #include "kestrel/settings.h"
@@ -484,9 +485,7 @@ void Pre2(Net* net, unsigned /*k*/, unordered_priority_set<BState const*>::order
             if (graph_type != none)
                 print_dot_search_graph(st->M, st->N, st->O, S.last_taken, witeration, piteration, "_final");
         } catch (const std::bad_alloc&) {
-            std::cerr << fatal("backward exploration reached the memory limit") << std::endl;
-            execution_state = exec_memout;
-            lift_mem_limit();
+            end_run_out_of_memory("backward exploration reached the memory limit");
         }
         if (st)
             st->release_all();

@@ -31,6 +31,8 @@ const char* execution_state_name(int state)
         return "TIMEOUT";
     case exec_memout:
         return "MEMOUT";
+    case exec_interrupted:
+        return "INTERRUPTED";
     default:
         return "UNKNOWN";
     }

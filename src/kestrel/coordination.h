@@ -9,7 +9,14 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <cstdint>
 
-enum execution_state_t { exec_successful = 0, exec_timeout = 1, exec_memout = 2, exec_unknown = 3 };
+// exec_interrupted: a SIGTERM asked the run to end (no verdict, status 5).
+enum execution_state_t {
+    exec_successful = 0,
+    exec_timeout = 1,
+    exec_memout = 2,
+    exec_unknown = 3,
+    exec_interrupted = 4
+};
 
 extern std::atomic<bool> fw_safe;  // false once the forward search covered the target
 extern std::atomic<bool> bw_safe;  // false once the backward search showed the target coverable
@@ -23,8 +30,14 @@ extern std::atomic<int> execution_state; // execution_state_t; non-zero makes bo
 extern std::atomic<bool> first_interrupt;
 extern std::uint64_t max_mem_used; // peak virtual memory in megabytes (memory monitor)
 
+// Thrown where a limit or SIGTERM ends work before the engines start (the
+// reader); not a std::exception, so that no error handler takes it for an
+// input error.
+struct run_stopped_t {};
+
 // Resets the flags of both engines before a concurrent run.
 void reset_coordination();
 
-// Text of an execution state: "SUCCESSFUL", "TIMEOUT", "MEMOUT", "UNKNOWN".
+// Text of an execution state: "SUCCESSFUL", "TIMEOUT", "MEMOUT", "UNKNOWN",
+// "INTERRUPTED".
 const char* execution_state_name(int state);

@@ -10,6 +10,7 @@
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
+#include "kestrel/run_threads.h"
 #include "kestrel/verdict_evidence.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -48,9 +49,7 @@ struct engine_task_t {
         try {
             body();
         } catch (const std::bad_alloc&) {
-            std::cerr << fatal(memout_message) << std::endl;
-            execution_state = exec_memout;
-            lift_mem_limit();
+            end_run_out_of_memory(memout_message);
             done_flag = true;
         } catch (...) {
             error = std::current_exception();
@@ -60,11 +59,16 @@ struct engine_task_t {
 };
 
 // An orchestration note, written under the output lock so that it never
-// lands inside a line that an engine is printing.
-void note(const char* text)
+// lands inside a line that an engine is printing. It never throws: the main
+// thread writes it while the engine threads run.
+void note(const char* text) noexcept
 {
-    const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
-    dout << text << std::endl;
+    try {
+        const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
+        dout << text << std::endl;
+    } catch (...) {
+        // a note that cannot be written is left out
+    }
 }
 
 // The evidence for the verdict, found after the engines have ended. The time
@@ -121,6 +125,105 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
     }
 }
 
+// A helper thread (memory monitor, progress table) runs only when its
+// interval is set. One that cannot be created ends the run as MEMOUT; the
+// run goes on without it and ends at the engines' next test.
+template <class F> boost::thread start_helper(unsigned interval_ms, F body)
+{
+    if (interval_ms == 0)
+        return boost::thread();
+    try {
+        return start_thread(helper_stack_bytes, [body] { run_helper(body); });
+    } catch (const std::exception&) {
+        end_run_out_of_memory("a helper thread could not be started");
+        return boost::thread();
+    }
+}
+
+void stop_helper(boost::thread& helper)
+{
+    if (!helper.joinable())
+        return;
+    helper.interrupt();
+    helper.join();
+}
+
+boost::thread start_progress(const run_settings_t& rs)
+{
+    return start_helper(rs.progress_ms, [ms = rs.progress_ms] { print_bw_stats(ms, "stdout"); });
+}
+
+// Runs the searches by mode: forward and/or backward in the main thread,
+// or both concurrently on two engine threads.
+void run_modes(const run_settings_t& rs)
+{
+    complement_vec C(rs.k, static_cast<unsigned>(BState::S), static_cast<unsigned>(BState::L));
+    lowerset_vec store(rs.k, static_cast<unsigned>(BState::S));
+    const auto fw_order = static_cast<fw_order_t>(rs.fw_order);
+    const auto bw_order = static_cast<bw_order_t>(rs.bw_order);
+    const bool forward_in_main = rs.mode == "F" || rs.mode == "FB";
+    const bool backward_in_main = rs.mode == "B" || rs.mode == "FB";
+
+    if (forward_in_main) {
+        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
+        finish_time = boost::posix_time::ptime();
+        const boost::posix_time::ptime start = local_now();
+        boost::thread progress = start_progress(rs);
+        do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, false, fw_order);
+        shared_fw_done = false;
+        std::cout << "total time (fw): " << elapsed_since(start) << std::endl;
+        stop_helper(progress);
+    }
+    if (backward_in_main) {
+        finish_time = boost::posix_time::ptime();
+        const boost::posix_time::ptime start = local_now();
+        boost::thread progress = start_progress(rs);
+        Pre2(&net, rs.k, bw_order, &C, rs.trace, false);
+        shared_bw_done = false;
+        std::cout << "total time (bw): " << elapsed_since(start) << std::endl;
+        stop_helper(progress);
+    }
+    if (rs.mode == "C" || rs.mode == "FC") {
+        reset_coordination();
+        store.clear();
+        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
+        C.clear();
+        finish_time = boost::posix_time::ptime();
+        const boost::posix_time::ptime start = local_now();
+        engine_task_t fw_task, bw_task;
+        boost::thread fw_thread, bw_thread;
+        // A thread that cannot be created ends the run as MEMOUT; an engine
+        // already started ends at its next test of the execution state.
+        try {
+            fw_thread = start_thread(engine_stack_bytes, [&] {
+                fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, true, fw_order); },
+                            shared_fw_done, "forward exploration reached the memory limit");
+            });
+            bw_thread = start_thread(engine_stack_bytes, [&] {
+                bw_task.run([&] { Pre2(&net, rs.k, bw_order, &C, rs.trace, false); }, shared_bw_done,
+                            "backward exploration reached the memory limit");
+            });
+        } catch (const std::exception&) {
+            end_run_out_of_memory("the engine threads could not be started");
+        }
+        boost::thread progress = start_progress(rs);
+        note("waiting for fw...");
+        if (fw_thread.joinable())
+            fw_thread.join();
+        note("fw joined");
+        note("waiting for bw...");
+        if (bw_thread.joinable())
+            bw_thread.join();
+        note("bw joined");
+        stop_helper(progress);
+        if (fw_task.error)
+            std::rethrow_exception(fw_task.error);
+        if (bw_task.error)
+            std::rethrow_exception(bw_task.error);
+        std::cout << "total time (conc): " << elapsed_since(start) << std::endl;
+    }
+}
+
 } // namespace
 
 std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::ptime earlier)
@@ -133,73 +236,21 @@ int run_engines(const run_settings_t& rs)
 {
     installSignalHandler();
     fw_keep_reached = bw_keep_store = rs.check || !rs.witness_file.empty();
-    net.settle_kept();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;
 
-    boost::thread mem_monitor(monitor_mem_usage, 0u);
-    complement_vec C(rs.k, static_cast<unsigned>(BState::S), static_cast<unsigned>(BState::L));
-    lowerset_vec store(rs.k, static_cast<unsigned>(BState::S));
-    const auto fw_order = static_cast<fw_order_t>(rs.fw_order);
-    const auto bw_order = static_cast<bw_order_t>(rs.bw_order);
-    const bool forward_in_main = rs.mode == "F" || rs.mode == "FB";
-    const bool backward_in_main = rs.mode == "B" || rs.mode == "FB";
-
-    if (forward_in_main) {
-        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
-        finish_time = boost::posix_time::ptime();
-        const boost::posix_time::ptime start = local_now();
-        boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
-        do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, false, fw_order);
-        shared_fw_done = false;
-        std::cout << "total time (fw): " << elapsed_since(start) << std::endl;
-        progress.interrupt();
-        progress.join();
-    }
-    if (backward_in_main) {
-        finish_time = boost::posix_time::ptime();
-        const boost::posix_time::ptime start = local_now();
-        boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
-        Pre2(&net, rs.k, bw_order, &C, rs.trace, false);
-        shared_bw_done = false;
-        std::cout << "total time (bw): " << elapsed_since(start) << std::endl;
-        progress.interrupt();
-        progress.join();
-    }
-    if (rs.mode == "C" || rs.mode == "FC") {
-        reset_coordination();
-        store.clear();
-        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
-        C.clear();
-        finish_time = boost::posix_time::ptime();
-        const boost::posix_time::ptime start = local_now();
-        engine_task_t fw_task, bw_task;
-        boost::thread fw_thread([&] {
-            fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, true, fw_order); },
-                        shared_fw_done, "forward exploration reached the memory limit");
-        });
-        boost::thread bw_thread([&] {
-            bw_task.run([&] { Pre2(&net, rs.k, bw_order, &C, rs.trace, false); }, shared_bw_done,
-                        "backward exploration reached the memory limit");
-        });
-        boost::thread progress(print_bw_stats, rs.progress_ms, std::string("stdout"));
-        note("waiting for fw...");
-        fw_thread.join();
-        note("fw joined");
-        note("waiting for bw...");
-        bw_thread.join();
-        note("bw joined");
-        progress.interrupt();
-        progress.join();
-        if (fw_task.error)
-            std::rethrow_exception(fw_task.error);
-        if (bw_task.error)
-            std::rethrow_exception(bw_task.error);
-        std::cout << "total time (conc): " << elapsed_since(start) << std::endl;
+    const unsigned mem_monitor_ms = 0; // the monitor is configured off
+    boost::thread mem_monitor = start_helper(mem_monitor_ms, [] { monitor_mem_usage(mem_monitor_ms); });
+    // Running out of memory in the main thread (the stores of the searches,
+    // an engine run here before it can catch it) ends the run as MEMOUT.
+    try {
+        net.settle_kept();
+        run_modes(rs);
+    } catch (const std::bad_alloc&) {
+        end_run_out_of_memory("setting up the searches reached the memory limit");
     }
 
-    mem_monitor.interrupt();
-    mem_monitor.join();
+    stop_helper(mem_monitor);
     std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
 
     // A forward search run alone that blocked a successor explored only part
@@ -222,7 +273,10 @@ int run_engines(const run_settings_t& rs)
     }
 
     int status = 0;
-    if (execution_state != exec_successful)
+    if (execution_state == exec_interrupted) {
+        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+        status = 5;
+    } else if (execution_state != exec_successful)
         status = 0;
     else if (!unsafe)
         std::cout << "VERIFICATION SUCCESSFUL" << std::endl;

@@ -7,6 +7,7 @@
 #include "kestrel/counters.h"
 #include "kestrel/keyprio.h"
 #include "kestrel/limits.h"
+#include "kestrel/run_threads.h"
 #include "kestrel/post.h"
 #include "kestrel/progress.h"
 #include "kestrel/settings.h"
@@ -224,9 +225,7 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
                 fw_reached_states.push_back({x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
                                              std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end())});
     } catch (const std::bad_alloc&) {
-        std::cerr << fatal("forward exploration reached the memory limit") << std::endl;
-        execution_state = exec_memout;
-        lift_mem_limit();
+        end_run_out_of_memory("forward exploration reached the memory limit");
     }
 
     // The reached states are freed even when writing the graph fails.

@@ -5,6 +5,7 @@
 
 #include <boost/thread/thread.hpp>
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,10 @@ void set_cpu_limit(unsigned seconds)
 
 void set_mem_limit(unsigned megabytes)
 {
+    // Under an address-space limit, one malloc arena for all threads: the C
+    // library otherwise reserves 64 MB of address space per thread arena,
+    // which a small limit cannot grant although the search needs little.
+    mallopt(M_ARENA_MAX, 1);
     set_soft_limit(RLIMIT_AS, static_cast<rlim_t>(megabytes) * 1048576u, "RLIMIT_AS",
                    "successfully set softlimit for the process's virtual memory");
 }
@@ -76,11 +81,11 @@ void lift_cpu_limit()
 void catcher(int sig)
 {
     say("Interrupted by signal ");
-    if (sig != SIGINT && sig != SIGXCPU) {
+    if (sig != SIGINT && sig != SIGXCPU && sig != SIGTERM) {
         say("unknown signal, terminate\n");
         _exit(7);
     }
-    say(sig == SIGINT ? "SIGINT\n" : "SIGXCPU\n");
+    say(sig == SIGINT ? "SIGINT\n" : sig == SIGXCPU ? "SIGXCPU\n" : "SIGTERM\n");
     if (!first_interrupt.load()) {
         say("second interrupt; terminate\n");
         _exit(5);
@@ -92,15 +97,27 @@ void catcher(int sig)
         // forward work set drains and the search ends without claiming done.
         max_fw_width = 1;
         say("stopping oracle\n");
-    } else {
+    } else if (sig == SIGXCPU) {
         lift_cpu_limit();
         execution_state = exec_timeout;
         say("time limit disabled; execution state changed to TIMEOUT\n");
+    } else {
+        // Both engines end at their next test of the execution state; the
+        // driver then ends the run without a verdict, with status 5.
+        max_fw_width = 1;
+        execution_state = exec_interrupted;
+        say("terminating: both searches stop, no verdict\n");
     }
 }
 
-void installSignalHandler()
+namespace {
+
+// Installs `catcher` once per process; a failure ends the process with 3.
+void install_catcher()
 {
+    static bool installed = false;
+    if (installed)
+        return;
     static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                       std::atomic<unsigned>::is_always_lock_free,
                   "the signal handler needs lock-free atomics");
@@ -120,21 +137,27 @@ void installSignalHandler()
         std::cerr << "Could install signal stack context" << std::endl;
         std::exit(3);
     }
-    std::cout << "Signal stack context installed" << std::endl;
-
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = catcher;
     action.sa_flags = SA_ONSTACK;
     sigfillset(&action.sa_mask);
-    if (sigaction(SIGXCPU, &action, nullptr) != 0) {
-        std::cerr << "Could not install SIGXCPU signal handler" << std::endl;
-        std::exit(3);
-    }
-    if (sigaction(SIGINT, &action, nullptr) != 0) {
-        std::cerr << "Could not install SIGINT signal handler" << std::endl;
-        std::exit(3);
-    }
+    for (const auto& [sig, name] : {std::pair{SIGXCPU, "SIGXCPU"}, {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}})
+        if (sigaction(sig, &action, nullptr) != 0) {
+            std::cerr << "Could not install " << name << " signal handler" << std::endl;
+            std::exit(3);
+        }
+    installed = true;
+}
+
+} // namespace
+
+void install_signal_handlers_early() { install_catcher(); }
+
+void installSignalHandler()
+{
+    install_catcher();
+    std::cout << "Signal stack context installed" << std::endl;
     std::cout << "Interrupt handlers installed" << std::endl;
 }
 

@@ -14,7 +14,8 @@
 // Sets the soft CPU-time limit to `seconds` and confirms it on standard
 // output; throws std::logic_error when the limit cannot be read or set.
 void set_cpu_limit(unsigned seconds);
-// Sets the soft address-space limit to `megabytes` MiB, likewise.
+// Sets the soft address-space limit to `megabytes` MiB, likewise, and keeps
+// the C library to one malloc arena (see set_mem_limit).
 void set_mem_limit(unsigned megabytes);
 
 // Lift a soft limit to unlimited once it has been hit. Failures are reported
@@ -23,13 +24,20 @@ void set_mem_limit(unsigned megabytes);
 void lift_mem_limit();
 void lift_cpu_limit();
 
-// Installs `catcher` for SIGINT and SIGXCPU on an 81920-byte alternate stack;
+// Installs `catcher` for SIGINT, SIGXCPU and SIGTERM on an 81920-byte
+// alternate stack (once per process) and confirms it on standard output;
 // ends the process with status 3 when any step fails.
 void installSignalHandler();
+// The same without the confirmation: `main` calls it before the command line
+// is read, so that a time limit running out while the input is read, or a
+// SIGTERM then, ends the run in order too.
+void install_signal_handlers_early();
 
 // First SIGINT: stop the forward search; first SIGXCPU: lift the CPU limit
-// and set the execution state to TIMEOUT; any second signal: exit status 5;
-// any other signal: exit status 7.
+// and set the execution state to TIMEOUT; first SIGTERM: set the execution
+// state to INTERRUPTED, which stops both engines and ends the run without a
+// verdict and with status 5; any second signal: exit status 5 at once; any
+// other signal: exit status 7.
 void catcher(int sig);
 
 // Thread body: every `interval_ms` milliseconds raise `max_mem_used` to the

@@ -1,5 +1,6 @@
 // kestrel: decides coverability for thread transition systems.
 #include "kestrel/driver.h"
+#include "kestrel/limits.h"
 #include "kestrel/options.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     const auto now = boost::posix_time::microsec_clock::local_time();
     srandom(static_cast<unsigned>(now.time_of_day().total_microseconds()));
 
+    // Limits and SIGTERM hold from the start, while the input is read too.
+    install_signal_handlers_early();
     run_settings_t settings;
     const int status = setup(argc, argv, settings);
     if (status >= 0)

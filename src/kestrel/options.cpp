@@ -1,15 +1,18 @@
 #include "kestrel/options.h"
 
 #include "core/types.h"
+#include "kestrel/coordination.h"
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/net_stats.h"
+#include "kestrel/run_threads.h"
 #include "kestrel/settings.h"
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 
 namespace po = boost::program_options;
@@ -183,6 +186,17 @@ void prepare_trace(run_settings_t& s)
         s.trace = read_trace(trace_path(s.problem.input_file));
 }
 
+// A time limit, memory limit or SIGTERM that ended the run while the input
+// was read: no verdict; status 5 after SIGTERM, 0 otherwise.
+int end_before_search()
+{
+    statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
+    if (execution_state != exec_interrupted)
+        return 0;
+    std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+    return 5;
+}
+
 // The set-up steps; throws on any input error.
 int run_setup(int argc, char** argv, run_settings_t& s)
 {
@@ -213,7 +227,12 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         set_cpu_limit(cli.time_limit);
     if (cli.mem_limit != 0)
         set_mem_limit(cli.mem_limit);
-    load_problem(s.problem);
+    try {
+        load_problem(s.problem);
+    } catch (const run_stopped_t&) {
+    }
+    if (execution_state != exec_successful)
+        return end_before_search();
     validate_settings(cli, s);
     prepare_trace(s);
     print_problem_summary(statsout, net);
@@ -244,6 +263,11 @@ int setup(int argc, char** argv, run_settings_t& settings)
 {
     try {
         return run_setup(argc, argv, settings);
+    } catch (const std::bad_alloc&) {
+        // Running out of memory while the input is read is a memory-out,
+        // not a fault of the input: no verdict, status 0.
+        end_run_out_of_memory("reading the input reached the memory limit");
+        return end_before_search();
     } catch (const std::exception& e) {
         std::cout << "INPUT ERROR: " << e.what() << std::endl;
         std::cout << "type " << argv[0] << " -h for instructions" << std::endl;

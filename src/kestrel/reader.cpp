@@ -8,6 +8,8 @@
 // thread transitions through a fresh shared state and a spawn-pool local.
 #include "kestrel/net.h"
 
+#include "kestrel/coordination.h"
+
 #include "core/types.h"
 
 #include <boost/lexical_cast.hpp>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -224,7 +227,11 @@ void Net::read_net_from_file(const std::string& path)
 
         std::unordered_set<Transition, written_husher> seen;
         bool have_line = true; // the rest of the header line comes first
+        std::uint64_t lines_read = 0;
         for (; have_line; have_line = lines.next(line)) {
+            // A time limit or SIGTERM ends a long read too.
+            if ((++lines_read & 0xfff) == 0 && execution_state != exec_successful)
+                throw run_stopped_t();
             current = line;
             Transition t;
             if (!parse_transition(line, t))
@@ -253,6 +260,8 @@ void Net::read_net_from_file(const std::string& path)
             BState::L = L;
         OState::S = BState::S;
         OState::L = BState::L;
+    } catch (const std::bad_alloc&) {
+        throw; // a memory-out, not a fault of the input
     } catch (const std::bad_cast&) {
         throw std::logic_error("error while parsing line \"" + printable(current) + "\"(bad lexical cast)");
     } catch (const std::logic_error& e) {

@@ -11,6 +11,8 @@
 #   one_interrupt   SIGINT while both engines run: the forward search stops
 #                   and the backward search still decides
 #   two_interrupts  a second SIGINT ends the program with status 5
+#   sigterm         SIGTERM while both engines run: both stop, no verdict,
+#                   the statistics and status 5
 # The runs use models written by token_ring.sh.
 set -u
 kestrel=$1
@@ -134,12 +136,24 @@ two_interrupts)
   expect_no_verdict sigint2
   grep -q '^execution state' "$work/sigint2.out" && fail sigint2 "the run ended normally"
   ;;
+sigterm)
+  target=$(target_of "$work/long.tts")
+  start sigterm "$work/long.tts" --target "$target" --stats
+  wait_for_engines sigterm && sleep 0.1 && kill -TERM "$pid"
+  collect sigterm
+  expect_status sigterm 5
+  expect_stderr sigterm "Interrupted by signal SIGTERM" "first interrupt" \
+    "terminating: both searches stop, no verdict" "terminated by SIGTERM; no verdict"
+  expect_no_verdict sigterm
+  expect_both_blocks sigterm
+  expect_last_line sigterm "execution state: INTERRUPTED"
+  ;;
 *)
   echo "unknown case $case_name"
   exit 2
   ;;
 esac
-[ "$failures" = 0 ] || for name in limit memout sigint sigint2; do
+[ "$failures" = 0 ] || for name in limit memout sigint sigint2 sigterm; do
   [ -f "$work/$name.status" ] && show $name
 done
 finish

@@ -81,6 +81,22 @@ TEST_F(LimitsDeathTest, CpuLimitSignalSetsTimeout)
         "^Interrupted by signal SIGXCPU\nfirst interrupt\ntime limit disabled; execution state changed to TIMEOUT\n$");
 }
 
+TEST_F(LimitsDeathTest, TerminationStopsBothEnginesSecondSignalTerminates)
+{
+    EXPECT_EXIT(
+        {
+            installSignalHandler();
+            std::raise(SIGTERM);
+            if (execution_state != exec_interrupted || max_fw_width != 1u || first_interrupt)
+                _exit(1);
+            std::raise(SIGTERM);
+            _exit(0);
+        },
+        testing::ExitedWithCode(5),
+        "^Interrupted by signal SIGTERM\nfirst interrupt\nterminating: both searches stop, no verdict\n"
+        "Interrupted by signal SIGTERM\nsecond interrupt; terminate\n$");
+}
+
 TEST_F(LimitsDeathTest, UnknownSignalTerminates)
 {
     EXPECT_EXIT(catcher(SIGUSR1), testing::ExitedWithCode(7), "^Interrupted by signal unknown signal, terminate\n$");
