@@ -8,7 +8,7 @@ BENCH_TIME_LIMIT ?= 60
 BENCH_ARGS ?=
 BENCH_MICRO_ARGS ?=
 
-.PHONY: all deps build demo test clean bench bench-micro fuzz
+.PHONY: all deps build demo test clean bench bench-micro fuzz fuzz-campaign
 
 all: build
 
@@ -46,3 +46,8 @@ clean:
 # Runs every libFuzzer target for FUZZ_SECONDS seconds (clang build in build-fuzz).
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh build-fuzz
+
+# A campaign: FUZZ_RUNS inputs (default one million) through every target.
+FUZZ_RUNS ?= 1000000
+fuzz-campaign: deps
+	FUZZ_RUNS=$(FUZZ_RUNS) bash scripts/fuzz.sh build-fuzz

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang++ and runs each one for a
-# bounded time on a working copy of its seed corpus. Fails when a target
+# bounded time, or for a number of inputs (a campaign), on a working copy of
+# its seed corpus. Fails when a target
 # finds a crash, a leak, undefined behaviour, a timeout or an out-of-memory
 # input; the input is kept under <build>/artifacts/<target>/.
 #
 # Usage: scripts/fuzz.sh [build-dir]       (default: build-fuzz)
 # Environment:
 #   FUZZ_SECONDS  time per target in seconds (default 60)
-#   FUZZ_TARGETS  targets to run (default: "reader state_text target trace")
+#   FUZZ_RUNS     inputs per target instead of a time (a campaign: FUZZ_RUNS=1000000)
+#   FUZZ_TARGETS  targets to run (default: "reader state_text target trace witness")
 #   CXX_FUZZ      the clang++ to build with (default: clang++)
 set -euo pipefail
 
@@ -15,12 +17,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-fuzz}
 case $build in /*) ;; *) build=$root/$build ;; esac
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"reader state_text target trace"}
+runs=${FUZZ_RUNS:-}
+targets=${FUZZ_TARGETS:-"reader state_text target trace witness"}
 cxx=${CXX_FUZZ:-clang++}
 jobs=${JOBS:-2}
 
 case $seconds in
   '' | *[!0-9]* | 0) echo "fuzz: FUZZ_SECONDS must be a positive number of seconds" >&2; exit 1 ;;
+esac
+case $runs in
+  '') budget=(-max_total_time="$seconds"); what="${seconds}s" ;;
+  *[!0-9]* | 0) echo "fuzz: FUZZ_RUNS must be a positive number of inputs" >&2; exit 1 ;;
+  *) budget=(-runs="$runs"); what="$runs inputs" ;;
 esac
 if ! command -v "$cxx" >/dev/null; then
   echo "fuzz: $cxx not found (scripts/install-deps.sh installs clang and libclang-rt-14-dev)" >&2
@@ -43,8 +51,8 @@ for t in $targets; do
   log=$build/fuzz_$t.log
   mkdir -p "$corpus" "$artifacts"
   cp -r "$root/fuzz/corpus/$t/." "$corpus/"
-  echo "fuzz_$t: ${seconds}s on $corpus"
-  if TMPDIR=$scratch "$build/fuzz_$t" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  echo "fuzz_$t: $what on $corpus"
+  if TMPDIR=$scratch "$build/fuzz_$t" "$corpus" "${budget[@]}" -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1; then
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec)|^#[0-9]+.*DONE' "$log" | sed 's/^/  /' || true
   else
