@@ -10,6 +10,7 @@
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
+#include "kestrel/run_report.h"
 #include "kestrel/verdict_evidence.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -107,6 +108,8 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
         if (outcome.status == evidence_outcome_t::cut_short)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed)
+            run_report.evidence_found = {true, outcome.kind, outcome.size, rs.check, outcome.found_by};
+        if (outcome.status == evidence_outcome_t::confirmed)
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
                      << (unsafe ? " steps" : " states") << ", found by the " << outcome.found_by << " in "
                      << time_diff_str(local_now(), start) << " s" << std::endl;
@@ -131,6 +134,7 @@ std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::pti
 
 int run_engines(const run_settings_t& rs)
 {
+    const phase_clock_t search_start = phase_clock_now();
     installSignalHandler();
     fw_keep_reached = bw_keep_store = rs.check || !rs.witness_file.empty();
     net.settle_kept();
@@ -201,6 +205,8 @@ int run_engines(const run_settings_t& rs)
     mem_monitor.interrupt();
     mem_monitor.join();
     std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
+    run_report.searching = time_since(search_start);
+    record_searches(run_report, rs.mode != "B", rs.mode != "F");
 
     // A forward search run alone that blocked a successor explored only part
     // of the state space: not covering the target proves nothing then.
@@ -213,14 +219,20 @@ int run_engines(const run_settings_t& rs)
     const bool unsafe = !(bw_safe && fw_safe);
     bool evidence_checked = false;
     if (execution_state == exec_successful && (rs.check || !rs.witness_file.empty())) {
+        const phase_clock_t evidence_start = phase_clock_now();
         const evidence_outcome_t evidence = find_evidence(rs, unsafe);
+        run_report.evidence = time_since(evidence_start);
         if (evidence.status == evidence_outcome_t::failed) {
             std::cerr << "internal error: " << evidence.message << "; no verdict is given" << std::endl;
+            run_report.status = status_error;
+            run_report.message = "internal error: " + evidence.message;
+            run_report.exit_status = 99;
             return 99;
         }
         evidence_checked = rs.check && evidence.status == evidence_outcome_t::confirmed;
     }
 
+    record_outcome(run_report, unsafe);
     int status = 0;
     if (execution_state != exec_successful)
         status = 0;

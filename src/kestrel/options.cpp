@@ -1,9 +1,12 @@
 #include "kestrel/options.h"
 
 #include "core/types.h"
+#include "kestrel/json_report.h"
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/net_stats.h"
+#include "kestrel/output_mode.h"
+#include "kestrel/run_report.h"
 #include "kestrel/settings.h"
 #include "kestrel/trace.h"
 
@@ -80,7 +83,11 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
          "print a progress table every MS milliseconds (0: off)")
         ("witness", po::value<std::string>(&s.witness_file),
          "write the evidence of the verdict to FILE (a counterexample run or a certificate; \"-\": standard output)")
-        ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it");
+        ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it")
+        ("json", po::value<std::string>(&s.json_file),
+         "write the result of the run as one JSON object to FILE (\"-\": standard output)")
+        ("quiet", po::bool_switch(&s.quiet),
+         "print only the final line on standard output: the verdict or \"NO VERDICT: \" and the reason");
     g.problem.add_options()
         ("input-file", po::value<std::string>(&s.problem.input_file), "thread transition system (.tts file)")
         ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)");
@@ -183,6 +190,17 @@ void prepare_trace(run_settings_t& s)
         s.trace = read_trace(trace_path(s.problem.input_file));
 }
 
+// What the run was asked, for the run report.
+void note_request(const run_settings_t& s)
+{
+    run_report.input_file = s.problem.input_file;
+    run_report.target = s.problem.target;
+    run_report.i_shared = s.problem.i_shared;
+    run_report.i_local = s.problem.i_local;
+    run_report.i_single = s.problem.i_single;
+    run_report.mode = s.mode;
+}
+
 // The set-up steps; throws on any input error.
 int run_setup(int argc, char** argv, run_settings_t& s)
 {
@@ -194,6 +212,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     po::variables_map vm;
     po::store(po::command_line_parser(argc, argv).options(groups.all).positional(positional).run(), vm);
     po::notify(vm);
+    note_request(s);
     if (kfw == -1)
         kfw = static_cast<int>(s.k);
 
@@ -209,6 +228,8 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     }
     if (!s.stats)
         silence(statsout);
+    if (!s.json_file.empty())
+        prepare_json_file(s.json_file);
     if (cli.time_limit != 0)
         set_cpu_limit(cli.time_limit);
     if (cli.mem_limit != 0)
@@ -240,16 +261,36 @@ std::string version_banner()
            "Build Date:  " __DATE__ " @ " __TIME__;
 }
 
+void scan_output_options(int argc, char** argv, run_settings_t& settings)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            return;
+        if (arg == "--quiet")
+            settings.quiet = true;
+        else if (arg == "--json" && i + 1 < argc)
+            settings.json_file = argv[++i];
+        else if (arg.rfind("--json=", 0) == 0)
+            settings.json_file = arg.substr(7);
+    }
+}
+
 int setup(int argc, char** argv, run_settings_t& settings)
 {
     try {
         return run_setup(argc, argv, settings);
     } catch (const std::exception& e) {
-        std::cout << "INPUT ERROR: " << e.what() << std::endl;
-        std::cout << "type " << argv[0] << " -h for instructions" << std::endl;
-        return 1;
+        // In quiet mode standard output is kept for the final line.
+        std::ostream& out = quiet_mode() ? std::cerr : std::cout;
+        out << "INPUT ERROR: " << e.what() << std::endl;
+        out << "type " << argv[0] << " -h for instructions" << std::endl;
+        run_report.message = e.what();
     } catch (...) {
         std::cerr << "unknown error while checking program arguments" << std::endl;
-        return 1;
+        run_report.message = "unknown error while checking program arguments";
     }
+    run_report.status = status_error;
+    run_report.exit_status = 1;
+    return 1;
 }

@@ -3,6 +3,7 @@
 #include "check/tts_system.h"
 #include "check/witness_check.h"
 #include "kestrel/evidence.h"
+#include "kestrel/output_mode.h"
 
 #include <fstream>
 #include <iostream>
@@ -27,7 +28,7 @@ evidence_outcome_t failure(std::string message)
 void write_file(const std::string& path, const std::string& text)
 {
     if (path == "-") {
-        std::cout << text << std::flush;
+        result_stream() << text << std::flush;
         return;
     }
     std::ofstream out(path, std::ios::binary);
@@ -92,5 +93,6 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     out.reached_unusable = found->reached_unusable;
     out.backward_unusable = found->backward_unusable;
     out.found_by = found->found_by;
+    out.kind = found_unsafe ? "run" : w->has_invariant ? "invariant" : "certificate";
     return out;
 }
