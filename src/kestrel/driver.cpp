@@ -74,7 +74,7 @@ void note(const char* text)
 evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
 {
     evidence_settings_t es;
-    es.input_file = rs.problem.input_file;
+    es.input_file = net.filename; // the path read, also for a model from standard input
     es.problem.target.shared = net.target->shared;
     es.problem.target.locals.assign(net.target->local.begin(), net.target->local.end());
     es.problem.i_shared = rs.problem.i_shared;

@@ -1,6 +1,7 @@
 #include "kestrel/json_report.h"
 
 #include "kestrel/options.h"
+#include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
 
 #include <cerrno>
@@ -71,13 +72,14 @@ json json_report(const run_report_t& r)
     return j;
 }
 
-void prepare_json_file(const std::string& path)
+void prepare_json_file(const std::string& path, const std::string& input_file)
 {
     if (path == "-")
         return;
+    check_output_file(path, input_file, "JSON report");
     std::ofstream out(path, std::ios::trunc);
     if (!out)
-        throw std::logic_error("cannot create the JSON report file " + path + " (" + std::strerror(errno) + ")");
+        throw std::logic_error("cannot write the JSON report to " + path + " (" + std::strerror(errno) + ")");
 }
 
 bool write_json_report(const std::string& path, const run_report_t& report)
@@ -88,8 +90,10 @@ bool write_json_report(const std::string& path, const run_report_t& report)
         result_stream() << text << std::flush;
         return static_cast<bool>(result_stream());
     }
-    std::ofstream out(path, std::ios::trunc);
-    out << text;
-    out.flush();
-    return static_cast<bool>(out);
+    try {
+        write_file_atomically(path, text);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
 }

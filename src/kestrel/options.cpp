@@ -5,9 +5,11 @@
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/net_stats.h"
+#include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
 #include "kestrel/run_report.h"
 #include "kestrel/settings.h"
+#include "kestrel/stdin_input.h"
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
@@ -180,6 +182,11 @@ void validate_settings(const cli_values_t& cli, run_settings_t& s)
         throw std::logic_error("reading/writing traces not supported in concurrent mode");
     if (writetrace && readtrace)
         throw std::logic_error("cannot read and write trace at the same time");
+    // Graphs and traces are named after the input file and written beside it.
+    if ((graph_type != none || writetrace || readtrace) && !can_write_beside(s.problem.input_file))
+        throw std::logic_error("search graphs and exploration traces are written beside the input file, "
+                               "which must be a regular file (standard input and files under /dev or /proc "
+                               "are not)");
 }
 
 void prepare_trace(run_settings_t& s)
@@ -229,7 +236,9 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     if (!s.stats)
         silence(statsout);
     if (!s.json_file.empty())
-        prepare_json_file(s.json_file);
+        prepare_json_file(s.json_file, s.problem.input_file);
+    if (!s.witness_file.empty())
+        check_output_file(s.witness_file, s.problem.input_file, "witness");
     if (cli.time_limit != 0)
         set_cpu_limit(cli.time_limit);
     if (cli.mem_limit != 0)

@@ -3,6 +3,7 @@
 #include "core/types.h"
 #include "kestrel/json_report.h"
 #include "kestrel/options.h"
+#include "kestrel/output_files.h"
 
 #include <iostream>
 #include <optional>
@@ -38,6 +39,9 @@ std::string quiet_line(const run_report_t& report)
 
 int report_run_end(const run_settings_t& settings, const run_report_t& report)
 {
+    // A witness left from an earlier run must not pass for this run's.
+    if (report.status != status_safe && report.status != status_unsafe && !settings.witness_file.empty())
+        remove_stale_output(settings.witness_file);
     if (!settings.json_file.empty() && !write_json_report(settings.json_file, report))
         std::cerr << "cannot write the JSON report to " << settings.json_file << std::endl;
     if (quiet_mode())

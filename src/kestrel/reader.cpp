@@ -9,6 +9,7 @@
 #include "kestrel/net.h"
 
 #include "core/types.h"
+#include "kestrel/stdin_input.h"
 
 #include <boost/lexical_cast.hpp>
 #include <cstdint>
@@ -34,14 +35,14 @@ std::string read_whole_file(const std::string& path)
     if (!std::filesystem::is_directory(path, ec))
         in.open(path, std::ios::binary);
     if (!in.is_open())
-        throw std::runtime_error("cannot read from input file " + path);
-    std::cout << "Input file " << path << " successfully opened" << std::endl;
+        throw std::runtime_error("cannot read from input file " + shown_input_name(path));
+    std::cout << "Input file " << shown_input_name(path) << " successfully opened" << std::endl;
     std::string text;
     char chunk[1 << 16];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        throw std::runtime_error("cannot read from input file " + path);
+        throw std::runtime_error("cannot read from input file " + shown_input_name(path));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "kestrel/setup.h"
 
 #include "kestrel/net.h"
+#include "kestrel/stdin_input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,7 @@ void load_problem(const problem_options_t& options)
 {
     if (options.input_file.empty())
         throw std::logic_error("No input file specified");
-    net.read_net_from_file(options.input_file);
+    net.read_net_from_file(options.input_file == "-" ? standard_input_path() : options.input_file);
     if (BState::S == 0 || BState::L == 0)
         throw std::logic_error("Input file has invalid dimensions");
     if (options.target.empty())

@@ -3,6 +3,7 @@
 #include "check/tts_system.h"
 #include "check/witness_check.h"
 #include "kestrel/evidence.h"
+#include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
 
 #include <fstream>
@@ -24,18 +25,14 @@ evidence_outcome_t failure(std::string message)
 }
 
 // "-" is standard output (opening /dev/stdout would truncate a file that
-// standard output is redirected to).
+// standard output is redirected to); a file is replaced as a whole.
 void write_file(const std::string& path, const std::string& text)
 {
     if (path == "-") {
         result_stream() << text << std::flush;
         return;
     }
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.flush();
-    if (!out)
-        throw std::runtime_error("cannot write to " + path);
+    write_file_atomically(path, text);
 }
 
 // The witness as the checker sees it: written out and read back, so that

@@ -67,11 +67,11 @@ check_witness no_model "$work/missing.tts" "$work/race.B.w" 1 "cannot read"
 "$checker" >"$work/usage.out" 2>&1
 [ $? = 1 ] && grep -q usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
 
-# A witness file that cannot be written ends the run before the verdict.
+# A witness file that cannot be written is an input error before the search.
 run unwritable --target '1|2,2' --mode B --witness "$work/no/such/dir/w" "$race"
 expect_status unwritable 1
-expect_count unwritable out "cannot write to $work/no/such/dir/w" 1
-expect_count unwritable out "VERIFICATION FAILED" 0
+expect_count unwritable out "INPUT ERROR: cannot write the witness to $work/no/such/dir/w (No such file or directory)" 1
+expect_count unwritable out "Running coverability engine..." 0
 
 # A run without a verdict has no evidence to give.
 run cut --target '0|1' --mode F --max_fw_width 1 --check --witness "$work/cut.w" "$fixtures/one_step.tts"
