@@ -26,7 +26,7 @@ std::string initial_text(const witness_problem_t& p)
 
 void usage(std::ostream& out, const char* program)
 {
-    out << "usage: " << program << " FILE.tts WITNESS\n"
+    out << "Usage: " << program << " FILE.tts WITNESS\n"
         << "Checks a witness written by kestrel --witness against the thread transition system\n"
         << "FILE.tts, without using kestrel's engines. WITNESS \"-\" reads it from standard input.\n"
         << "\n"

@@ -65,7 +65,7 @@ printf 'kestrel witness 1\ntarget 1|2\n' >"$work/truncated.w"
 check_witness truncated "$race" "$work/truncated.w" 1 "witness line 2: missing \"initial\""
 check_witness no_model "$work/missing.tts" "$work/race.B.w" 1 "cannot read"
 "$checker" >"$work/usage.out" 2>&1
-[ $? = 1 ] && grep -q usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
+[ $? = 1 ] && grep -qi usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
 
 # Help and version on standard output with status 0; a witness on standard input.
 for opt in -h --help --version; do
@@ -73,7 +73,7 @@ for opt in -h --help --version; do
   [ $? = 0 ] && [ -s "$work/opt.out" ] && [ ! -s "$work/opt.err" ] ||
     { echo "FAIL: kestrel-check $opt"; failures=$((failures + 1)); }
 done
-grep -q '^usage: .* FILE.tts WITNESS' <("$checker" --help) || { echo "FAIL: kestrel-check --help shows no usage"; failures=$((failures + 1)); }
+grep -q '^Usage: .* FILE.tts WITNESS' <("$checker" --help) || { echo "FAIL: kestrel-check --help shows no usage"; failures=$((failures + 1)); }
 "$checker" "$race" - <"$work/race.B.w" >"$work/stdin.out" 2>&1
 [ $? = 0 ] && grep -q '^witness confirmed: VERIFICATION FAILED' "$work/stdin.out" ||
   { echo "FAIL: kestrel-check with the witness on standard input"; failures=$((failures + 1)); }
