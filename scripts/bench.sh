@@ -149,7 +149,7 @@ fi
 
 # Column widths: the model column fits the longest name.
 wmodel=$(cut -f1 "$list" | awk '{ if (length($0) > w) w = length($0) } END { print (w > 5 ? w : 5) }')
-row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-10s %s\n"
+row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-14s %s\n"
 # shellcheck disable=SC2059 # the format is built above on purpose
 printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_iters bw_iters prunes first evidence check
 echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_iterations,bw_iterations,prunes,first,evidence,check,time_limit_s" >"$csv"

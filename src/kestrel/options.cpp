@@ -223,14 +223,16 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     if (kfw == -1)
         kfw = static_cast<int>(s.k);
 
+    // Asked for explicitly, so printed also in quiet mode.
+    std::ostream& out = result_stream();
     if (cli.help) {
-        std::cout << "Usage: " << argv[0] << " [options] [input-file]" << std::endl << groups.all;
+        out << "Usage: " << argv[0] << " [options] [input-file]" << std::endl << groups.all;
         if (cli.version)
-            std::cout << version_banner();
+            out << version_banner();
         return 0;
     }
     if (cli.version) {
-        std::cout << version_banner();
+        out << version_banner();
         return 0;
     }
     if (!s.stats)
