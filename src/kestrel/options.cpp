@@ -237,6 +237,8 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     }
     if (!s.stats)
         silence(statsout);
+    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
+        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
     if (!s.json_file.empty())
         prepare_json_file(s.json_file, s.problem.input_file);
     if (!s.witness_file.empty())
