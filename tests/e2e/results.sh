@@ -64,7 +64,7 @@ run_row() { # NAME HOW ARGS...
 }
 
 for row in "${rows[@]}"; do
-  IFS='|' read -r name status code how rest <<<"$row"
+  IFS="|" read -r name status code how _ <<<"$row"
   # The argument field holds targets with "|": rejoin what read split off.
   args=${row#"$name|$status|$code|$how|"}
   if [ "$name" = memout ] && sanitized; then
