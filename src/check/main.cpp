@@ -2,12 +2,16 @@
 // thread transition system it answers, without trusting kestrel's engines.
 //
 //   kestrel-check FILE.tts WITNESS
+//   kestrel-check FILE.spec WITNESS    (a net: a run in the net's terms, or
+//                                       evidence for its translation)
 //
 // Exit status: 0 when the witness is sound evidence of its verdict, 2 when
 // it is not, 1 when either file cannot be read.
+#include "check/net_check.h"
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "spec/spec_parser.h"
 
 #include <exception>
 #include <fstream>
@@ -30,6 +34,8 @@ int main(int argc, char** argv)
         std::cerr << "usage: " << argv[0] << " FILE.tts WITNESS" << std::endl;
         return 1;
     }
+    if (has_spec_extension(argv[1]))
+        return check_spec_main(argv[0], argv[1], argv[2]);
     tts_system_t sys;
     witness_t w;
     try {

@@ -1,6 +1,7 @@
 #include "kestrel/setup.h"
 
 #include "kestrel/net.h"
+#include "kestrel/spec_input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,11 @@ void load_problem(const problem_options_t& options)
 {
     if (options.input_file.empty())
         throw std::logic_error("No input file specified");
+    unload_spec();
+    if (is_spec_input(options)) {
+        load_spec_problem(options);
+        return;
+    }
     net.read_net_from_file(options.input_file);
     if (BState::S == 0 || BState::L == 0)
         throw std::logic_error("Input file has invalid dimensions");
