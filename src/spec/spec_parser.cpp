@@ -22,8 +22,11 @@ public:
         expect_keyword("vars");
         parse_vars();
         expect_keyword("rules");
-        while (!at_keyword("init") && cur_.kind != spec_tok_t::end)
+        while (!at_keyword("init")) {
+            if (cur_.kind != spec_tok_t::arrow && !at_place_name())
+                fail(cur_.line, "expected a rule or \"init\", found " + token_text(cur_));
             parse_rule();
+        }
         expect_keyword("init");
         parse_init();
         expect_keyword("target");
