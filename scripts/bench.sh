@@ -41,7 +41,8 @@ usage: scripts/bench.sh [options]
                       its size: "run:N" (steps of the counterexample),
                       "basis:N" or "inv:N" (states of the certificate)
 Model names are FAMILY-VARIANT-nSIZE for the families and the path below the
-shared directory without ".tts" for the shared models (e.g. mist/PN/kanban).
+shared directory without ".tts" for the shared models (e.g. mist/PN/kanban);
+a shared model's .spec source beside it runs too, as NAME.spec.
 EOF
 }
 
@@ -133,6 +134,11 @@ if [ "$shared" = 1 ]; then
       # is read back (tabs are whitespace to `read`).
       [ "$expect" = UNKNOWN ] && expect="?"
       printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$f" "$expect" "$target" "$options" >>"$list"
+      # The net's .spec source beside it, read as a net: the file gives the
+      # target and the initial marking ("-": no --target).
+      if [ -f "${f%.tts}.spec" ]; then
+        printf '%s\t%s\t%s\t%s\t\n' "$name.spec" "${f%.tts}.spec" "$expect" - >>"$list"
+      fi
     done < <(find "$shared_dir" -name '*.tts' | LC_ALL=C sort)
   fi
 fi
@@ -180,10 +186,12 @@ while IFS=$'\t' read -r name path expect target options; do
     witness=$scratch/run.witness
     rm -f "$witness"
     evidence_args=()
+    target_args=(--target "$target")
+    [ "$target" = - ] && target_args=()
     [ "$evidence" = 1 ] && evidence_args=(--check --witness "$witness")
     # shellcheck disable=SC2086 # $options holds the model's extra flags, split on purpose
     /usr/bin/time -f '%e %U %S %M' -o "$tfile" \
-      timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --mode "$mode" --target "$target" \
+      timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --mode "$mode" "${target_args[@]}" \
       --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $options "$path" >"$out" 2>&1
     status=$?
     # GNU time writes "Command exited with non-zero status N" before the figures.
@@ -219,7 +227,7 @@ while IFS=$'\t' read -r name path expect target options; do
     # A verdict whose evidence was not confirmed is an error of its own.
     size=-
     if [ "$evidence" = 1 ] && [ -s "$witness" ]; then
-      size=$(awk '/^verdict unsafe/ { k = "run" } /^step / { n++ }
+      size=$(awk '/^verdict unsafe/ { k = "run" } /^step / || /^rule / { n++ }
                   /^basis / { k = "basis"; n = $2 } /^invariant / { k = "inv"; n = $2 }
                   END { print k ":" n + 0 }' "$witness")
     fi

@@ -23,7 +23,8 @@ void check_options(const problem_options_t& o)
                                "state is the file's init section");
 }
 
-void warn_unmentioned(const loaded_spec_t& s)
+// On standard error when standard output carries the translated system.
+void warn_unmentioned(const loaded_spec_t& s, std::ostream& os)
 {
     if (s.tts.unmentioned == 0)
         return;
@@ -34,7 +35,7 @@ void warn_unmentioned(const loaded_spec_t& s)
     for (std::size_t p = 0; p < listed.size(); ++p)
         if (!listed[p])
             names += (names.empty() ? "" : " ") + s.net.places[p];
-    std::cout << warning("places not in init start with any number of tokens (as \"x >= 0\"): " + names) << std::endl;
+    os << warning("places not in init start with any number of tokens (as \"x >= 0\"): " + names) << std::endl;
 }
 
 // The translation into the global net, as the .tts reader would fill it.
@@ -78,14 +79,15 @@ void load_spec_problem(const problem_options_t& options)
     auto s = std::make_unique<loaded_spec_t>();
     s->path = options.input_file;
     try {
-        s->net = read_spec_file(options.input_file);
+        const std::string text = read_spec_text(options.input_file);
         if (options.announce)
             std::cout << "Input file " << options.input_file << " successfully opened" << std::endl;
+        s->net = parse_spec(text);
         s->tts = translate_spec(s->net);
     } catch (const spec_error& e) {
         throw std::logic_error(std::string("error while parsing input file: ") + e.what());
     }
-    warn_unmentioned(*s);
+    warn_unmentioned(*s, options.announce ? std::cout : std::cerr);
     store_translation(*s);
     current = std::move(s);
 }

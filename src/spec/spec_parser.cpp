@@ -278,7 +278,9 @@ private:
 
 spec_net_t parse_spec(std::string_view text) { return spec_parser(text).parse(); }
 
-spec_net_t read_spec_file(const std::string& path)
+spec_net_t read_spec_file(const std::string& path) { return parse_spec(read_spec_text(path)); }
+
+std::string read_spec_text(const std::string& path)
 {
     std::error_code ec;
     std::ifstream in;
@@ -290,7 +292,7 @@ spec_net_t read_spec_file(const std::string& path)
     text << in.rdbuf();
     if (in.bad())
         throw spec_error("cannot read from input file " + path);
-    return parse_spec(text.str());
+    return text.str();
 }
 
 bool has_spec_extension(const std::string& path)

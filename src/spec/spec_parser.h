@@ -21,5 +21,7 @@
 spec_net_t parse_spec(std::string_view text);
 // Reads the file at `path`; a file that cannot be read is a spec_error too.
 spec_net_t read_spec_file(const std::string& path);
+// The text of the file at `path`; a spec_error when it cannot be read.
+std::string read_spec_text(const std::string& path);
 // Whether `path` names a .spec file by its extension.
 bool has_spec_extension(const std::string& path);
