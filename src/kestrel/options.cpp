@@ -83,7 +83,8 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
          "write the evidence of the verdict to FILE (a counterexample run or a certificate; \"-\": standard output)")
         ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it");
     g.problem.add_options()
-        ("input-file", po::value<std::string>(&s.problem.input_file), "thread transition system (.tts file)")
+        ("input-file", po::value<std::string>(&s.problem.input_file),
+         "thread transition system (.tts file) or net (.spec file)")
         ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)")
         ("format", po::value<std::string>(&s.problem.format),
          "input format: \"tts\" or \"spec\" (a Petri or transfer net; default: by the extension .spec)")
