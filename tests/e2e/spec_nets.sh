@@ -4,7 +4,8 @@
 # (recorded in the header of the converted .tts beside the file, as for the
 # published benchmark nets, else in the file's own "# expect:" line), and its evidence
 # (a run of rules for UNSAFE, a certificate of the translation for SAFE)
-# must be confirmed by kestrel-check against the .spec file. A run without
+# must be confirmed by kestrel-check against the .spec file (and a run of
+# rules whose last marking is emptied must be rejected). A run without
 # a verdict within the limit is listed as skipped. A net the reader refuses
 # must be refused with "INPUT ERROR: " and the line it names.
 #
@@ -62,6 +63,13 @@ while IFS= read -r spec; do
     fi
     "$checker" "$spec" "$work/$name.$mode.w" >"$work/$name.$mode.check" 2>&1 ||
       fail "$name.$mode" "kestrel-check: $(cat "$work/$name.$mode.check")"
+    # A counterexample whose last marking loses its tokens covers no cone.
+    if [ "$got" = UNSAFE ]; then
+      tac "$work/$name.$mode.w" | awk '/^marking/ && !done { print "marking"; done = 1; next } { print }' | tac \
+        >"$work/$name.$mode.bad"
+      "$checker" "$spec" "$work/$name.$mode.bad" >"$work/$name.$mode.badcheck" 2>&1
+      [ $? = 2 ] || fail "$name.$mode" "a tampered run was not rejected: $(cat "$work/$name.$mode.badcheck")"
+    fi
   done
 done < <(find "$nets" -name '*.spec' | sort)
 echo "$checked verdicts checked; no verdict within ${seconds}s CPU (skipped): ${skipped[*]:-none}"
