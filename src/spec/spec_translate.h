@@ -51,7 +51,7 @@ struct spec_tts_t {
 };
 
 // Largest number of shared states or transitions a translation may have.
-constexpr std::uint64_t spec_max_size = 16777216;
+constexpr std::uint64_t spec_max_size = 4194304;
 
 // Throws spec_error (naming the rule's line) for a rule whose transfers form
 // a cycle, and when the system would exceed spec_max_size.

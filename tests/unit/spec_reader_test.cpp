@@ -83,6 +83,9 @@ TEST(SpecReader, RefusesWhatCoverabilityCannotExpressAndMalformedFiles)
          "line 6: the target has no cone (expected \"place >= c\", found the end of the file)"},
         {"constant too large", net_text("x >= 10000000 -> x' = x - 1;"),
          "line 3: constant 10000000 is too large (at most 1000000)"},
+        {"translation too large", net_text("x >= 1000000 -> y' = y + 1;\nx >= 999999 -> z' = z + 1;\n"
+                                           "y >= 1000000 -> z' = z + 1;"),
+         "line 5: the translated system would have more than 4194304 shared states or transitions"},
         {"init twice", net_text("x >= 1 -> x' = x - 1;", "x = 1, x >= 2"), "line 4: place \"x\" is given twice in init"},
         {"init without comma", net_text("x >= 1 -> x' = x - 1;", "x = 1 y = 2"),
          "line 4: expected \",\" between initial values, found \"y\""},
