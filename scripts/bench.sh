@@ -43,7 +43,8 @@ usage: scripts/bench.sh [options]
                       "certificate:N" or "invariant:N" (states of the
                       backward or forward certificate)
 Model names are FAMILY-VARIANT-nSIZE for the families and the path below the
-shared directory without ".tts" for the shared models (e.g. mist/PN/kanban).
+shared directory without ".tts" for the shared models (e.g. mist/PN/kanban);
+a shared model's .spec source beside it runs too, as NAME.spec.
 EOF
 }
 
@@ -135,6 +136,11 @@ if [ "$shared" = 1 ]; then
       # is read back (tabs are whitespace to `read`).
       [ "$expect" = UNKNOWN ] && expect="?"
       printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$f" "$expect" "$target" "$options" >>"$list"
+      # The net's .spec source beside it, read as a net: the file gives the
+      # target and the initial marking ("-": no --target).
+      if [ -f "${f%.tts}.spec" ]; then
+        printf '%s\t%s\t%s\t%s\t\n' "$name.spec" "${f%.tts}.spec" "$expect" - >>"$list"
+      fi
     done < <(find "$shared_dir" -name '*.tts' | LC_ALL=C sort)
   fi
 fi
@@ -193,10 +199,12 @@ while IFS=$'\t' read -r name path expect target options; do
     witness=$scratch/run.witness
     rm -f "$witness" "$report"
     evidence_args=()
+    target_args=(--target "$target")
+    [ "$target" = - ] && target_args=()
     [ "$evidence" = 1 ] && evidence_args=(--check --witness "$witness")
     # shellcheck disable=SC2086 # $options holds the model's extra flags, split on purpose
     /usr/bin/time -f '%e %U %S %M' -o "$tfile" \
-      timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --json "$report" --mode "$mode" --target "$target" \
+      timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --json "$report" --mode "$mode" "${target_args[@]}" \
       --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $options "$path" >"$out" 2>&1
     status=$?
     first=- fw_iters=- bw_iters=- prunes=- size=- checked=no

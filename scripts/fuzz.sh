@@ -7,7 +7,7 @@
 # Usage: scripts/fuzz.sh [build-dir]       (default: build-fuzz)
 # Environment:
 #   FUZZ_SECONDS  time per target in seconds (default 60)
-#   FUZZ_TARGETS  targets to run (default: "reader state_text target trace")
+#   FUZZ_TARGETS  targets to run (default: "reader state_text target trace spec")
 #   CXX_FUZZ      the clang++ to build with (default: clang++)
 set -euo pipefail
 
@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-fuzz}
 case $build in /*) ;; *) build=$root/$build ;; esac
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"reader state_text target trace"}
+targets=${FUZZ_TARGETS:-"reader state_text target trace spec"}
 cxx=${CXX_FUZZ:-clang++}
 jobs=${JOBS:-2}
 

@@ -2,14 +2,18 @@
 // thread transition system it answers, without trusting kestrel's engines.
 //
 //   kestrel-check FILE.tts WITNESS    (WITNESS "-": standard input)
+//   kestrel-check FILE.spec WITNESS   (a net: a run in the net's terms, or
+//                                      evidence for its translation)
 //   kestrel-check -h | --help | --version
 //
 // Exit status: 0 when the witness is sound evidence of its verdict (and
 // after --help or --version), 2 when it is not, 1 when either file cannot
 // be read or the command line is wrong.
+#include "check/net_check.h"
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "spec/spec_parser.h"
 
 #include <exception>
 #include <fstream>
@@ -27,8 +31,10 @@ std::string initial_text(const witness_problem_t& p)
 void usage(std::ostream& out, const char* program)
 {
     out << "Usage: " << program << " FILE.tts WITNESS\n"
+        << "       " << program << " FILE.spec WITNESS\n"
         << "Checks a witness written by kestrel --witness against the thread transition system\n"
-        << "FILE.tts, without using kestrel's engines. WITNESS \"-\" reads it from standard input.\n"
+        << "FILE.tts, or the net FILE.spec, without using kestrel's engines. WITNESS \"-\" reads\n"
+        << "it from standard input.\n"
         << "\n"
         << "  -h [ --help ]   print this help and exit\n"
         << "  --version       print the version and exit\n"
@@ -64,6 +70,8 @@ int main(int argc, char** argv)
         usage(std::cerr, argv[0]);
         return 1;
     }
+    if (has_spec_extension(argv[1]))
+        return check_spec_main(argv[0], argv[1], argv[2]);
     tts_system_t sys;
     witness_t w;
     try {

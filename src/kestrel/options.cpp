@@ -10,6 +10,7 @@
 #include "kestrel/run_report.h"
 #include "kestrel/settings.h"
 #include "kestrel/stdin_input.h"
+#include "kestrel/spec_input.h"
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
@@ -91,8 +92,14 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("quiet", po::bool_switch(&s.quiet),
          "print only the final line on standard output: the verdict or \"NO VERDICT: \" and the reason");
     g.problem.add_options()
-        ("input-file", po::value<std::string>(&s.problem.input_file), "thread transition system (.tts file)")
-        ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)");
+        ("input-file", po::value<std::string>(&s.problem.input_file),
+         "thread transition system (.tts file) or net (.spec file)")
+        ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)")
+        ("format", po::value<std::string>(&s.problem.format),
+         "input format: \"tts\" or \"spec\" (a Petri or transfer net; default: by the extension .spec)")
+        ("print-tts", po::value<std::string>(&s.print_tts),
+         "with a .spec input: write the translated thread transition system to FILE (\"-\": standard output) "
+         "and stop");
     g.initial.add_options()
         ("i-shared,s", po::value<unsigned>(&s.problem.i_shared)->default_value(0), "initial shared state")
         ("i-local,l", po::value<unsigned>(&s.problem.i_local)->default_value(0), "initial local state")
@@ -222,6 +229,9 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     note_request(s);
     if (kfw == -1)
         kfw = static_cast<int>(s.k);
+    s.problem.announce = s.print_tts != "-"; // the translated system alone goes to standard output
+    s.problem.initial_given =
+        !vm["i-shared"].defaulted() || !vm["i-local"].defaulted() || s.problem.i_single;
 
     // Asked for explicitly, so printed also in quiet mode.
     std::ostream& out = result_stream();
@@ -247,10 +257,18 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         set_cpu_limit(cli.time_limit);
     if (cli.mem_limit != 0)
         set_mem_limit(cli.mem_limit);
+    if (!s.print_tts.empty() && !is_spec_input(s.problem))
+        throw std::logic_error("--print-tts needs a .spec input");
     load_problem(s.problem);
+    if (!s.print_tts.empty()) {
+        write_translated_tts(s.print_tts, *loaded_spec());
+        return 0;
+    }
     validate_settings(cli, s);
     prepare_trace(s);
     print_problem_summary(statsout, net);
+    if (loaded_spec())
+        print_spec_summary(statsout, *loaded_spec());
     return -1;
 }
 

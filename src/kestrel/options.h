@@ -26,6 +26,7 @@ struct run_settings_t {
     bool stats = false;       // print the summary and the statistics blocks
     std::string witness_file; // where to write the evidence of the verdict; empty: nowhere
     bool check = false;       // check the evidence before printing the verdict
+    std::string print_tts;    // .spec input: write the translated system there and stop; empty: run
     std::vector<BState> trace; // exploration order to replay (read-trace); empty otherwise
     std::string json_file;     // where to write the JSON report; empty: nowhere; "-": standard output
     bool quiet = false;        // standard output carries only the final line (and "-" outputs)

@@ -2,6 +2,7 @@
 
 #include "kestrel/net.h"
 #include "kestrel/stdin_input.h"
+#include "kestrel/spec_input.h"
 
 #include <filesystem>
 #include <fstream>
@@ -113,7 +114,15 @@ void load_problem(const problem_options_t& options)
 {
     if (options.input_file.empty())
         throw std::logic_error("No input file specified");
-    net.read_net_from_file(options.input_file == "-" ? standard_input_path() : options.input_file);
+    unload_spec();
+    problem_options_t read_options = options;
+    if (read_options.input_file == "-")
+        read_options.input_file = standard_input_path();
+    if (is_spec_input(options)) {
+        load_spec_problem(read_options);
+        return;
+    }
+    net.read_net_from_file(read_options.input_file);
     if (BState::S == 0 || BState::L == 0)
         throw std::logic_error("Input file has invalid dimensions");
     if (options.target.empty())

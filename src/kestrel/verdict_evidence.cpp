@@ -5,6 +5,7 @@
 #include "kestrel/evidence.h"
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
+#include "kestrel/spec_evidence.h"
 
 #include <fstream>
 #include <iostream>
@@ -60,8 +61,9 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
 {
     const bool unsafe = hints.unsafe;
     tts_system_t sys;
+    const loaded_spec_t* const spec = loaded_spec(); // a net: its translation is the system
     try {
-        sys = read_tts_file(s.input_file);
+        sys = spec ? spec_tts_system(*spec) : read_tts_file(s.input_file);
     } catch (const std::runtime_error& e) {
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
@@ -73,7 +75,15 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     }
     const witness_t* const w = &found->witness;
     std::ostringstream text;
-    write_witness(text, *w);
+    const bool net_run = spec && w->verdict == witness_verdict_t::unsafe; // a counterexample in the net's terms
+    try {
+        if (net_run)
+            write_net_witness(text, net_run_of(*spec, *w));
+        else
+            write_witness(text, *w);
+    } catch (const std::logic_error& e) {
+        return failure(std::string("the run of the translated net is no run of the net: ") + e.what());
+    }
     if (!s.witness_file.empty())
         write_file(s.witness_file, text.str());
 
@@ -82,7 +92,9 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
         return failure(std::string("the engines found the target ") + verdict_words(unsafe) +
                        ", but the evidence search found it " + verdict_words(found_unsafe));
     if (s.check)
-        if (const std::string reason = check_text(sys, text.str(), s, unsafe); !reason.empty())
+        if (const std::string reason =
+                net_run ? check_net_witness_text(*spec, text.str()) : check_text(sys, text.str(), s, unsafe);
+            !reason.empty())
             return failure("evidence check failed: " + reason);
     evidence_outcome_t out;
     out.size = found_unsafe ? w->steps.size() : w->has_invariant ? w->invariant.size() : w->basis.size();
