@@ -7,8 +7,9 @@ BENCH_MODES ?= C F B
 BENCH_TIME_LIMIT ?= 60
 BENCH_ARGS ?=
 BENCH_MICRO_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test clean bench bench-micro fuzz fuzz-campaign
+.PHONY: all deps build demo test clean bench bench-micro fuzz fuzz-campaign install
 
 all: build
 
@@ -18,25 +19,38 @@ deps:
 $(BUILD)/Makefile: CMakeLists.txt
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
+# Everything: the programs, their manual pages and every test.
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only what the demo runs: the kestrel program.
+demo: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kestrel
 	bash scripts/demo.sh $(BUILD)/kestrel
 
 test: build
 	bash scripts/run-tests.sh $(BUILD)
 
+# kestrel, kestrel-check and their manual pages under PREFIX.
+install: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-check man
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 # The benchmark suite (scripts/bench.sh -h): every generated family and
 # shared model in modes BENCH_MODES, BENCH_TIME_LIMIT wall seconds per run;
 # BENCH_ARGS passes more options, e.g. BENCH_ARGS=--quick.
-bench: build
+bench: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kestrel
 	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_TIME_LIMIT) \
 	  bash scripts/bench.sh --kestrel $(BUILD)/kestrel $(BENCH_ARGS)
 
 # The Google Benchmark micro-benchmarks of the hot structures.
-bench-micro: build
+bench-micro: deps
+	cmake -S . -B $(BUILD) -DKESTREL_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel_bench
 	$(BUILD)/bench/kestrel_bench $(BENCH_MICRO_ARGS)
 

@@ -4,7 +4,8 @@
 # converted models under ../shared/models/ (read in place), in each of the
 # chosen modes, each run under a time limit. Prints one aligned table (model,
 # mode, verdict, expected verdict, wall and CPU seconds, peak resident memory,
-# the key counters of --stats) and writes it as CSV under bench/results/.
+# the key counters), all read from kestrel's --json report, and writes it as
+# CSV under bench/results/.
 #
 # A timeout or memory-out is a row, not a failure. A finished run whose
 # verdict disagrees with the expected one is flagged WRONG, and so is a run
@@ -39,9 +40,11 @@ usage: scripts/bench.sh [options]
   --evidence          every run also finds and checks the evidence of its
                       verdict (--check --witness); the "evidence" column holds
                       its size: "run:N" (steps of the counterexample),
-                      "basis:N" or "inv:N" (states of the certificate)
+                      "certificate:N" or "invariant:N" (states of the
+                      backward or forward certificate)
 Model names are FAMILY-VARIANT-nSIZE for the families and the path below the
-shared directory without ".tts" for the shared models (e.g. mist/PN/kanban).
+shared directory without ".tts" for the shared models (e.g. mist/PN/kanban);
+a shared model's .spec source beside it runs too, as NAME.spec.
 EOF
 }
 
@@ -133,6 +136,11 @@ if [ "$shared" = 1 ]; then
       # is read back (tabs are whitespace to `read`).
       [ "$expect" = UNKNOWN ] && expect="?"
       printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$f" "$expect" "$target" "$options" >>"$list"
+      # The net's .spec source beside it, read as a net: the file gives the
+      # target and the initial marking ("-": no --target).
+      if [ -f "${f%.tts}.spec" ]; then
+        printf '%s\t%s\t%s\t%s\t\n' "$name.spec" "${f%.tts}.spec" "$expect" - >>"$list"
+      fi
     done < <(find "$shared_dir" -name '*.tts' | LC_ALL=C sort)
   fi
 fi
@@ -147,23 +155,33 @@ fi
 
 # Column widths: the model column fits the longest name.
 wmodel=$(cut -f1 "$list" | awk '{ if (length($0) > w) w = length($0) } END { print (w > 5 ? w : 5) }')
-row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-10s %s\n"
+row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-14s %s\n"
 # shellcheck disable=SC2059 # the format is built above on purpose
-printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_states bw_iters prunes first evidence check
-echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_states,bw_iterations,prunes,first,evidence,check,time_limit_s" >"$csv"
+printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_iters bw_iters prunes first evidence check
+echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_iterations,bw_iterations,prunes,first,evidence,check,time_limit_s" >"$csv"
 
-# The first word after the first "LABEL   : " line of a --stats output: "-"
-# when there is no such line, "?" when a number was expected and the line
-# holds something else (another thread's message can land inside it).
-stat() { # file label [number]
-  local v
-  v=$(grep -m1 -E "^$2 +: " "$1" | sed -E 's/^[^:]*: *//; s/ .*//')
-  if [ -z "$v" ]; then
-    v=-
-  elif [ $# -gt 2 ] && [[ ! $v =~ ^[0-9]+$ ]]; then
-    v="?"
-  fi
-  echo "$v"
+# The fields of a row from kestrel's JSON report, on one line: status, wall
+# and CPU seconds (reading, searching and evidence), peak resident MB,
+# deciding search, forward iterations, backward iterations, prune
+# iterations, evidence ("kind:size" or "-") and whether it was checked.
+# Prints nothing when the report is missing or empty (the run was killed).
+read_report() { # file
+  python3 -c '
+import json, sys
+try:
+    r = json.load(open(sys.argv[1]))
+except (OSError, ValueError):
+    sys.exit(0)
+t = r["time"]
+wall = sum(t[p]["wall"] for p in ("reading", "searching", "evidence"))
+cpu = sum(t[p]["cpu"] for p in ("reading", "searching", "evidence"))
+first = {"forward": "fw", "backward": "bw"}.get(r["decided_by"], "-")
+ev = r["evidence"]
+print(r["status"], "%.2f" % wall, "%.2f" % cpu, "%.1f" % (r["peak_rss_kib"] / 1024), first,
+      r["forward"]["iterations"], r["backward"]["work_iterations"] + r["backward"]["prune_iterations"],
+      r["backward"]["prune_iterations"], "%s:%d" % (ev["kind"], ev["size"]) if ev else "-",
+      "yes" if ev and ev["checked"] else "no")
+' "$1"
 }
 
 wrong=0
@@ -177,36 +195,34 @@ while IFS=$'\t' read -r name path expect target options; do
     case $mode in C | FC) cpu_limit=$((2 * limit)) ;; esac
     out=$scratch/run.out
     tfile=$scratch/run.time
+    report=$scratch/run.json
     witness=$scratch/run.witness
-    rm -f "$witness"
+    rm -f "$witness" "$report"
     evidence_args=()
+    target_args=(--target "$target")
+    [ "$target" = - ] && target_args=()
     [ "$evidence" = 1 ] && evidence_args=(--check --witness "$witness")
     # shellcheck disable=SC2086 # $options holds the model's extra flags, split on purpose
     /usr/bin/time -f '%e %U %S %M' -o "$tfile" \
-      timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --mode "$mode" --target "$target" \
+      timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --json "$report" --mode "$mode" "${target_args[@]}" \
       --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $options "$path" >"$out" 2>&1
     status=$?
-    # GNU time writes "Command exited with non-zero status N" before the figures.
-    read -r wall user sys rss_kb <<<"$(tail -n1 "$tfile")"
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-    rss=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')
-    # Out of time or memory, kestrel ends with "execution state: TIMEOUT" (or
-    # MEMOUT) and no verdict; 124 and 137 are the outer timeout's.
-    if grep -q '^execution state: TIMEOUT' "$out" || [ "$status" = 124 ] || [ "$status" = 137 ]; then
-      verdict=TIMEOUT
-    elif grep -q '^execution state: MEMOUT' "$out"; then
-      verdict=MEMOUT
-    elif [ "$status" = 0 ] && grep -q '^VERIFICATION SUCCESSFUL' "$out"; then
-      verdict=SAFE
-    elif [ "$status" = 10 ] && grep -q '^VERIFICATION FAILED' "$out"; then
-      verdict=UNSAFE
-    else
-      verdict=ERROR:$status
+    first=- fw_iters=- bw_iters=- prunes=- size=- checked=no
+    read -r verdict wall cpu rss first fw_iters bw_iters prunes size checked <<<"$(read_report "$report")"
+    if [ -z "$verdict" ]; then
+      # No report: the outer timeout (124, 137) or a crash ended the run.
+      # GNU time writes "Command exited with non-zero status N" before the figures.
+      read -r wall user sys rss_kb <<<"$(tail -n1 "$tfile")"
+      cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+      rss=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')
+      if [ "$status" = 124 ] || [ "$status" = 137 ]; then verdict=TIMEOUT; else verdict=ERROR:$status; fi
+    elif [ "$verdict" = ERROR ] || [ "$verdict" = UNKNOWN ] || [ "$verdict" = INTERRUPTED ]; then
+      verdict=$verdict:$status
     fi
     check=ok
     case $verdict in
       TIMEOUT | MEMOUT) check=-; timeouts=$((timeouts + 1)) ;;
-      ERROR:*) check="ERROR <<<<<<<<"; errors=$((errors + 1)) ;;
+      ERROR:* | UNKNOWN:* | INTERRUPTED:*) check="ERROR <<<<<<<<"; errors=$((errors + 1)) ;;
       *)
         if [ "$expect" = "?" ]; then
           check=-
@@ -217,27 +233,14 @@ while IFS=$'\t' read -r name path expect target options; do
         ;;
     esac
     # A verdict whose evidence was not confirmed is an error of its own.
-    size=-
-    if [ "$evidence" = 1 ] && [ -s "$witness" ]; then
-      size=$(awk '/^verdict unsafe/ { k = "run" } /^step / { n++ }
-                  /^basis / { k = "basis"; n = $2 } /^invariant / { k = "inv"; n = $2 }
-                  END { print k ":" n + 0 }' "$witness")
-    fi
-    if [ "$evidence" = 1 ] && { [ "$verdict" = SAFE ] || [ "$verdict" = UNSAFE ]; } &&
-      ! grep -qx 'evidence checked' "$out"; then
+    if [ "$evidence" = 1 ] && { [ "$verdict" = SAFE ] || [ "$verdict" = UNSAFE ]; } && [ "$checked" != yes ]; then
       check="EVIDENCE NOT CHECKED <<<<<<<<"
       errors=$((errors + 1))
     fi
-    first=-
-    [ "$(stat "$out" 'fw finished first')" = yes ] && first=fw
-    [ "$(stat "$out" 'bw finished first')" = yes ] && first=bw
-    fw_states=$(stat "$out" 'forward-reachable global states' number)
-    bw_iters=$(stat "$out" 'iterations' number)
-    prunes=$(stat "$out" '- prune iterations' number)
     # shellcheck disable=SC2059
     printf "$row_format" "$name" "$mode" "$verdict" "$expect" "$wall" "$cpu" "$rss" \
-      "$fw_states" "$bw_iters" "$prunes" "$first" "$size" "$check"
-    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_states,$bw_iters,$prunes,$first,$size,${check%% *},$limit" >>"$csv"
+      "$fw_iters" "$bw_iters" "$prunes" "$first" "$size" "$check"
+    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_iters,$bw_iters,$prunes,$first,$size,${check%% *},$limit" >>"$csv"
     if [ "$keep_logs" = 1 ] || { [ "$check" != ok ] && [ "$check" != - ]; }; then
       mkdir -p "$logs"
       {

@@ -16,3 +16,8 @@ run() { # model target
 run lock '1|2,2'
 # The same lock with a race between test and set: they can (status 10).
 run race '1|2,2'
+
+# The same question as a script asks it: one JSON line and the verdict line.
+echo "\$ kestrel --quiet --json - --target '1|2,2' examples/race.tts"
+"$bin" --quiet --json - --target '1|2,2' examples/race.tts 2>/dev/null
+echo "(exit status $?)"

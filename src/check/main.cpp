@@ -1,13 +1,19 @@
 // kestrel-check: checks a witness file written by kestrel against the
 // thread transition system it answers, without trusting kestrel's engines.
 //
-//   kestrel-check FILE.tts WITNESS
+//   kestrel-check FILE.tts WITNESS    (WITNESS "-": standard input)
+//   kestrel-check FILE.spec WITNESS   (a net: a run in the net's terms, or
+//                                      evidence for its translation)
+//   kestrel-check -h | --help | --version
 //
-// Exit status: 0 when the witness is sound evidence of its verdict, 2 when
-// it is not, 1 when either file cannot be read.
+// Exit status: 0 when the witness is sound evidence of its verdict (and
+// after --help or --version), 2 when it is not, 1 when either file cannot
+// be read or the command line is wrong.
+#include "check/net_check.h"
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "spec/spec_parser.h"
 
 #include <exception>
 #include <fstream>
@@ -22,22 +28,55 @@ std::string initial_text(const witness_problem_t& p)
            (p.single ? "one thread" : "any number of threads") + " in local " + std::to_string(p.i_local);
 }
 
+void usage(std::ostream& out, const char* program)
+{
+    out << "Usage: " << program << " FILE.tts WITNESS\n"
+        << "       " << program << " FILE.spec WITNESS\n"
+        << "Checks a witness written by kestrel --witness against the thread transition system\n"
+        << "FILE.tts, or the net FILE.spec, without using kestrel's engines. WITNESS \"-\" reads\n"
+        << "it from standard input.\n"
+        << "\n"
+        << "  -h [ --help ]   print this help and exit\n"
+        << "  --version       print the version and exit\n"
+        << "\n"
+        << "Exit status: 0 the witness is sound evidence of its verdict, 2 it is not,\n"
+        << "1 a file cannot be read or the command line is wrong." << std::endl;
+}
+
+witness_t read_witness_file(const std::string& path)
+{
+    if (path == "-")
+        return read_witness(std::cin);
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return read_witness(in);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "-h" || first == "--help")) {
+        usage(std::cout, argv[0]);
+        return 0;
+    }
+    if (argc == 2 && first == "--version") {
+        std::cout << "kestrel-check 1.0" << std::endl;
+        return 0;
+    }
     if (argc != 3) {
-        std::cerr << "usage: " << argv[0] << " FILE.tts WITNESS" << std::endl;
+        usage(std::cerr, argv[0]);
         return 1;
     }
+    if (has_spec_extension(argv[1]))
+        return check_spec_main(argv[0], argv[1], argv[2]);
     tts_system_t sys;
     witness_t w;
     try {
         sys = read_tts_file(argv[1]);
-        std::ifstream in(argv[2]);
-        if (!in)
-            throw std::runtime_error(std::string("cannot read ") + argv[2]);
-        w = read_witness(in);
+        w = read_witness_file(argv[2]);
     } catch (const std::exception& e) {
         std::cerr << argv[0] << ": " << e.what() << std::endl;
         return 1;

@@ -10,6 +10,7 @@
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
+#include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/verdict_evidence.h"
 
@@ -77,7 +78,7 @@ void note(const char* text) noexcept
 evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
 {
     evidence_settings_t es;
-    es.input_file = rs.problem.input_file;
+    es.input_file = net.filename; // the path read, also for a model from standard input
     es.problem.target.shared = net.target->shared;
     es.problem.target.locals.assign(net.target->local.begin(), net.target->local.end());
     es.problem.i_shared = rs.problem.i_shared;
@@ -110,6 +111,8 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
             std::cerr << warning("the backward search's minimal states lead to an initial state") << std::endl;
         if (outcome.status == evidence_outcome_t::cut_short)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
+        if (outcome.status == evidence_outcome_t::confirmed)
+            run_report.evidence_found = {true, outcome.kind, outcome.size, rs.check, outcome.found_by};
         if (outcome.status == evidence_outcome_t::confirmed)
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
                      << (unsafe ? " steps" : " states") << ", found by the " << outcome.found_by << " in "
@@ -234,6 +237,7 @@ std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::pti
 
 int run_engines(const run_settings_t& rs)
 {
+    const phase_clock_t search_start = phase_clock_now();
     installSignalHandler();
     fw_keep_reached = bw_keep_store = rs.check || !rs.witness_file.empty();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
@@ -252,6 +256,8 @@ int run_engines(const run_settings_t& rs)
 
     stop_helper(mem_monitor);
     std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
+    run_report.searching = time_since(search_start);
+    record_searches(run_report, rs.mode != "B", rs.mode != "F");
 
     // A forward search run alone that blocked a successor explored only part
     // of the state space: not covering the target proves nothing then.
@@ -264,14 +270,20 @@ int run_engines(const run_settings_t& rs)
     const bool unsafe = !(bw_safe && fw_safe);
     bool evidence_checked = false;
     if (execution_state == exec_successful && (rs.check || !rs.witness_file.empty())) {
+        const phase_clock_t evidence_start = phase_clock_now();
         const evidence_outcome_t evidence = find_evidence(rs, unsafe);
+        run_report.evidence = time_since(evidence_start);
         if (evidence.status == evidence_outcome_t::failed) {
             std::cerr << "internal error: " << evidence.message << "; no verdict is given" << std::endl;
+            run_report.status = status_error;
+            run_report.message = "internal error: " + evidence.message;
+            run_report.exit_status = 99;
             return 99;
         }
         evidence_checked = rs.check && evidence.status == evidence_outcome_t::confirmed;
     }
 
+    record_outcome(run_report, unsafe);
     int status = 0;
     if (execution_state == exec_interrupted) {
         std::cerr << "terminated by SIGTERM; no verdict" << std::endl;

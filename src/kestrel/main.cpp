@@ -2,11 +2,24 @@
 #include "kestrel/driver.h"
 #include "kestrel/limits.h"
 #include "kestrel/options.h"
+#include "kestrel/output_mode.h"
+#include "kestrel/run_report.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+
+namespace {
+
+void record_error(const std::string& message)
+{
+    run_report.status = status_error;
+    run_report.message = message;
+    run_report.exit_status = 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,16 +30,25 @@ int main(int argc, char** argv)
 
     // Limits and SIGTERM hold from the start, while the input is read too.
     install_signal_handlers_early();
+    const phase_clock_t start = phase_clock_now();
     run_settings_t settings;
+    scan_output_options(argc, argv, settings);
+    if (settings.quiet)
+        enter_quiet_mode();
     const int status = setup(argc, argv, settings);
-    if (status >= 0)
-        return status;
+    run_report.reading = time_since(start);
+    if (status == 0) // --help or --version
+        return 0;
+    if (status > 0)
+        return report_run_end(settings, run_report);
     try {
-        return run_engines(settings);
+        run_report.exit_status = run_engines(settings);
     } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
+        (quiet_mode() ? std::cerr : std::cout) << e.what() << std::endl;
+        record_error(e.what());
     } catch (...) {
         std::cerr << "unknown error" << std::endl;
+        record_error("unknown error");
     }
-    return 1;
+    return report_run_end(settings, run_report);
 }

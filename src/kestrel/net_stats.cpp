@@ -1,6 +1,7 @@
 #include "kestrel/net_stats.h"
 
 #include "core/types.h"
+#include "kestrel/stdin_input.h"
 
 #include <map>
 #include <ostream>
@@ -60,7 +61,7 @@ void print_problem_summary(std::ostream& os, const Net& n)
     const Net::net_stats_t s = n.get_net_stats();
     const std::string rule(33, '-');
     os << rule << std::endl;
-    os << "Statistics for " << n.filename << std::endl;
+    os << "Statistics for " << shown_input_name(n.filename) << std::endl;
     os << rule << std::endl;
     label(os, "local states") << s.L << std::endl;
     label(os, "shared states") << s.S << std::endl;

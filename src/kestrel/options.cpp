@@ -2,11 +2,17 @@
 
 #include "core/types.h"
 #include "kestrel/coordination.h"
+#include "kestrel/json_report.h"
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/net_stats.h"
+#include "kestrel/output_files.h"
+#include "kestrel/output_mode.h"
+#include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/settings.h"
+#include "kestrel/stdin_input.h"
+#include "kestrel/spec_input.h"
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
@@ -83,10 +89,20 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
          "print a progress table every MS milliseconds (0: off)")
         ("witness", po::value<std::string>(&s.witness_file),
          "write the evidence of the verdict to FILE (a counterexample run or a certificate; \"-\": standard output)")
-        ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it");
+        ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it")
+        ("json", po::value<std::string>(&s.json_file),
+         "write the result of the run as one JSON object to FILE (\"-\": standard output)")
+        ("quiet", po::bool_switch(&s.quiet),
+         "print only the final line on standard output: the verdict or \"NO VERDICT: \" and the reason");
     g.problem.add_options()
-        ("input-file", po::value<std::string>(&s.problem.input_file), "thread transition system (.tts file)")
-        ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)");
+        ("input-file", po::value<std::string>(&s.problem.input_file),
+         "thread transition system (.tts file) or net (.spec file)")
+        ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)")
+        ("format", po::value<std::string>(&s.problem.format),
+         "input format: \"tts\" or \"spec\" (a Petri or transfer net; default: by the extension .spec)")
+        ("print-tts", po::value<std::string>(&s.print_tts),
+         "with a .spec input: write the translated thread transition system to FILE (\"-\": standard output) "
+         "and stop");
     g.initial.add_options()
         ("i-shared,s", po::value<unsigned>(&s.problem.i_shared)->default_value(0), "initial shared state")
         ("i-local,l", po::value<unsigned>(&s.problem.i_local)->default_value(0), "initial local state")
@@ -176,6 +192,11 @@ void validate_settings(const cli_values_t& cli, run_settings_t& s)
         throw std::logic_error("reading/writing traces not supported in concurrent mode");
     if (writetrace && readtrace)
         throw std::logic_error("cannot read and write trace at the same time");
+    // Graphs and traces are named after the input file and written beside it.
+    if ((graph_type != none || writetrace || readtrace) && !can_write_beside(s.problem.input_file))
+        throw std::logic_error("search graphs and exploration traces are written beside the input file, "
+                               "which must be a regular file (standard input and files under /dev or /proc "
+                               "are not)");
 }
 
 void prepare_trace(run_settings_t& s)
@@ -187,14 +208,26 @@ void prepare_trace(run_settings_t& s)
 }
 
 // A time limit, memory limit or SIGTERM that ended the run while the input
-// was read: no verdict; status 5 after SIGTERM, 0 otherwise.
+// was read: no verdict, the run report says why. Returns a positive value:
+// the run ends with the report's exit status (5 after SIGTERM, else 0).
 int end_before_search()
 {
     statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
-    if (execution_state != exec_interrupted)
-        return 0;
-    std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
-    return 5;
+    record_outcome(run_report, false);
+    if (execution_state == exec_interrupted)
+        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+    return 2;
+}
+
+// What the run was asked, for the run report.
+void note_request(const run_settings_t& s)
+{
+    run_report.input_file = s.problem.input_file;
+    run_report.target = s.problem.target;
+    run_report.i_shared = s.problem.i_shared;
+    run_report.i_local = s.problem.i_local;
+    run_report.i_single = s.problem.i_single;
+    run_report.mode = s.mode;
 }
 
 // The set-up steps; throws on any input error.
@@ -208,34 +241,54 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     po::variables_map vm;
     po::store(po::command_line_parser(argc, argv).options(groups.all).positional(positional).run(), vm);
     po::notify(vm);
+    note_request(s);
     if (kfw == -1)
         kfw = static_cast<int>(s.k);
+    s.problem.announce = s.print_tts != "-"; // the translated system alone goes to standard output
+    s.problem.initial_given =
+        !vm["i-shared"].defaulted() || !vm["i-local"].defaulted() || s.problem.i_single;
 
+    // Asked for explicitly, so printed also in quiet mode.
+    std::ostream& out = result_stream();
     if (cli.help) {
-        std::cout << "Usage: " << argv[0] << " [options] [input-file]" << std::endl << groups.all;
+        out << "Usage: " << argv[0] << " [options] [input-file]" << std::endl << groups.all;
         if (cli.version)
-            std::cout << version_banner();
+            out << version_banner();
         return 0;
     }
     if (cli.version) {
-        std::cout << version_banner();
+        out << version_banner();
         return 0;
     }
     if (!s.stats)
         silence(statsout);
+    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
+        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
+    if (!s.json_file.empty())
+        prepare_json_file(s.json_file, s.problem.input_file);
+    if (!s.witness_file.empty())
+        check_output_file(s.witness_file, s.problem.input_file, "witness");
     if (cli.time_limit != 0)
         set_cpu_limit(cli.time_limit);
     if (cli.mem_limit != 0)
         set_mem_limit(cli.mem_limit);
+    if (!s.print_tts.empty() && !is_spec_input(s.problem))
+        throw std::logic_error("--print-tts needs a .spec input");
     try {
         load_problem(s.problem);
     } catch (const run_stopped_t&) {
     }
     if (execution_state != exec_successful)
         return end_before_search();
+    if (!s.print_tts.empty()) {
+        write_translated_tts(s.print_tts, *loaded_spec());
+        return 0;
+    }
     validate_settings(cli, s);
     prepare_trace(s);
     print_problem_summary(statsout, net);
+    if (loaded_spec())
+        print_spec_summary(statsout, *loaded_spec());
     return -1;
 }
 
@@ -259,6 +312,21 @@ std::string version_banner()
            "Build Date:  " __DATE__ " @ " __TIME__;
 }
 
+void scan_output_options(int argc, char** argv, run_settings_t& settings)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            return;
+        if (arg == "--quiet")
+            settings.quiet = true;
+        else if (arg == "--json" && i + 1 < argc)
+            settings.json_file = argv[++i];
+        else if (arg.rfind("--json=", 0) == 0)
+            settings.json_file = arg.substr(7);
+    }
+}
+
 int setup(int argc, char** argv, run_settings_t& settings)
 {
     try {
@@ -269,11 +337,16 @@ int setup(int argc, char** argv, run_settings_t& settings)
         end_run_out_of_memory("reading the input reached the memory limit");
         return end_before_search();
     } catch (const std::exception& e) {
-        std::cout << "INPUT ERROR: " << e.what() << std::endl;
-        std::cout << "type " << argv[0] << " -h for instructions" << std::endl;
-        return 1;
+        // In quiet mode standard output is kept for the final line.
+        std::ostream& out = quiet_mode() ? std::cerr : std::cout;
+        out << "INPUT ERROR: " << e.what() << std::endl;
+        out << "type " << argv[0] << " -h for instructions" << std::endl;
+        run_report.message = e.what();
     } catch (...) {
         std::cerr << "unknown error while checking program arguments" << std::endl;
-        return 1;
+        run_report.message = "unknown error while checking program arguments";
     }
+    run_report.status = status_error;
+    run_report.exit_status = 1;
+    return 1;
 }

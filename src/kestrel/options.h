@@ -26,8 +26,18 @@ struct run_settings_t {
     bool stats = false;       // print the summary and the statistics blocks
     std::string witness_file; // where to write the evidence of the verdict; empty: nowhere
     bool check = false;       // check the evidence before printing the verdict
+    std::string print_tts;    // .spec input: write the translated system there and stop; empty: run
     std::vector<BState> trace; // exploration order to replay (read-trace); empty otherwise
+    std::string json_file;     // where to write the JSON report; empty: nowhere; "-": standard output
+    bool quiet = false;        // standard output carries only the final line (and "-" outputs)
 };
+
+// The version of the program, as the banner and the JSON report give it.
+constexpr const char* kestrel_version = "1.0";
+
+// Reads --quiet and --json from the command line before it is parsed, so
+// that a command line the parser rejects is still reported as asked.
+void scan_output_options(int argc, char** argv, run_settings_t& settings);
 
 // Runs the set-up phase. Returns -1 when the run should continue, otherwise
 // the exit status: 0 after --help or --version, 1 after an input error

@@ -11,6 +11,7 @@
 #include "kestrel/coordination.h"
 
 #include "core/types.h"
+#include "kestrel/stdin_input.h"
 
 #include <boost/lexical_cast.hpp>
 #include <cstdint>
@@ -37,14 +38,14 @@ std::string read_whole_file(const std::string& path)
     if (!std::filesystem::is_directory(path, ec))
         in.open(path, std::ios::binary);
     if (!in.is_open())
-        throw std::runtime_error("cannot read from input file " + path);
-    std::cout << "Input file " << path << " successfully opened" << std::endl;
+        throw std::runtime_error("cannot read from input file " + shown_input_name(path));
+    std::cout << "Input file " << shown_input_name(path) << " successfully opened" << std::endl;
     std::string text;
     char chunk[1 << 16];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        throw std::runtime_error("cannot read from input file " + path);
+        throw std::runtime_error("cannot read from input file " + shown_input_name(path));
     return text;
 }
 
@@ -58,6 +59,7 @@ public:
     {
         if (pos_ >= text_.size())
             return false;
+        ++number_;
         std::size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos)
             end = text_.size();
@@ -69,25 +71,66 @@ public:
         return true;
     }
 
+    // The number of the line `next` returned last (1 for the first).
+    std::size_t number() const { return number_; }
+
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t number_ = 0;
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// A line as it can be shown in a message: a NUL byte, which would end the
-// message text early, is written as \0.
+// A line as it can be shown in a message: control characters, which would
+// end the message early (NUL) or move the cursor (carriage return, tab), are
+// written as escapes (\0, \r, \t, \xNN).
 std::string printable(std::string_view line)
 {
+    static const char hex[] = "0123456789abcdef";
     std::string out;
     for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
         if (c == '\0')
             out += "\\0";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (u < 0x20 || u == 0x7f)
+            out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
         else
             out += c;
     }
     return out;
+}
+
+// Where a reading error happened: the line number and, when one token is to
+// blame, that token.
+struct error_place_t {
+    std::size_t line = 0;
+    std::string_view token;
+    bool has_token = false;
+
+    void at(std::string_view t)
+    {
+        token = t;
+        has_token = true;
+    }
+};
+
+// " at line N", the offending token and what is wrong with its characters.
+std::string place_text(const error_place_t& where)
+{
+    std::string text = " at line " + std::to_string(where.line);
+    if (!where.has_token)
+        return text;
+    text += ", token \"" + printable(where.token) + "\"";
+    if (where.token.find('\r') != std::string_view::npos)
+        text += " (the file has Windows line endings, CRLF; lines must end with a line feed alone)";
+    else if (where.token.find('\t') != std::string_view::npos)
+        text += " (tokens are separated by spaces; a tab is not a separator)";
+    return text;
 }
 
 std::string too_many(const char* what, const std::string& count)
@@ -113,7 +156,7 @@ unsigned header_number(std::string_view word, const char* what)
 
 // Reads S and L (a missing number counts as 0) and leaves in `rest` what
 // follows the second number on its line, which is the first transition line.
-void read_header(line_cursor& lines, unsigned& S, unsigned& L, std::string_view& rest)
+void read_header(line_cursor& lines, unsigned& S, unsigned& L, std::string_view& rest, error_place_t& where)
 {
     unsigned* counts[2] = {&S, &L};
     const char* names[2] = {"shared states", "local states"};
@@ -122,6 +165,7 @@ void read_header(line_cursor& lines, unsigned& S, unsigned& L, std::string_view&
     int found = 0;
     std::string_view line;
     while (found < 2 && lines.next(line)) {
+        where.line = lines.number();
         std::size_t i = 0;
         while (found < 2) {
             while (i < line.size() && is_blank(line[i]))
@@ -183,28 +227,57 @@ struct written_husher {
     }
 };
 
+// A missing token is blamed on the line, not on the last token read.
+std::logic_error missing(error_place_t& where, const char* what)
+{
+    where.has_token = false;
+    return std::logic_error(what);
+}
+
 // Parses one non-empty transition line into `t`; false for a line without
-// tokens. Raises bad casts and logic errors in the order of the tokens.
-bool parse_transition(std::string_view line, Transition& t)
+// tokens. Raises bad casts and logic errors in the order of the tokens, with
+// the token being read in `where`.
+bool parse_transition(std::string_view line, Transition& t, error_place_t& where)
 {
     std::string_view tok[5];
     const std::size_t n = split_at_spaces(line, tok, 5);
     if (n == 0)
         return false;
+    where.at(tok[0]);
     t.source.shared = to_unsigned(tok[0]);
     if (n < 2)
-        throw std::logic_error("source local state missing");
+        throw missing(where, "source local state missing");
+    where.at(tok[1]);
     t.source.local = to_unsigned(tok[1]);
     if (n < 3)
-        throw std::logic_error("transition separator missing");
+        throw missing(where, "transition separator missing");
+    where.at(tok[2]);
     t.type = separator_type(tok[2]);
     if (n < 4)
-        throw std::logic_error("target shared state missing");
+        throw missing(where, "target shared state missing");
+    where.at(tok[3]);
     t.target.shared = to_unsigned(tok[3]);
     if (n < 5)
-        throw std::logic_error("target local state missing");
+        throw missing(where, "target local state missing");
+    where.at(tok[4]);
     t.target.local = to_unsigned(tok[4]);
+    where.has_token = false;
     return true;
+}
+
+// The first state of `t` outside the header's ranges, as a token of `line`
+// (split as parse_transition splits it); false when all are in range.
+bool out_of_range_token(std::string_view line, const Transition& t, unsigned S, unsigned L, error_place_t& where)
+{
+    std::string_view tok[5];
+    split_at_spaces(line, tok, 5);
+    const bool bad[5] = {t.source.shared >= S, t.source.local >= L, false, t.target.shared >= S, t.target.local >= L};
+    for (int i = 0; i < 5; ++i)
+        if (bad[i]) {
+            where.at(tok[i]);
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -213,6 +286,7 @@ void Net::read_net_from_file(const std::string& path)
 {
     std::string text;
     std::string_view current; // the comment-free line being parsed, for messages
+    error_place_t where;      // its number and the token being read
     try {
         filename = path;
         has_spawns = false;
@@ -220,7 +294,7 @@ void Net::read_net_from_file(const std::string& path)
         line_cursor lines(text);
         unsigned S = 0, L = 0;
         std::string_view line;
-        read_header(lines, S, L, line);
+        read_header(lines, S, L, line, where);
         spawn_local = L;
         BState::S = S;
         BState::L = std::uint64_t(L) + 1; // room for the spawn pool during the pass
@@ -233,10 +307,12 @@ void Net::read_net_from_file(const std::string& path)
             if ((++lines_read & 0xfff) == 0 && execution_state != exec_successful)
                 throw run_stopped_t();
             current = line;
+            where = error_place_t();
+            where.line = lines.number();
             Transition t;
-            if (!parse_transition(line, t))
+            if (!parse_transition(line, t, where))
                 continue;
-            if (t.source.local >= L || t.target.local >= L || t.source.shared >= S || t.target.shared >= S)
+            if (out_of_range_token(line, t, S, L, where))
                 throw std::logic_error("invalid source or target thread state");
             if (!seen.insert(t).second) {
                 std::cout << warning("multiple occurrences of transition (" + std::to_string(t.source.shared) + " " +
@@ -263,9 +339,10 @@ void Net::read_net_from_file(const std::string& path)
     } catch (const std::bad_alloc&) {
         throw; // a memory-out, not a fault of the input
     } catch (const std::bad_cast&) {
-        throw std::logic_error("error while parsing line \"" + printable(current) + "\"(bad lexical cast)");
+        throw std::logic_error("error while parsing line \"" + printable(current) + "\"(bad lexical cast)" +
+                               place_text(where));
     } catch (const std::logic_error& e) {
-        throw std::logic_error(std::string("error while parsing input file: ") + e.what());
+        throw std::logic_error(std::string("error while parsing input file: ") + e.what() + place_text(where));
     } catch (const std::exception& e) {
         throw std::logic_error(std::string("could not parse input file (are the line endings correct?): ") + e.what());
     }

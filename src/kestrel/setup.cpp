@@ -1,14 +1,64 @@
 #include "kestrel/setup.h"
 
 #include "kestrel/net.h"
+#include "kestrel/stdin_input.h"
+#include "kestrel/spec_input.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace {
+
+const char* const state_text_form = "a state text is a shared state, \"|\" and local states separated by commas, "
+                                    "e.g. 1|0,1,1";
+
+// Why `text` is no state number (what, e.g. "shared state", names it);
+// empty when it is one.
+std::string number_problem(const std::string& text, const char* what)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::string(what) + " \"" + text + "\" is not a number";
+    if (text.size() > 10 || std::stoull(text) > 0xFFFFFFFFull)
+        return std::string(what) + " " + text + " is too large";
+    return "";
+}
+
+// Splits at `sep`, dropping empty pieces, as the state-text parser does.
+std::vector<std::string> pieces(const std::string& text, char sep)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(sep, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// What keeps `text` from being a state text (called for a text the state
+// parser rejected).
+std::string state_text_problem(const std::string& text)
+{
+    const std::vector<std::string> parts = pieces(text, '|');
+    if (parts.empty())
+        return "it names no state";
+    if (std::string problem = number_problem(parts[0], "shared state"); !problem.empty())
+        return problem;
+    if (parts.size() < 2)
+        return "no local states after the shared state";
+    for (const std::string& l : pieces(parts[1], ','))
+        if (std::string problem = number_problem(l, "local state"); !problem.empty())
+            return problem;
+    return "it does not parse as one";
+}
 
 // The target state: the option text itself when it parses as a state text,
 // else the first word of the file it names.
@@ -20,10 +70,13 @@ std::unique_ptr<BState> parse_target(const std::string& text)
     }
     std::error_code ec;
     std::ifstream in;
-    if (!std::filesystem::is_directory(text, ec))
+    const bool directory = std::filesystem::is_directory(text, ec);
+    if (!directory)
         in.open(text);
     if (!in.is_open())
-        throw std::logic_error("cannot read from target input file");
+        throw std::logic_error("cannot read from target input file " + text + " (" +
+                               (directory ? "a directory" : "no such file") + "; not a state text either: " +
+                               state_text_problem(text) + "; " + state_text_form + ")");
     std::string word;
     in >> word;
     std::unique_ptr<BState> target;
@@ -33,8 +86,26 @@ std::unique_ptr<BState> parse_target(const std::string& text)
     }
     // A file without a word gives no state at all; that is no target either.
     if (!target || target->type != BState::def)
-        throw std::logic_error("invalid target file (only one target in the first line supported)");
+        throw std::logic_error("invalid target file (only one target in the first line supported): " + text +
+                               (word.empty() ? " holds no word"
+                                             : " begins with \"" + word + "\": " + state_text_problem(word)) +
+                               "; " + state_text_form);
     return target;
+}
+
+// Why the target lies outside the net; empty when it lies inside.
+std::string target_range_problem(const BState& target)
+{
+    if (target.type != BState::def)
+        return "it names no state";
+    if (target.shared >= BState::S)
+        return "shared state " + std::to_string(target.shared) + " out of range (the net has " +
+               std::to_string(BState::S) + " shared states)";
+    for (const unsigned l : target.local)
+        if (l >= BState::L)
+            return "local state " + std::to_string(l) + " out of range (the net has " + std::to_string(BState::L) +
+                   " local states)";
+    return "";
 }
 
 } // namespace
@@ -43,7 +114,15 @@ void load_problem(const problem_options_t& options)
 {
     if (options.input_file.empty())
         throw std::logic_error("No input file specified");
-    net.read_net_from_file(options.input_file);
+    unload_spec();
+    problem_options_t read_options = options;
+    if (read_options.input_file == "-")
+        read_options.input_file = standard_input_path();
+    if (is_spec_input(options)) {
+        load_spec_problem(read_options);
+        return;
+    }
+    net.read_net_from_file(read_options.input_file);
     if (BState::S == 0 || BState::L == 0)
         throw std::logic_error("Input file has invalid dimensions");
     if (options.target.empty())
@@ -54,8 +133,10 @@ void load_problem(const problem_options_t& options)
     // The consistency check lets the all-bits-set shared index through (the
     // "no shared state" mark, also what "-1" converts to), but the engines
     // index per-shared-state tables with the target: it must name a state.
-    if (target->type != BState::def || !target->consistent(BState::basic) || target->shared >= BState::S)
-        throw std::logic_error("invalid target");
+    if (const std::string problem = target_range_problem(*target); !problem.empty())
+        throw std::logic_error("invalid target " + options.target + ": " + problem);
+    if (!target->consistent(BState::basic))
+        throw std::logic_error("invalid target " + options.target);
     net.target = target.release();
     net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());
     net.check_target = true;

@@ -16,6 +16,9 @@ struct problem_options_t {
     unsigned i_shared = 0; // initial shared state
     unsigned i_local = 0;  // initial local state
     bool i_single = false; // exactly one thread in i_local instead of arbitrarily many
+    std::string format;    // "spec", "tts" or empty: by the extension (.spec is a net)
+    bool initial_given = false; // any of i_shared, i_local, i_single was given on the command line
+    bool announce = true;       // .spec input: say on standard output that the file was opened
 };
 
 void load_problem(const problem_options_t& options);

@@ -3,6 +3,9 @@
 #include "check/tts_system.h"
 #include "check/witness_check.h"
 #include "kestrel/evidence.h"
+#include "kestrel/output_files.h"
+#include "kestrel/output_mode.h"
+#include "kestrel/spec_evidence.h"
 
 #include <fstream>
 #include <iostream>
@@ -23,18 +26,14 @@ evidence_outcome_t failure(std::string message)
 }
 
 // "-" is standard output (opening /dev/stdout would truncate a file that
-// standard output is redirected to).
+// standard output is redirected to); a file is replaced as a whole.
 void write_file(const std::string& path, const std::string& text)
 {
     if (path == "-") {
-        std::cout << text << std::flush;
+        result_stream() << text << std::flush;
         return;
     }
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.flush();
-    if (!out)
-        throw std::runtime_error("cannot write to " + path);
+    write_file_atomically(path, text);
 }
 
 // The witness as the checker sees it: written out and read back, so that
@@ -62,8 +61,9 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
 {
     const bool unsafe = hints.unsafe;
     tts_system_t sys;
+    const loaded_spec_t* const spec = loaded_spec(); // a net: its translation is the system
     try {
-        sys = read_tts_file(s.input_file);
+        sys = spec ? spec_tts_system(*spec) : read_tts_file(s.input_file);
     } catch (const std::runtime_error& e) {
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
@@ -75,7 +75,15 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     }
     const witness_t* const w = &found->witness;
     std::ostringstream text;
-    write_witness(text, *w);
+    const bool net_run = spec && w->verdict == witness_verdict_t::unsafe; // a counterexample in the net's terms
+    try {
+        if (net_run)
+            write_net_witness(text, net_run_of(*spec, *w));
+        else
+            write_witness(text, *w);
+    } catch (const std::logic_error& e) {
+        return failure(std::string("the run of the translated net is no run of the net: ") + e.what());
+    }
     if (!s.witness_file.empty())
         write_file(s.witness_file, text.str());
 
@@ -84,7 +92,9 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
         return failure(std::string("the engines found the target ") + verdict_words(unsafe) +
                        ", but the evidence search found it " + verdict_words(found_unsafe));
     if (s.check)
-        if (const std::string reason = check_text(sys, text.str(), s, unsafe); !reason.empty())
+        if (const std::string reason =
+                net_run ? check_net_witness_text(*spec, text.str()) : check_text(sys, text.str(), s, unsafe);
+            !reason.empty())
             return failure("evidence check failed: " + reason);
     evidence_outcome_t out;
     out.size = found_unsafe ? w->steps.size() : w->has_invariant ? w->invariant.size() : w->basis.size();
@@ -92,5 +102,6 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     out.reached_unusable = found->reached_unusable;
     out.backward_unusable = found->backward_unusable;
     out.found_by = found->found_by;
+    out.kind = found_unsafe ? "run" : w->has_invariant ? "invariant" : "certificate";
     return out;
 }

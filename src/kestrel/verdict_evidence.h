@@ -30,6 +30,7 @@ struct evidence_outcome_t {
     bool reached_unusable = false; // the forward search's reached states are not closed
     bool backward_unusable = false; // the backward search's states lead to an initial state
     const char* found_by = "";  // which search found the evidence
+    const char* kind = "";      // "run", "certificate" or "invariant"
 };
 
 // Settles the evidence for the engines' verdict (`hints.unsafe`). `stop`

@@ -65,13 +65,24 @@ printf 'kestrel witness 1\ntarget 1|2\n' >"$work/truncated.w"
 check_witness truncated "$race" "$work/truncated.w" 1 "witness line 2: missing \"initial\""
 check_witness no_model "$work/missing.tts" "$work/race.B.w" 1 "cannot read"
 "$checker" >"$work/usage.out" 2>&1
-[ $? = 1 ] && grep -q usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
+[ $? = 1 ] && grep -qi usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
 
-# A witness file that cannot be written ends the run before the verdict.
+# Help and version on standard output with status 0; a witness on standard input.
+for opt in -h --help --version; do
+  "$checker" $opt >"$work/opt.out" 2>"$work/opt.err"
+  [ $? = 0 ] && [ -s "$work/opt.out" ] && [ ! -s "$work/opt.err" ] ||
+    { echo "FAIL: kestrel-check $opt"; failures=$((failures + 1)); }
+done
+grep -q '^Usage: .* FILE.tts WITNESS' <("$checker" --help) || { echo "FAIL: kestrel-check --help shows no usage"; failures=$((failures + 1)); }
+"$checker" "$race" - <"$work/race.B.w" >"$work/stdin.out" 2>&1
+[ $? = 0 ] && grep -q '^witness confirmed: VERIFICATION FAILED' "$work/stdin.out" ||
+  { echo "FAIL: kestrel-check with the witness on standard input"; failures=$((failures + 1)); }
+
+# A witness file that cannot be written is an input error before the search.
 run unwritable --target '1|2,2' --mode B --witness "$work/no/such/dir/w" "$race"
 expect_status unwritable 1
-expect_count unwritable out "cannot write to $work/no/such/dir/w" 1
-expect_count unwritable out "VERIFICATION FAILED" 0
+expect_count unwritable out "INPUT ERROR: cannot write the witness to $work/no/such/dir/w (No such file or directory)" 1
+expect_count unwritable out "Running coverability engine..." 0
 
 # A run without a verdict has no evidence to give.
 run cut --target '0|1' --mode F --max_fw_width 1 --check --witness "$work/cut.w" "$fixtures/one_step.tts"

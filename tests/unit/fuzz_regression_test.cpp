@@ -44,7 +44,9 @@ TEST(FuzzRegression, TargetWithAllBitsSharedIndexIsInvalid)
     const std::string targets[] = {"-1|,", "-1|0", "4294967295|0,1", fixtures + "target_shared_minus_one.txt"};
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
-        EXPECT_EQ(load_with_target(target), "invalid target");
+        const std::string error = load_with_target(target);
+        EXPECT_EQ(error.rfind("invalid target ", 0), 0u) << error;
+        EXPECT_NE(error.find("shared state 4294967295 out of range"), std::string::npos) << error;
     }
     // The last shared state (added for the spawn transition) still is one.
     EXPECT_EQ(load_with_target("3|1"), "");

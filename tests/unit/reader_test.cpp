@@ -56,6 +56,11 @@ read_outcome_t read_text(const std::string& content)
 
 const std::string parse_error = "error while parsing input file: ";
 std::string cast_error(const std::string& line) { return "error while parsing line \"" + line + "\"(bad lexical cast)"; }
+// The location the messages end with: the line and, when one is to blame, the token.
+std::string at(int line, const std::string& token = "")
+{
+    return " at line " + std::to_string(line) + (token.empty() ? "" : ", token \"" + token + "\"");
+}
 
 struct reader_case_t {
     const char* name;
@@ -68,45 +73,45 @@ struct reader_case_t {
 const std::vector<reader_case_t> reader_cases = {
     {"two kinds and a comment", "2 2\n0 0 -> 1 1 # comment\n1 1 ~> 0 0\n", "", 2, 2, 2},
     {"header over lines, rest of its line is a transition", "# c\n2\n#c\n 3 0 0 -> 1 2\n", "", 2, 3, 1},
-    {"comment cuts a line anywhere", "2 2 # header\n0 0 -> 1#1\n", parse_error + "target local state missing", 0, 0, 0},
+    {"comment cuts a line anywhere", "2 2 # header\n0 0 -> 1#1\n", parse_error + "target local state missing" + at(2), 0, 0, 0},
     {"surrounding spaces and extra tokens", "2 2\n   0 0  ->   1 1   extra words\n\n   \n", "", 2, 2, 1},
     {"header only", "3 4\n", "", 3, 4, 0},
     {"largest header", "16777216 16777216\n", "", 16777216, 16777216, 0},
     {"single number gives no local states", "3\n", "", 3, 0, 0},
     {"empty file", "", "", 0, 0, 0},
-    {"windows line endings", "2 2\r\n0 0 -> 1 1\r\n", cast_error("\r"), 0, 0, 0},
-    {"tab between tokens", "2 2\n0\t0 -> 1 1\n", cast_error("0\t0 -> 1 1"), 0, 0, 0},
-    {"separator without spaces", "2 2\n0 0->1 1\n", cast_error("0 0->1 1"), 0, 0, 0},
-    {"NUL byte in a line is shown, not cut off", std::string("2 2\n0 0\0 -> 1 1\n", 16), cast_error("0 0\\0 -> 1 1"),
+    {"windows line endings", "2 2\r\n0 0 -> 1 1\r\n", cast_error("\\r") + at(1, "\\r") + " (the file has Windows line endings, CRLF; lines must end with a line feed alone)", 0, 0, 0},
+    {"tab between tokens", "2 2\n0\t0 -> 1 1\n", cast_error("0\\t0 -> 1 1") + at(2, "0\\t0") + " (tokens are separated by spaces; a tab is not a separator)", 0, 0, 0},
+    {"separator without spaces", "2 2\n0 0->1 1\n", cast_error("0 0->1 1") + at(2, "0->1"), 0, 0, 0},
+    {"NUL byte in a line is shown, not cut off", std::string("2 2\n0 0\0 -> 1 1\n", 16), cast_error("0 0\\0 -> 1 1") + at(2, "0\\0"),
      0, 0, 0},
     {"very long line after a transition", "2 2\n0 0 -> 1 1 " + std::string(1 << 21, '7') + "\n", "", 2, 2, 1},
-    {"very long number", "2 2\n" + std::string(1 << 21, '7') + "\n", cast_error(std::string(1 << 21, '7')), 0, 0, 0},
-    {"number beyond 32 bits", "2 2\n0 0 -> 1 4294967296\n", cast_error("0 0 -> 1 4294967296"), 0, 0, 0},
-    {"unknown separator", "2 2\n0 1 => 1 1\n", parse_error + "invalid transition separator", 0, 0, 0},
-    {"no target local", "2 2\n0 0 -> 1\n", parse_error + "target local state missing", 0, 0, 0},
-    {"no target shared", "2 2\n0 0 ->\n", parse_error + "target shared state missing", 0, 0, 0},
-    {"no separator", "2 2\n0 0\n", parse_error + "transition separator missing", 0, 0, 0},
-    {"no source local", "2 2\n0\n", parse_error + "source local state missing", 0, 0, 0},
-    {"local out of range", "2 5\n0 0 -> 1 5\n", parse_error + "invalid source or target thread state", 0, 0, 0},
+    {"very long number", "2 2\n" + std::string(1 << 21, '7') + "\n", cast_error(std::string(1 << 21, '7')) + at(2, std::string(1 << 21, '7')), 0, 0, 0},
+    {"number beyond 32 bits", "2 2\n0 0 -> 1 4294967296\n", cast_error("0 0 -> 1 4294967296") + at(2, "4294967296"), 0, 0, 0},
+    {"unknown separator", "2 2\n0 1 => 1 1\n", parse_error + "invalid transition separator" + at(2, "=>"), 0, 0, 0},
+    {"no target local", "2 2\n0 0 -> 1\n", parse_error + "target local state missing" + at(2), 0, 0, 0},
+    {"no target shared", "2 2\n0 0 ->\n", parse_error + "target shared state missing" + at(2), 0, 0, 0},
+    {"no separator", "2 2\n0 0\n", parse_error + "transition separator missing" + at(2), 0, 0, 0},
+    {"no source local", "2 2\n0\n", parse_error + "source local state missing" + at(2), 0, 0, 0},
+    {"local out of range", "2 5\n0 0 -> 1 5\n", parse_error + "invalid source or target thread state" + at(2, "5"), 0, 0, 0},
     {"local out of range with spawns", "2 5\n0 0 +> 1 1\n0 0 -> 1 5\n",
-     parse_error + "invalid source or target thread state", 0, 0, 2},
-    {"shared out of range", "2 2\n1 1 -> 0 0\n2 0 -> 0 0\n", parse_error + "invalid source or target thread state",
+     parse_error + "invalid source or target thread state" + at(3, "5"), 0, 0, 2},
+    {"shared out of range", "2 2\n1 1 -> 0 0\n2 0 -> 0 0\n", parse_error + "invalid source or target thread state" + at(3, "2"),
      0, 0, 1},
     {"shared count far beyond the supported", "4294967295 2\n",
-     parse_error + "too many shared states (4294967295; at most 16777216 supported)", 0, 0, 0},
+     parse_error + "too many shared states (4294967295; at most 16777216 supported)" + at(1), 0, 0, 0},
     {"shared count beyond 64 bits", "99999999999999999999999 2\n",
-     parse_error + "too many shared states (99999999999999999999999; at most 16777216 supported)", 0, 0, 0},
+     parse_error + "too many shared states (99999999999999999999999; at most 16777216 supported)" + at(1), 0, 0, 0},
     {"local count just beyond the supported", "2 16777217\n",
-     parse_error + "too many local states (16777217; at most 16777216 supported)", 0, 0, 0},
+     parse_error + "too many local states (16777217; at most 16777216 supported)" + at(1), 0, 0, 0},
     {"spawn beyond the supported shared count", "16777216 2\n0 0 +> 1 1\n",
      parse_error + "too many shared states (16777217 with the states added for spawn transitions; at most "
-                   "16777216 supported)",
+                   "16777216 supported)" + at(2),
      0, 0, 0},
     {"spawn pool beyond the supported local count", "2 16777216\n0 0 -> 1 1\n0 0 +> 1 1\n",
-     parse_error + "too many local states (16777217 with the spawn pool; at most 16777216 supported)", 0, 0, 1},
-    {"word as shared count", "two 2\n", parse_error + "invalid header: expected the number of shared states, found \"two\"",
+     parse_error + "too many local states (16777217 with the spawn pool; at most 16777216 supported)" + at(3), 0, 0, 1},
+    {"word as shared count", "two 2\n", parse_error + "invalid header: expected the number of shared states, found \"two\"" + at(1),
      0, 0, 0},
-    {"negative local count", "2 -1\n", parse_error + "invalid header: expected the number of local states, found \"-1\"",
+    {"negative local count", "2 -1\n", parse_error + "invalid header: expected the number of local states, found \"-1\"" + at(1),
      0, 0, 0},
 };
 

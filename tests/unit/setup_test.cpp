@@ -46,6 +46,7 @@ struct setup_case_t {
 };
 
 const std::string two_by_two = "2 2\n0 0 -> 1 1\n";
+const std::string form = "a state text is a shared state, \"|\" and local states separated by commas, e.g. 1|0,1,1";
 const std::string spawning = "2 2\n0 0 +> 1 1\n";
 
 const std::vector<setup_case_t> setup_cases = {
@@ -55,17 +56,25 @@ const std::vector<setup_case_t> setup_cases = {
     {"no target", two_by_two, "", "", 0, 0, false, "no target specified", "", ""},
     {"target text", two_by_two, "1|0,1,1", "", 0, 0, false, "", "0/0", "1|0,1,1"},
     {"target file", two_by_two, from_file, "1|1,0,1 the rest is ignored\n2|0", 0, 0, false, "", "0/0", "1|0,1,1"},
-    {"missing target file", two_by_two, "no/such/target", "", 0, 0, false, "cannot read from target input file", "",
-     ""},
+    {"missing target file", two_by_two, "no/such/target", "", 0, 0, false,
+     "cannot read from target input file no/such/target (no such file; not a state text either: shared state "
+     "\"no/such/target\" is not a number; " + form + ")",
+     "", ""},
     {"target file without a state", two_by_two, from_file, "1|x\n", 0, 0, false,
-     "invalid target file (only one target in the first line supported)", "", ""},
+     "invalid target file (only one target in the first line supported): @ begins with \"1|x\": local state "
+     "\"x\" is not a number; " + form, "", ""},
     {"empty target file", two_by_two, from_file, "", 0, 0, false,
-     "invalid target file (only one target in the first line supported)", "", ""},
-    {"target local out of range", two_by_two, "1|2", "", 0, 0, false, "invalid target", "", ""},
-    {"target shared out of range", two_by_two, "2|0", "", 0, 0, false, "invalid target", "", ""},
-    {"target of bars only", two_by_two, "||", "", 0, 0, false, "invalid target", "", ""},
+     "invalid target file (only one target in the first line supported): @ holds no word; " + form, "", ""},
+    {"target local out of range", two_by_two, "1|2", "", 0, 0, false,
+     "invalid target 1|2: local state 2 out of range (the net has 2 local states)", "", ""},
+    {"target shared out of range", two_by_two, "2|0", "", 0, 0, false,
+     "invalid target 2|0: shared state 2 out of range (the net has 2 shared states)", "", ""},
+    {"target of bars only", two_by_two, "||", "", 0, 0, false, "invalid target ||: it names no state", "", ""},
     {"single initial thread", two_by_two, "1|1", "", 0, 0, true, "", "0|0", "1|1"},
-    {"state text without locals names a file", two_by_two, "0", "", 1, 1, true, "cannot read from target input file", "", ""},
+    {"state text without locals names a file", two_by_two, "0", "", 1, 1, true,
+     "cannot read from target input file 0 (no such file; not a state text either: no local states after the "
+     "shared state; " + form + ")",
+     "", ""},
     {"initial state set", two_by_two, "1|1", "", 1, 1, false, "", "1/1", "1|1"},
     {"spawn pool joins the initial state", spawning, "1|1", "", 0, 0, false, "", "0/0,2", "1|1"},
     {"spawn pool with a single thread", spawning, "1|1", "", 0, 1, true, "", "0|1/2", "1|1"},
@@ -103,7 +112,11 @@ TEST(Setup, TableOfProblems)
             error = e.what();
         }
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(error, c.error);
+        // "@" in an expected message stands for the target file's path.
+        std::string expected = c.error;
+        if (const auto at = expected.find('@'); at != std::string::npos && c.target == from_file)
+            expected.replace(at, 1, options.target);
+        EXPECT_EQ(error, expected);
         if (c.error.empty()) {
             EXPECT_EQ(text(net.init), c.init);
             EXPECT_EQ(text(net.target_fw), c.target_fw);

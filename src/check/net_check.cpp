@@ -1,0 +1,193 @@
+#include "check/net_check.h"
+
+#include "check/tts_system.h"
+#include "check/witness_check.h"
+#include "spec/spec_parser.h"
+#include "spec/spec_translate.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unordered_map>
+
+std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m)
+{
+    for (const spec_atom_t& g : rule.guards)
+        if (m[g.place] < g.count)
+            return std::nullopt;
+    marking_t next = m;
+    for (const spec_update_t& u : rule.updates) {
+        if (u.constant < 0 && m[u.place] < static_cast<std::uint64_t>(-u.constant))
+            return std::nullopt;
+        std::uint64_t sum = 0;
+        for (const unsigned y : u.sources)
+            sum += m[y];
+        if (u.constant < 0 && sum < static_cast<std::uint64_t>(-u.constant))
+            return std::nullopt;
+        next[u.place] = u.constant < 0 ? sum - static_cast<std::uint64_t>(-u.constant)
+                                       : sum + static_cast<std::uint64_t>(u.constant);
+    }
+    return next;
+}
+
+namespace {
+
+std::string marking_text(const spec_net_t& net, const marking_t& m)
+{
+    std::string out;
+    for (std::size_t p = 0; p < m.size(); ++p)
+        if (m[p] != 0)
+            out += (out.empty() ? "" : " ") + net.places[p] + "=" + std::to_string(m[p]);
+    return out.empty() ? "(empty)" : out;
+}
+
+// The marking of the witness as counts per place; an error text for an
+// unknown place.
+std::string resolve(const spec_net_t& net, const std::unordered_map<std::string, unsigned>& index,
+                    const net_marking_text_t& text, marking_t& m)
+{
+    m.assign(net.places.size(), 0);
+    for (const auto& [name, count] : text) {
+        const auto it = index.find(name);
+        if (it == index.end())
+            return "unknown place \"" + name + "\"";
+        m[it->second] = count;
+    }
+    return {};
+}
+
+std::string check_initial(const spec_net_t& net, const marking_t& m)
+{
+    for (const spec_init_t& e : net.init) {
+        const bool ok = e.at_least ? m[e.place] >= e.count : m[e.place] == e.count;
+        if (!ok)
+            return "the first marking is not initial: " + net.places[e.place] + " has " + std::to_string(m[e.place]) +
+                   " token(s), init (line " + std::to_string(e.line) + ") asks " + (e.at_least ? ">= " : "= ") +
+                   std::to_string(e.count);
+    }
+    return {};
+}
+
+bool covers(const spec_cone_t& cone, const marking_t& m)
+{
+    for (const spec_atom_t& a : cone.atoms)
+        if (m[a.place] < a.count)
+            return false;
+    return true;
+}
+
+bool some_rule_leads(const spec_net_t& net, unsigned line, const marking_t& from, const marking_t& to)
+{
+    for (const spec_rule_t& r : net.rules)
+        if (r.line == line)
+            if (const std::optional<marking_t> next = fire_rule(r, from); next && *next == to)
+                return true;
+    return false;
+}
+
+} // namespace
+
+std::string check_net_witness(const spec_net_t& net, const net_witness_t& w)
+{
+    std::unordered_map<std::string, unsigned> index;
+    for (unsigned p = 0; p < net.places.size(); ++p)
+        index.emplace(net.places[p], p);
+    std::vector<marking_t> ms(w.markings.size());
+    for (std::size_t i = 0; i < ms.size(); ++i)
+        if (std::string e = resolve(net, index, w.markings[i], ms[i]); !e.empty())
+            return "marking " + std::to_string(i) + ": " + e;
+    if (ms.empty() || ms.size() != w.rules.size() + 1)
+        return "the run has no markings or does not alternate with its rules";
+    if (std::string e = check_initial(net, ms.front()); !e.empty())
+        return e;
+    for (std::size_t i = 0; i < w.rules.size(); ++i)
+        if (!some_rule_leads(net, w.rules[i], ms[i], ms[i + 1]))
+            return "step " + std::to_string(i + 1) + ": no rule at line " + std::to_string(w.rules[i]) + " leads from " +
+                   marking_text(net, ms[i]) + " to " + marking_text(net, ms[i + 1]);
+    for (const spec_cone_t& c : net.cones)
+        if (c.line == w.cone && covers(c, ms.back()))
+            return {};
+    return "the last marking " + marking_text(net, ms.back()) + " covers no target cone at line " +
+           std::to_string(w.cone);
+}
+
+witness_problem_t spec_witness_problem(const spec_net_t& net)
+{
+    const spec_tts_t tts = translate_spec(net);
+    witness_problem_t p;
+    p.target.shared = tts.hit;
+    p.target.locals = {tts.flag};
+    return p;
+}
+
+namespace {
+
+tts_system_t translated_system(const spec_net_t& net)
+{
+    std::ostringstream text;
+    write_spec_tts(text, net, translate_spec(net));
+    return parse_tts_text(text.str());
+}
+
+int check_net_form(const spec_net_t& net, std::istream& in)
+{
+    const net_witness_t w = read_net_witness(in);
+    if (const std::string reason = check_net_witness(net, w); !reason.empty()) {
+        std::cout << "witness rejected (the net's target): " << reason << std::endl;
+        return 2;
+    }
+    std::cout << "witness confirmed: VERIFICATION FAILED (the net's target): a run of " << w.rules.size()
+              << " rule(s) to a marking that covers the target cone at line " << w.cone << std::endl;
+    return 0;
+}
+
+int check_translated_form(const spec_net_t& net, std::istream& in)
+{
+    const witness_t w = read_witness(in);
+    if (!(w.problem == spec_witness_problem(net))) {
+        std::cout << "witness rejected: it answers another problem than the net's target (" +
+                         state_text(spec_witness_problem(net).target) + " from 0|0 with any number of threads)"
+                  << std::endl;
+        return 2;
+    }
+    if (const std::string reason = check_witness(translated_system(net), w); !reason.empty()) {
+        std::cout << "witness rejected (the translated net): " << reason << std::endl;
+        return 2;
+    }
+    if (w.verdict == witness_verdict_t::unsafe)
+        std::cout << "witness confirmed: VERIFICATION FAILED (the translated net): a run of " << w.steps.size()
+                  << " step(s)" << std::endl;
+    else
+        std::cout << "witness confirmed: VERIFICATION SUCCESSFUL (the translated net): a certificate of "
+                  << (w.has_invariant ? w.invariant.size() : w.basis.size()) << " state(s)" << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int check_spec_main(const char* program, const std::string& spec_path, const std::string& witness_path)
+{
+    try {
+        const spec_net_t net = read_spec_file(spec_path);
+        // The witness is read whole, so that one from standard input ("-")
+        // can be looked at twice like a file.
+        std::stringstream in;
+        if (witness_path == "-")
+            in << std::cin.rdbuf();
+        else {
+            std::ifstream file(witness_path);
+            if (!file)
+                throw std::runtime_error("cannot read " + witness_path);
+            in << file.rdbuf();
+        }
+        std::string first;
+        std::getline(in, first);
+        in.seekg(0);
+        if (first.rfind(net_witness_magic, 0) == 0)
+            return check_net_form(net, in);
+        return check_translated_form(net, in);
+    } catch (const std::exception& e) {
+        std::cerr << program << ": " << e.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,35 @@
+// Checks evidence for a .spec net. A counterexample in the net's terms is
+// replayed on markings with the net's own rules, read directly from the
+// file (the guards hold; each updated place gets the sum of its sources plus
+// its constant; a decrement x' = x + ... - c needs c tokens in x), without
+// the translation into a thread transition system. A witness of the
+// translated system (any certificate, or a run) is checked against that
+// translation, for the problem it must answer: HIT|FLAG from INIT with any
+// number of threads in POOL.
+#pragma once
+
+#include "check/net_witness.h"
+#include "check/witness.h"
+#include "spec/spec_net.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef std::vector<std::uint64_t> marking_t; // tokens per place
+
+// The marking after `rule` fires in `m`, or nothing when it cannot fire.
+std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m);
+
+// Empty when `w` is a run of `net` from an initial marking to its target;
+// otherwise the first reason why not.
+std::string check_net_witness(const spec_net_t& net, const net_witness_t& w);
+
+// The problem a witness of the translated system must answer.
+witness_problem_t spec_witness_problem(const spec_net_t& net);
+
+// kestrel-check on a .spec file: reads both files, checks the witness in
+// whichever form it has, prints the outcome and returns the exit status
+// (0 confirmed, 2 rejected, 1 unreadable).
+int check_spec_main(const char* program, const std::string& spec_path, const std::string& witness_path);

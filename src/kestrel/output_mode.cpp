@@ -1,0 +1,50 @@
+#include "kestrel/output_mode.h"
+
+#include "core/types.h"
+#include "kestrel/json_report.h"
+#include "kestrel/options.h"
+#include "kestrel/output_files.h"
+
+#include <iostream>
+#include <optional>
+
+namespace {
+
+std::optional<std::ostream> quiet_result_stream;
+
+} // namespace
+
+void enter_quiet_mode()
+{
+    if (quiet_result_stream)
+        return;
+    quiet_result_stream.emplace(std::cout.rdbuf());
+    std::cout.rdbuf(nullptr);
+    for (std::ostream* channel : {&statsout, &fwinfo, &preinf, &bout, &dout})
+        silence(*channel);
+}
+
+bool quiet_mode() { return quiet_result_stream.has_value(); }
+
+std::ostream& result_stream() { return quiet_result_stream ? *quiet_result_stream : std::cout; }
+
+std::string quiet_line(const run_report_t& report)
+{
+    if (report.status == status_safe)
+        return "VERIFICATION SUCCESSFUL";
+    if (report.status == status_unsafe)
+        return "VERIFICATION FAILED";
+    return std::string("NO VERDICT: ") + run_status_name(report.status);
+}
+
+int report_run_end(const run_settings_t& settings, const run_report_t& report)
+{
+    // A witness left from an earlier run must not pass for this run's.
+    if (report.status != status_safe && report.status != status_unsafe && !settings.witness_file.empty())
+        remove_stale_output(settings.witness_file);
+    if (!settings.json_file.empty() && !write_json_report(settings.json_file, report))
+        std::cerr << "cannot write the JSON report to " << settings.json_file << std::endl;
+    if (quiet_mode())
+        result_stream() << quiet_line(report) << std::endl;
+    return report.exit_status;
+}

@@ -1,0 +1,94 @@
+// The outcome of one run as scripts read it: what was asked, how the run
+// ended, how long each phase took and what the searches did. Set-up and
+// the driver fill it as the run goes; at the end it feeds both the JSON
+// report and the one line of --quiet, so the two always agree.
+//
+// Invariant: `status` is one of the texts of `run_status_t` and
+// `exit_status` is the status the process returns with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum run_status_t { status_safe, status_unsafe, status_timeout, status_memout, status_unknown,
+                    status_interrupted, status_error };
+
+// "SAFE", "UNSAFE", "TIMEOUT", "MEMOUT", "UNKNOWN", "INTERRUPTED", "ERROR".
+const char* run_status_name(run_status_t status);
+
+// Wall-clock and CPU seconds (all threads) of one phase of the run.
+struct phase_time_t {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct forward_summary_t {
+    bool ran = false;
+    bool finished_first = false;
+    std::uint64_t iterations = 0;
+    std::uint64_t accelerations = 0;
+    std::uint64_t max_acceleration_depth = 0;
+    std::uint64_t max_depth = 0;
+    std::uint64_t max_width = 0;
+    bool state_blocked = false;
+};
+
+struct backward_summary_t {
+    bool ran = false;
+    bool finished_first = false;
+    std::uint64_t work_iterations = 0;
+    std::uint64_t prune_iterations = 0;
+    std::uint64_t new_states = 0;
+    std::uint64_t max_depth = 0;
+    std::uint64_t max_width = 0;
+};
+
+struct evidence_summary_t {
+    bool present = false;   // evidence was found for the verdict
+    std::string kind;       // "run", "certificate" or "invariant"
+    std::uint64_t size = 0; // steps of the run, states of the certificate or invariant
+    bool checked = false;   // confirmed by the independent checker in this run
+    std::string found_by;
+};
+
+struct run_report_t {
+    // What was asked (as given on the command line).
+    std::string input_file;
+    std::string target;
+    unsigned i_shared = 0;
+    unsigned i_local = 0;
+    bool i_single = false;
+    std::string mode;
+
+    // How the run ended.
+    run_status_t status = status_error;
+    std::string message; // why, for ERROR; empty otherwise
+    int exit_status = 1;
+    std::string decided_by; // "forward" or "backward"; empty without a verdict
+
+    phase_time_t reading, searching, evidence;
+    forward_summary_t forward;
+    backward_summary_t backward;
+    evidence_summary_t evidence_found;
+};
+
+// The one report of this process.
+extern run_report_t run_report;
+
+// A point in time on both clocks; `since` gives the phase from it to now.
+struct phase_clock_t {
+    double wall = 0;
+    double cpu = 0;
+};
+phase_clock_t phase_clock_now();
+phase_time_t time_since(const phase_clock_t& start);
+
+// Peak resident set size of this process in KiB, as the kernel counts it.
+std::uint64_t peak_rss_kib();
+
+// Copies the engines' counters and flags into `report` after they joined.
+void record_searches(run_report_t& report, bool forward_ran, bool backward_ran);
+
+// Sets status and exit status from the engines' flags after they ended:
+// a verdict when `execution_state` is successful, otherwise the reason.
+void record_outcome(run_report_t& report, bool unsafe);

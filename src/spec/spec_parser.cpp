@@ -1,0 +1,301 @@
+#include "spec/spec_parser.h"
+
+#include "spec/spec_lexer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+#include <unordered_map>
+
+namespace {
+
+class spec_parser
+{
+public:
+    explicit spec_parser(std::string_view text) : lexer_(text) { advance(); }
+
+    spec_net_t parse()
+    {
+        expect_keyword("vars");
+        parse_vars();
+        expect_keyword("rules");
+        while (!at_keyword("init")) {
+            if (cur_.kind != spec_tok_t::arrow && !at_place_name())
+                fail(cur_.line, "expected a rule or \"init\", found " + token_text(cur_));
+            parse_rule();
+        }
+        expect_keyword("init");
+        parse_init();
+        expect_keyword("target");
+        parse_target();
+        if (!at_keyword("invariants") && cur_.kind != spec_tok_t::end)
+            fail(cur_.line, "expected \"invariants\" or the end of the file, found " + token_text(cur_));
+        return std::move(net_);
+    }
+
+private:
+    [[noreturn]] static void fail(unsigned line, const std::string& message)
+    {
+        throw spec_error("line " + std::to_string(line) + ": " + message);
+    }
+
+    void advance() { cur_ = lexer_.next(); }
+
+    static bool is_keyword(std::string_view w)
+    {
+        return w == "vars" || w == "rules" || w == "init" || w == "target" || w == "invariants";
+    }
+    bool at_keyword(std::string_view w) const { return cur_.kind == spec_tok_t::name && cur_.text == w; }
+    bool at_place_name() const { return cur_.kind == spec_tok_t::name && !is_keyword(cur_.text); }
+
+    void expect_keyword(const char* w)
+    {
+        if (!at_keyword(w))
+            fail(cur_.line, std::string("expected \"") + w + "\", found " + token_text(cur_));
+        advance();
+    }
+
+    void expect(spec_tok_t kind, const char* what)
+    {
+        if (cur_.kind != kind)
+            fail(cur_.line, std::string("expected ") + what + ", found " + token_text(cur_));
+        advance();
+    }
+
+    std::uint32_t number()
+    {
+        if (cur_.kind != spec_tok_t::number)
+            fail(cur_.line, "expected a number, found " + token_text(cur_));
+        std::uint64_t v = 0;
+        for (const char c : cur_.text) {
+            v = v * 10 + static_cast<unsigned>(c - '0');
+            if (v > spec_max_constant)
+                fail(cur_.line, "constant " + std::string(cur_.text) + " is too large (at most " +
+                                    std::to_string(spec_max_constant) + ")");
+        }
+        advance();
+        return static_cast<std::uint32_t>(v);
+    }
+
+    unsigned place()
+    {
+        if (!at_place_name())
+            fail(cur_.line, "expected a place name, found " + token_text(cur_));
+        const auto it = index_.find(std::string(cur_.text));
+        if (it == index_.end())
+            fail(cur_.line, "unknown place \"" + std::string(cur_.text) + "\" (not declared in vars)");
+        advance();
+        return it->second;
+    }
+
+    const std::string& name(unsigned p) const { return net_.places[p]; }
+
+    void parse_vars()
+    {
+        while (at_place_name()) {
+            const std::string n(cur_.text);
+            if (!index_.emplace(n, static_cast<unsigned>(net_.places.size())).second)
+                fail(cur_.line, "place \"" + n + "\" is declared twice");
+            net_.places.push_back(n);
+            advance();
+        }
+    }
+
+    // "PLACE >= C"; what coverability cannot express is named as such.
+    spec_atom_t atom(const char* where, const char* equality)
+    {
+        spec_atom_t a;
+        const unsigned line = cur_.line;
+        a.place = place();
+        switch (cur_.kind) {
+        case spec_tok_t::ge:
+            advance();
+            a.count = number();
+            return a;
+        case spec_tok_t::eq:
+            fail(line, std::string("\"") + name(a.place) + " = ...\" in " + where +
+                           " is " + equality + ", which coverability cannot express (only \"" + name(a.place) +
+                           " >= c\")");
+        case spec_tok_t::prime:
+            fail(line, std::string("update of \"") + name(a.place) + "\" before \"->\" (missing \"->\"?)");
+        default:
+            if (cur_.kind == spec_tok_t::name && cur_.text == "in")
+                fail(line, std::string("interval \"") + name(a.place) + " in ...\" in " + where +
+                               " is an upper bound, which coverability cannot express (only \"" + name(a.place) +
+                               " >= c\")");
+            if (cur_.kind == spec_tok_t::le || cur_.kind == spec_tok_t::lt || cur_.kind == spec_tok_t::gt)
+                fail(line, std::string("comparison ") + token_text(cur_) + " in " + where +
+                               ": only \"" + name(a.place) + " >= c\" is supported");
+            fail(line, "expected \">=\" after \"" + name(a.place) + "\", found " + token_text(cur_));
+        }
+    }
+
+    void parse_rule()
+    {
+        spec_rule_t r;
+        r.line = cur_.line;
+        if (cur_.kind != spec_tok_t::arrow)
+            for (;;) {
+                r.guards.push_back(atom("a guard", "an equality test (a zero test)"));
+                if (cur_.kind != spec_tok_t::comma)
+                    break;
+                advance();
+            }
+        expect(spec_tok_t::arrow, "\"->\" after the guards");
+        if (cur_.kind != spec_tok_t::semicolon)
+            for (;;) {
+                r.updates.push_back(update());
+                if (cur_.kind != spec_tok_t::comma)
+                    break;
+                advance();
+            }
+        expect(spec_tok_t::semicolon, "\",\" or \";\" after an update");
+        check_transfers(r);
+        net_.rules.push_back(std::move(r));
+    }
+
+    // "PLACE' = TERM (+|-) TERM ...": places are added, constants summed.
+    spec_update_t update()
+    {
+        spec_update_t u;
+        u.line = cur_.line;
+        u.place = place();
+        expect(spec_tok_t::prime, "\"'\" after the updated place");
+        expect(spec_tok_t::eq, "\"=\" in the update");
+        bool negative = false;
+        for (bool first = true;; first = false) {
+            if (!first) {
+                if (cur_.kind != spec_tok_t::plus && cur_.kind != spec_tok_t::minus)
+                    break;
+                negative = cur_.kind == spec_tok_t::minus;
+                advance();
+            }
+            if (cur_.kind == spec_tok_t::number) {
+                const std::int64_t c = number();
+                u.constant += negative ? -c : c;
+                continue;
+            }
+            const unsigned line = cur_.line;
+            const unsigned p = place();
+            if (negative)
+                fail(line, "subtracting place \"" + name(p) + "\" cannot be expressed (only constants may be subtracted)");
+            if (std::find(u.sources.begin(), u.sources.end(), p) != u.sources.end())
+                fail(line, "place \"" + name(p) + "\" is added twice in the update of \"" + name(u.place) + "\"");
+            u.sources.push_back(p);
+        }
+        if (u.constant > spec_max_constant || u.constant < -static_cast<std::int64_t>(spec_max_constant))
+            fail(u.line, "the constant of the update of \"" + name(u.place) + "\" is too large");
+        check_update(u);
+        return u;
+    }
+
+    void check_update(const spec_update_t& u) const
+    {
+        if (u.sources.empty() && u.constant != 0)
+            fail(u.line, "assignment \"" + name(u.place) + "' = " + std::to_string(u.constant) +
+                             "\" cannot be expressed (only \"" + name(u.place) + "' = 0\" as part of a transfer)");
+        const bool keeps_own = std::find(u.sources.begin(), u.sources.end(), u.place) != u.sources.end();
+        if (u.constant < 0 && !keeps_own)
+            fail(u.line, "decrement of \"" + name(u.place) + "\" whose own tokens are transferred away (only \"" +
+                             name(u.place) + "' = " + name(u.place) + " + ... - c\")");
+    }
+
+    // Every token goes to at most one place: a place updated once, and
+    // added to at most one place (itself when it is not updated).
+    void check_transfers(const spec_rule_t& r)
+    {
+        std::unordered_map<unsigned, unsigned> updated, added; // place -> line
+        for (const spec_update_t& u : r.updates)
+            if (!updated.emplace(u.place, u.line).second)
+                fail(u.line, "place \"" + name(u.place) + "\" is updated twice in one rule");
+        for (const spec_update_t& u : r.updates)
+            for (const unsigned y : u.sources) {
+                if (!added.emplace(y, u.line).second)
+                    fail(u.line, "the tokens of \"" + name(y) + "\" are added to two places in one rule");
+                if (updated.count(y) == 0)
+                    fail(u.line, "the tokens of \"" + name(y) + "\" are added to \"" + name(u.place) +
+                                     "\" but also stay (a copy, which cannot be expressed; a transfer also sets \"" +
+                                     name(y) + "' = 0\")");
+            }
+    }
+
+    void parse_init()
+    {
+        std::unordered_map<unsigned, unsigned> seen;
+        if (!at_place_name())
+            return;
+        for (;;) {
+            spec_init_t e;
+            e.line = cur_.line;
+            e.place = place();
+            if (cur_.kind == spec_tok_t::ge)
+                e.at_least = true;
+            else if (cur_.kind != spec_tok_t::eq)
+                fail(cur_.line, "expected \"=\" or \">=\" after \"" + name(e.place) + "\" in init, found " +
+                                    token_text(cur_));
+            advance();
+            e.count = number();
+            if (!seen.emplace(e.place, e.line).second)
+                fail(e.line, "place \"" + name(e.place) + "\" is given twice in init");
+            net_.init.push_back(e);
+            if (cur_.kind != spec_tok_t::comma)
+                break;
+            advance();
+        }
+        if (at_place_name())
+            fail(cur_.line, "expected \",\" between initial values, found " + token_text(cur_));
+    }
+
+    // Cones follow each other without a separator; atoms of one cone are
+    // separated by commas.
+    void parse_target()
+    {
+        while (at_place_name()) {
+            spec_cone_t c;
+            c.line = cur_.line;
+            for (;;) {
+                c.atoms.push_back(atom("the target", "a reachability target"));
+                if (cur_.kind != spec_tok_t::comma)
+                    break;
+                advance();
+            }
+            net_.cones.push_back(std::move(c));
+        }
+        if (net_.cones.empty())
+            fail(cur_.line, "the target has no cone (expected \"place >= c\", found " + token_text(cur_) + ")");
+    }
+
+    spec_lexer lexer_;
+    spec_token_t cur_;
+    spec_net_t net_;
+    std::unordered_map<std::string, unsigned> index_;
+};
+
+} // namespace
+
+spec_net_t parse_spec(std::string_view text) { return spec_parser(text).parse(); }
+
+spec_net_t read_spec_file(const std::string& path) { return parse_spec(read_spec_text(path)); }
+
+std::string read_spec_text(const std::string& path)
+{
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary);
+    if (!in.is_open())
+        throw spec_error("cannot read from input file " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw spec_error("cannot read from input file " + path);
+    return text.str();
+}
+
+bool has_spec_extension(const std::string& path)
+{
+    return std::filesystem::path(path).extension() == ".spec";
+}

@@ -1,0 +1,27 @@
+// Parser of .spec files (Petri nets and transfer nets for coverability):
+//
+//   vars     NAME ...
+//   rules    GUARD, ... -> UPDATE, ... ;   ...     (either list may be empty)
+//   init     NAME = C, NAME >= C, ...
+//   target   NAME >= C, ...   NAME >= C, ...       (cones, juxtaposed)
+//   invariants ...                                 (optional, not read)
+//
+// A guard is "NAME >= C"; an update is "NAME' = TERM + TERM - C ..." with
+// terms places or constants. Zero tests (=, <=, intervals), reachability
+// targets, assignments of a nonzero constant, copies of a place's tokens
+// into another and anything else that coverability of a thread transition
+// system cannot express are rejected with a spec_error naming the line.
+#pragma once
+
+#include "spec/spec_net.h"
+
+#include <string>
+#include <string_view>
+
+spec_net_t parse_spec(std::string_view text);
+// Reads the file at `path`; a file that cannot be read is a spec_error too.
+spec_net_t read_spec_file(const std::string& path);
+// The text of the file at `path`; a spec_error when it cannot be read.
+std::string read_spec_text(const std::string& path);
+// Whether `path` names a .spec file by its extension.
+bool has_spec_extension(const std::string& path);

@@ -1,0 +1,55 @@
+#include "spec/spec_text.h"
+
+#include <vector>
+
+namespace {
+
+std::string atoms_text(const spec_net_t& net, const std::vector<spec_atom_t>& atoms)
+{
+    std::string out;
+    for (const spec_atom_t& a : atoms) {
+        if (!out.empty())
+            out += ", ";
+        out += net.places[a.place] + " >= " + std::to_string(a.count);
+    }
+    return out;
+}
+
+std::string update_text(const spec_net_t& net, const spec_update_t& u)
+{
+    std::string out = net.places[u.place] + "' = ";
+    std::string rhs;
+    for (const unsigned y : u.sources)
+        rhs += (rhs.empty() ? "" : " + ") + net.places[y];
+    if (u.constant != 0 || rhs.empty()) {
+        if (rhs.empty())
+            rhs = std::to_string(u.constant);
+        else
+            rhs += (u.constant < 0 ? " - " : " + ") + std::to_string(u.constant < 0 ? -u.constant : u.constant);
+    }
+    return out + rhs;
+}
+
+} // namespace
+
+std::string spec_rule_text(const spec_net_t& net, const spec_rule_t& rule)
+{
+    std::string out = atoms_text(net, rule.guards);
+    out += out.empty() ? "->" : " ->";
+    for (std::size_t i = 0; i < rule.updates.size(); ++i)
+        out += (i == 0 ? " " : ", ") + update_text(net, rule.updates[i]);
+    return out;
+}
+
+std::string spec_cone_text(const spec_net_t& net, const spec_cone_t& cone) { return atoms_text(net, cone.atoms); }
+
+std::string spec_init_text(const spec_net_t& net)
+{
+    std::string out;
+    for (const spec_init_t& e : net.init) {
+        if (!out.empty())
+            out += ", ";
+        out += net.places[e.place] + (e.at_least ? " >= " : " = ") + std::to_string(e.count);
+    }
+    return out.empty() ? "(none)" : out;
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Checks the standard output of one `kestrel --quiet --json -` run.
+
+    result_check.py OUT STATUS EXIT_STATUS ACTUAL_EXIT_STATUS
+
+OUT must hold exactly two lines: the JSON report and the final line. The
+report is parsed with the json module and checked against the documented
+keys and against the run: its status, its exit status (which must also be
+the process's), the deciding search, the evidence and the times. Prints
+every mismatch and exits 1 after any.
+"""
+import json
+import sys
+
+FINAL = {"SAFE": "VERIFICATION SUCCESSFUL", "UNSAFE": "VERIFICATION FAILED"}
+KEYS = {"tool", "version", "input_file", "target", "initial", "mode", "status", "message",
+        "exit_status", "decided_by", "time", "peak_rss_kib", "evidence", "forward", "backward"}
+FORWARD = {"ran", "finished_first", "iterations", "accelerations", "max_acceleration_depth",
+           "max_depth", "max_width", "state_blocked"}
+BACKWARD = {"ran", "finished_first", "work_iterations", "prune_iterations", "new_states",
+            "max_depth", "max_width"}
+
+out_path, status, exit_status, actual = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+problems = []
+
+
+def expect(cond, what):
+    if not cond:
+        problems.append(what)
+
+
+lines = open(out_path, encoding="utf-8").read().splitlines()
+expect(len(lines) == 2, f"standard output has {len(lines)} lines, expected the report and the final line")
+try:
+    report = json.loads(lines[0]) if lines else {}
+except json.JSONDecodeError as e:
+    report = {}
+    problems.append(f"the first line is no JSON object: {e}")
+if report:
+    expect(set(report) == KEYS, f"keys {sorted(set(report) ^ KEYS)} missing or unexpected")
+    expect(report.get("tool") == "kestrel" and report.get("version") == "1.0", "tool or version")
+    expect(report.get("status") == status, f"status {report.get('status')}, expected {status}")
+    expect(report.get("exit_status") == exit_status == actual,
+           f"exit status {report.get('exit_status')} in the report, {actual} of the process, expected {exit_status}")
+    message = report.get("message")
+    if status == "ERROR":
+        expect(isinstance(message, str) and message, "an error without a message")
+    else:
+        expect(message is None, f"message {message!r} without an error")
+    verdict = status in FINAL
+    expect((report.get("decided_by") in ("forward", "backward")) == verdict,
+           f"decided_by {report.get('decided_by')!r} for status {status}")
+    expect(verdict or report.get("evidence") is None, "evidence without a verdict")
+    for phase in ("reading", "searching", "evidence"):
+        t = report["time"][phase]
+        expect(t["wall"] >= 0 and t["cpu"] >= 0, f"negative time for {phase}")
+    expect(report["peak_rss_kib"] > 0, "no peak memory")
+    expect(set(report["forward"]) == FORWARD, "forward statistics keys")
+    expect(set(report["backward"]) == BACKWARD, "backward statistics keys")
+    if status != "ERROR":
+        expect(report["forward"]["ran"] or report["backward"]["ran"], "no search ran")
+want_last = FINAL.get(status, "NO VERDICT: " + status)
+expect(lines and lines[-1] == want_last, f"last line {lines[-1] if lines else None!r}, expected {want_last!r}")
+for p in problems:
+    print("  " + p)
+sys.exit(1 if problems else 0)
