@@ -7,6 +7,7 @@ packages=(
   g++ cmake make
   libboost-dev libboost-program-options-dev libboost-thread-dev libboost-date-time-dev
   libgtest-dev libgmock-dev libbenchmark-dev time python3
+  pkg-config coinor-libclp-dev
 )
 # Optional extras: graphviz renders the search-graph files in the tests,
 # clang and its runtime give the sanitizer and fuzzing builds.
