@@ -10,6 +10,7 @@
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
+#include "kestrel/relax_use.h"
 #include "kestrel/verdict_evidence.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -70,7 +71,7 @@ void note(const char* text)
 // The evidence for the verdict, found after the engines have ended. The time
 // and memory limits still hold: running into either ends the run without a
 // verdict, as it would have during the engines.
-evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
+evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool relaxed)
 {
     evidence_settings_t es;
     es.input_file = rs.problem.input_file;
@@ -85,6 +86,7 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
         const boost::posix_time::ptime start = local_now();
         evidence_hints_t hints;
         hints.unsafe = unsafe;
+        hints.relaxation = relaxed;
         if (unsafe)
             for (const fw_trace_state_t& x : fw_target_path)
                 hints.forward_path.push_back({x.shared, x.bounded, x.unbounded, x.accel_from});
@@ -108,7 +110,7 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed)
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
-                     << (unsafe ? " steps" : " states") << ", found by the " << outcome.found_by << " in "
+                     << (unsafe ? " steps" : relaxed ? " stages" : " states") << ", found by the " << outcome.found_by << " in "
                      << time_diff_str(local_now(), start) << " s" << std::endl;
         return outcome;
     } catch (const std::bad_alloc&) {
@@ -137,13 +139,18 @@ int run_engines(const run_settings_t& rs)
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;
 
+    // A target the linear relaxation rules out is decided before the engines.
+    const bool relaxed = relax_mode != relax_off && relaxation_rules_out_target(net);
+    if (relaxed)
+        statsout << "decided by: linear relaxation (" << relaxation_decided_by() << ")" << std::endl;
+
     boost::thread mem_monitor(monitor_mem_usage, 0u);
     complement_vec C(rs.k, static_cast<unsigned>(BState::S), static_cast<unsigned>(BState::L));
     lowerset_vec store(rs.k, static_cast<unsigned>(BState::S));
     const auto fw_order = static_cast<fw_order_t>(rs.fw_order);
     const auto bw_order = static_cast<bw_order_t>(rs.bw_order);
-    const bool forward_in_main = rs.mode == "F" || rs.mode == "FB";
-    const bool backward_in_main = rs.mode == "B" || rs.mode == "FB";
+    const bool forward_in_main = !relaxed && (rs.mode == "F" || rs.mode == "FB");
+    const bool backward_in_main = !relaxed && (rs.mode == "B" || rs.mode == "FB");
 
     if (forward_in_main) {
         store.project_and_insert(net.init, shared_cmb_deque, false, -1);
@@ -166,7 +173,7 @@ int run_engines(const run_settings_t& rs)
         progress.interrupt();
         progress.join();
     }
-    if (rs.mode == "C" || rs.mode == "FC") {
+    if (!relaxed && (rs.mode == "C" || rs.mode == "FC")) {
         reset_coordination();
         store.clear();
         store.project_and_insert(net.init, shared_cmb_deque, false, -1);
@@ -204,16 +211,16 @@ int run_engines(const run_settings_t& rs)
 
     // A forward search run alone that blocked a successor explored only part
     // of the state space: not covering the target proves nothing then.
-    if (rs.mode == "F" && fw_safe && fw_state_blocked && execution_state == exec_successful) {
+    if (!relaxed && rs.mode == "F" && fw_safe && fw_state_blocked && execution_state == exec_successful) {
         execution_state = exec_unknown;
         std::cerr << "forward search stopped before exploring every state (a successor was blocked); no verdict"
                   << std::endl;
     }
 
-    const bool unsafe = !(bw_safe && fw_safe);
+    const bool unsafe = !relaxed && !(bw_safe && fw_safe);
     bool evidence_checked = false;
     if (execution_state == exec_successful && (rs.check || !rs.witness_file.empty())) {
-        const evidence_outcome_t evidence = find_evidence(rs, unsafe);
+        const evidence_outcome_t evidence = find_evidence(rs, unsafe, relaxed);
         if (evidence.status == evidence_outcome_t::failed) {
             std::cerr << "internal error: " << evidence.message << "; no verdict is given" << std::endl;
             return 99;
@@ -232,6 +239,8 @@ int run_engines(const run_settings_t& rs)
     }
     if (evidence_checked)
         std::cout << "evidence checked" << std::endl;
+    print_relax_statistics(statsout);
+    reset_relaxation();
     statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
     return status;
 }

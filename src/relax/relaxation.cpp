@@ -62,6 +62,11 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
     return a;
 }
 
+bool relaxation_t::query_kept(const relax_target_t& target) const
+{
+    return by_kept(target_demand(net_, target)).ruled_out;
+}
+
 relax_answer_t relaxation_t::by_kept(const std::vector<std::int64_t>& demand) const
 {
     relax_answer_t a;

@@ -53,6 +53,8 @@ public:
     relaxation_t& operator=(const relaxation_t&) = delete;
 
     relax_answer_t query(const relax_target_t& target, bool refine);
+    // Only the kept invariants, no solver: true when one rules the target out.
+    bool query_kept(const relax_target_t& target) const;
 
     const relax_net_t& net() const { return net_; }
 
