@@ -132,6 +132,8 @@ void relax_filter_predecessors(pred_list_t& preds)
     }
 }
 
+std::uint64_t relax_pruned_predecessors() { return record.pruned; }
+
 void print_relax_statistics(std::ostream& out)
 {
     if (!relaxation)

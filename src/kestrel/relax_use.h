@@ -10,6 +10,7 @@
 #include "kestrel/bw_stores.h"
 #include "kestrel/net.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -29,6 +30,9 @@ const char* relaxation_decided_by();
 // rules out. Cheap checks with invariants found earlier come first; solver
 // queries stop when they rarely rule anything out.
 void relax_filter_predecessors(pred_list_t& preds);
+
+// Predecessors dropped since the relaxation was built.
+std::uint64_t relax_pruned_predecessors();
 
 // The relaxation's statistics block (nothing when it was not built).
 void print_relax_statistics(std::ostream& out);
