@@ -66,14 +66,21 @@ cover_lp_t::cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed)
 
 cover_lp_t::~cover_lp_t() = default;
 
-std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::int64_t>& b)
+std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::int64_t>& b, double seconds)
 {
+    model_->setMaximumSeconds(seconds);
     for (std::size_t p = 0; p < b.size(); ++p)
         if (b[p] != rhs_[p]) {
             model_->setRowLower(static_cast<int>(p), bound(b[p]));
             rhs_[p] = b[p];
         }
-    model_->dual();
+    // The first solve starts from no basis, where the primal simplex does
+    // better; later ones change only the row bounds and re-use the basis.
+    if (solved_)
+        model_->dual();
+    else
+        model_->primal();
+    solved_ = model_->status() == 0;
     if (model_->status() != 0)
         return std::nullopt;
     if (model_->objectiveValue() < 1e-7)
@@ -83,7 +90,7 @@ std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::i
 }
 
 std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,
-                                                   const std::vector<std::int64_t>& b)
+                                                   const std::vector<std::int64_t>& b, double seconds)
 {
     // Columns: y (one per place), then u (one per allowed column). Rows: one
     // per allowed column, then y b >= 0.
@@ -111,6 +118,7 @@ std::optional<std::vector<double>> support_weights(const relax_net_t& net, const
     }
     ClpSimplex model;
     quiet(model);
+    model.setMaximumSeconds(seconds);
     model.loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
     model.primal();
     if (model.status() != 0)

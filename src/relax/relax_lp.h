@@ -39,13 +39,16 @@ public:
     // The proposed separating weights (one per place) when the marking
     // equation looks infeasible for `b`; nothing when it looks feasible or
     // the solver gave no answer.
-    std::optional<std::vector<double>> separate(const std::vector<std::int64_t>& b);
+    // A solve that takes longer than `seconds` gives no answer.
+    std::optional<std::vector<double>> separate(const std::vector<std::int64_t>& b, double seconds = 2);
 
 private:
     std::unique_ptr<ClpSimplex> model_;
     std::vector<std::int64_t> rhs_; // the row bounds in force
+    bool solved_ = false;           // the model holds an optimal basis
 };
 
-// The proposed weights, or nothing when the solver gave no answer.
+// The proposed weights, or nothing when the solver gave no answer within
+// `seconds`.
 std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,
-                                                   const std::vector<std::int64_t>& b);
+                                                   const std::vector<std::int64_t>& b, double seconds);

@@ -3,10 +3,16 @@
 #include "relax/relax_fireable.h"
 #include "relax/relax_rational.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 const std::size_t max_kept = 64;
 const unsigned max_rounds = 64;
+// The refinement gives up after this long (it only adds to what the
+// marking equation decides, and the searches may decide at once).
+const double refinement_seconds = 0.2;
 
 typedef __int128 wide_t;
 
@@ -127,9 +133,13 @@ relax_answer_t relaxation_t::by_refinement(const std::vector<std::int64_t>& dema
     relax_answer_t a;
     relax_replay_t r = base_;
     std::vector<relax_stage_t> stages = base_stages_;
-    for (unsigned round = 0; round < max_rounds && !r.ruled_out; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    auto left = [&start] {
+        return refinement_seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (unsigned round = 0; round < max_rounds && !r.ruled_out && left() > 0; ++round) {
         ++ctr_solver_calls;
-        const auto y = support_weights(net_, r.allowed, b);
+        const auto y = support_weights(net_, r.allowed, b, left());
         if (!y || !apply_proposal(*y, demand, r, stages, true))
             return a;
         if (r.ruled_out)
@@ -142,7 +152,7 @@ relax_answer_t relaxation_t::by_refinement(const std::vector<std::int64_t>& dema
             stages.push_back(std::move(s));
         cover_lp_t lp(net_, r.allowed);
         ++ctr_solver_calls;
-        if (const auto z = lp.separate(b))
+        if (const auto z = lp.separate(b, std::max(left(), 0.1)))
             apply_proposal(*z, demand, r, stages, false);
     }
     if (!r.ruled_out)

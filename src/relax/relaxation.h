@@ -22,7 +22,8 @@
 //     solver proposes weights that strictly decrease them, checked exactly)
 //     are dropped, then the columns that can no longer fire from m0 in what
 //     is left, and the marking equation is asked again, until nothing more
-//     is dropped.
+//     is dropped. It gives up after 0.2 s (it only adds to what
+//     the marking equation decides).
 // Floating-point answers only propose: when no exact check confirms a
 // proposal, the answer is "not ruled out", which proves nothing.
 //
