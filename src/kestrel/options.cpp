@@ -32,7 +32,7 @@ struct cli_values_t {
     bool bw_info = false;
     std::string bw_order = "S";
     std::string bw_weight = "W";
-    std::string relax = "target";
+    std::string relax = "prune";
 };
 
 const char* const mode_help = "exploration mode: \n"
@@ -92,7 +92,7 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("i-single,i", po::bool_switch(&s.problem.i_single), "do not parametrize the local initial state");
     g.mode.add_options()
         ("mode,d", po::value<std::string>(&s.mode)->default_value("C"), mode_help)
-        ("relax", po::value<std::string>(&cli.relax)->default_value("target"),
+        ("relax", po::value<std::string>(&cli.relax)->default_value("prune"),
          "linear relaxation:\n- \"off\", \n- \"target\" (decide the target before the searches when it rules it out), "
          "or \n- \"prune\" (also drop backward states it rules out)");
     g.forward.add_options()

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-relax_mode_t relax_mode = relax_target;
+relax_mode_t relax_mode = relax_prune;
 
 namespace {
 
@@ -51,12 +51,6 @@ relax_system_t system_of(const Net& net)
     return sys;
 }
 
-relaxation_t& relaxation_of(const Net& net)
-{
-    if (!relaxation)
-        relaxation = std::make_unique<relaxation_t>(system_of(net));
-    return *relaxation;
-}
 
 relax_target_t target_of(const BState& x)
 {
@@ -106,7 +100,9 @@ relax_mode_t relax_mode_value(const std::string& text)
 
 bool relaxation_rules_out_target(const Net& net)
 {
-    const relax_answer_t a = relaxation_of(net).query(target_of(*net.target), true);
+    reset_relaxation();
+    relaxation = std::make_unique<relaxation_t>(system_of(net));
+    const relax_answer_t a = relaxation->query(target_of(*net.target), true);
     decided_by = a.ruled_out ? a.by : "";
     return a.ruled_out;
 }

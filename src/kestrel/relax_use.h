@@ -20,8 +20,9 @@ extern relax_mode_t relax_mode;
 // "off", "target" or "prune"; throws std::logic_error otherwise.
 relax_mode_t relax_mode_value(const std::string& text);
 
-// Builds the relaxation of `net` (its target and initial state set) and
-// asks it about the target, with the refinement. True when ruled out.
+// Builds the relaxation of `net` (its target and initial state set; any
+// earlier one is dropped) and asks it about the target, with the
+// refinement. True when ruled out.
 bool relaxation_rules_out_target(const Net& net);
 // What ruled the target out ("marking equation" or "refinement"), or "".
 const char* relaxation_decided_by();

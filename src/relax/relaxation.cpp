@@ -12,7 +12,7 @@ const std::size_t max_kept = 64;
 const unsigned max_rounds = 64;
 // The refinement gives up after this long (it only adds to what the
 // marking equation decides, and the searches may decide at once).
-const double refinement_seconds = 0.2;
+const double refinement_seconds = 0.05;
 
 typedef __int128 wide_t;
 

@@ -22,7 +22,7 @@
 //     solver proposes weights that strictly decrease them, checked exactly)
 //     are dropped, then the columns that can no longer fire from m0 in what
 //     is left, and the marking equation is asked again, until nothing more
-//     is dropped. It gives up after 0.2 s (it only adds to what
+//     is dropped. It gives up after 50 ms (it only adds to what
 //     the marking equation decides).
 // Floating-point answers only propose: when no exact check confirms a
 // proposal, the answer is "not ruled out", which proves nothing.

@@ -188,6 +188,7 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
 {
     bw_test::silence_all();
     run_consistency_checks = true;
+    const relax_mode_t saved_mode = relax_mode;
     relax_mode = relax_prune;
     const std::uint32_t systems = 3000;
     unsigned runs = 0;
@@ -220,7 +221,7 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
     delete net.target;
     net.target = nullptr;
     run_consistency_checks = false;
-    relax_mode = relax_target;
+    relax_mode = saved_mode;
     std::cout << "[ relax ] " << runs << " pruned backward runs, " << pruned << " predecessors pruned ("
               << pruned_in_coverable << " in systems whose target is coverable)" << std::endl;
     EXPECT_GT(pruned, 0u);
