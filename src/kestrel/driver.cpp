@@ -208,6 +208,8 @@ int run_engines(const run_settings_t& rs)
     mem_monitor.interrupt();
     mem_monitor.join();
     std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
+    print_relax_statistics(statsout);
+    reset_relaxation();
 
     // A forward search run alone that blocked a successor explored only part
     // of the state space: not covering the target proves nothing then.
@@ -239,8 +241,6 @@ int run_engines(const run_settings_t& rs)
     }
     if (evidence_checked)
         std::cout << "evidence checked" << std::endl;
-    print_relax_statistics(statsout);
-    reset_relaxation();
     statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
     return status;
 }
