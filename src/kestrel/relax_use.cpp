@@ -33,6 +33,8 @@ prune_record_t record;
 // state out, judged after `warm_up` of them.
 const std::uint64_t warm_up = 100;
 const std::uint64_t min_rate = 20;
+// The answer cache starts over when it holds this many states.
+const std::size_t max_answers = 1 << 20;
 
 relax_system_t system_of(const Net& net)
 {
@@ -81,6 +83,8 @@ bool rules_out(const BState& x)
         record.solver_seconds +=
             (boost::posix_time::microsec_clock::universal_time() - start).total_microseconds() / 1e6;
     }
+    if (record.answers.size() >= max_answers)
+        record.answers.clear();
     record.answers.emplace(key, out);
     return out;
 }
