@@ -43,7 +43,9 @@
 // stages) that hold no token initially and that no allowed transition feeds
 // without needing one of them, so transitions needing one never fire; an
 // invariant stage gives weights that no allowed transition increases (a
-// broadcast also by every thread it moves) and that weigh the target at
+// broadcast also by every thread it moves, unless its source local is never
+// marked or an earlier stage's weights fell with every thread it moved, so
+// that it moves none) and that weigh the target at
 // least as much as the initial state, so the transitions that strictly
 // decrease them never fire in a run covering the target; the last stage
 // weighs the target more than the initial state, which no run can reach.
