@@ -8,6 +8,7 @@ packages=(
   libboost-dev libboost-program-options-dev libboost-thread-dev libboost-date-time-dev
   libgtest-dev libgmock-dev libbenchmark-dev time python3
   nlohmann-json3-dev help2man man-db
+  pkg-config coinor-libclp-dev
 )
 # Optional extras: graphviz renders the search-graph files in the tests,
 # clang and its runtime give the sanitizer and fuzzing builds.

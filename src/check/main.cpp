@@ -89,6 +89,9 @@ int main(int argc, char** argv)
     if (w.verdict == witness_verdict_t::unsafe)
         std::cout << "witness confirmed: VERIFICATION FAILED (" << problem << "): a run of " << w.steps.size()
                   << " step(s) from " << w.threads << " thread(s)" << std::endl;
+    else if (w.has_relaxation)
+        std::cout << "witness confirmed: VERIFICATION SUCCESSFUL (" << problem << "): a linear certificate of "
+                  << w.relaxation.size() << " stage(s)" << std::endl;
     else
         std::cout << "witness confirmed: VERIFICATION SUCCESSFUL (" << problem << "): a certificate of "
                   << w.basis.size() << " minimal state(s)" << std::endl;

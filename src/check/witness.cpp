@@ -24,6 +24,64 @@ bool to_number(std::string_view word, unsigned& out)
     return true;
 }
 
+std::string place_text(const witness_place_t& p) { return (p.local ? "l" : "s") + std::to_string(p.index); }
+
+bool to_place(std::string_view word, witness_place_t& out)
+{
+    if (word.empty() || (word[0] != 's' && word[0] != 'l'))
+        return false;
+    out.local = word[0] == 'l';
+    return to_number(word.substr(1), out.index);
+}
+
+// A positive weight of at most 18 digits.
+bool to_weight(std::string_view word, std::int64_t& out)
+{
+    if (word.empty() || word.size() > 18 || word[0] == '0')
+        return false;
+    out = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
+}
+
+// The comma-separated items of `word`; none for "-".
+std::vector<std::string_view> items(std::string_view word)
+{
+    std::vector<std::string_view> out;
+    if (word == "-")
+        return out;
+    for (;;) {
+        const std::size_t comma = word.find(',');
+        out.push_back(word.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return out;
+        word.remove_prefix(comma + 1);
+    }
+}
+
+void write_relaxation(std::ostream& out, const std::vector<witness_relax_stage_t>& stages)
+{
+    out << "relaxation " << stages.size() << "\n";
+    for (const witness_relax_stage_t& s : stages) {
+        out << (s.invariant ? "invariant " : "unmarked ");
+        const std::size_t n = s.invariant ? s.weights.size() : s.unmarked.size();
+        if (n == 0)
+            out << "-";
+        for (std::size_t i = 0; i < n; ++i) {
+            out << (i == 0 ? "" : ",");
+            if (s.invariant)
+                out << place_text(s.weights[i].first) << ":" << s.weights[i].second;
+            else
+                out << place_text(s.unmarked[i]);
+        }
+        out << "\n";
+    }
+}
+
 // The lines of a witness with comments and blank lines dropped, each split
 // into words, with its line number for messages.
 class witness_lines
@@ -91,6 +149,31 @@ private:
     unsigned line_no_ = 0;
 };
 
+witness_relax_stage_t read_relax_stage(witness_lines& lines)
+{
+    if (!lines.next() || lines.words().size() != 2 ||
+        (lines.words()[0] != "unmarked" && lines.words()[0] != "invariant"))
+        lines.fail("expected \"unmarked <places>\" or \"invariant <place:weight,...>\"");
+    witness_relax_stage_t s;
+    s.invariant = lines.words()[0] == "invariant";
+    for (std::string_view item : items(lines.words()[1])) {
+        witness_place_t p;
+        if (!s.invariant) {
+            if (!to_place(item, p))
+                lines.fail("invalid place \"" + std::string(item) + "\" (s<i> or l<i>)");
+            s.unmarked.push_back(p);
+            continue;
+        }
+        const std::size_t colon = item.find(':');
+        std::int64_t weight = 0;
+        if (colon == std::string_view::npos || !to_place(item.substr(0, colon), p) ||
+            !to_weight(item.substr(colon + 1), weight))
+            lines.fail("invalid weight \"" + std::string(item) + "\" (place:positive integer)");
+        s.weights.emplace_back(p, weight);
+    }
+    return s;
+}
+
 } // namespace
 
 std::string state_text(const global_state_t& s)
@@ -143,6 +226,9 @@ void write_witness(std::ostream& out, const witness_t& w)
             out << "step " << s.line << " " << s.transition << "\n";
             out << "state " << state_text(s.state) << "\n";
         }
+    } else if (w.has_relaxation) {
+        out << "verdict safe\n";
+        write_relaxation(out, w.relaxation);
     } else if (!w.has_invariant) {
         out << "verdict safe\n";
         out << "basis " << w.basis.size() << "\n";
@@ -197,8 +283,18 @@ witness_t read_witness(std::istream& in)
     } else if (verdict == "safe") {
         w.verdict = witness_verdict_t::safe;
         if (!lines.next() || lines.words().size() != 2 ||
-            (lines.words()[0] != "basis" && lines.words()[0] != "invariant"))
-            lines.fail("expected \"basis <n>\" or \"invariant <n>\"");
+            (lines.words()[0] != "basis" && lines.words()[0] != "invariant" && lines.words()[0] != "relaxation"))
+            lines.fail("expected \"basis <n>\", \"invariant <n>\" or \"relaxation <n>\"");
+        if (lines.words()[0] == "relaxation") {
+            w.has_relaxation = true;
+            const unsigned n = lines.number(lines.words()[1]);
+            for (unsigned i = 0; i < n; ++i)
+                w.relaxation.push_back(read_relax_stage(lines));
+            lines.expect("end", 0);
+            if (lines.next())
+                lines.fail("text after \"end\"");
+            return w;
+        }
         w.has_invariant = lines.words()[0] == "invariant";
         const unsigned n = lines.number(lines.words()[1]);
         for (unsigned i = 0; i < n; ++i) {

@@ -23,6 +23,12 @@
 //   invariant <n>
 //   state <state> [omega <l1,l2,...>]   n times: a state with arbitrarily
 //                                       many threads in the omega locals
+// or one from the linear relaxation:
+//   relaxation <n>
+//   unmarked <places>                   a stage: places no run covering the
+//                                       target ever marks ("-": none)
+//   invariant <place:weight,...>        a stage: positive integer weights
+//                                       (n stages in all; see below)
 // and finally
 //   end
 // A state is written "shared|l1,l2,..." with the locals in ascending order.
@@ -30,13 +36,29 @@
 // contains the initial states, is closed under successors and covers no
 // target.
 //
+// A place is "s<i>" (shared state i, one token among them) or "l<i>" (the
+// number of threads in local i). The relaxation's stages narrow the
+// transitions that a run covering the target can fire ("allowed"; all at
+// first): an unmarked stage names places (with those of earlier unmarked
+// stages) that hold no token initially and that no allowed transition feeds
+// without needing one of them, so transitions needing one never fire; an
+// invariant stage gives weights that no allowed transition increases (a
+// broadcast also by every thread it moves, unless its source local is never
+// marked or an earlier stage's weights fell with every thread it moved, so
+// that it moves none) and that weigh the target at
+// least as much as the initial state, so the transitions that strictly
+// decrease them never fire in a run covering the target; the last stage
+// weighs the target more than the initial state, which no run can reach.
+//
 // Invariant of global_state_t: `locals` is sorted ascending (a multiset).
 // Of omega_state_t: `unbounded` is ascending without repeats.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct global_state_t {
@@ -55,6 +77,18 @@ global_state_t parse_state(std::string_view text);
 struct omega_state_t {
     global_state_t state;
     std::vector<unsigned> unbounded;
+};
+
+struct witness_place_t {
+    bool local = false; // a local's thread count, else a shared state
+    unsigned index = 0;
+    friend bool operator==(const witness_place_t&, const witness_place_t&) = default;
+};
+
+struct witness_relax_stage_t {
+    bool invariant = false;
+    std::vector<witness_place_t> unmarked;                      // unmarked stage
+    std::vector<std::pair<witness_place_t, std::int64_t>> weights; // invariant stage
 };
 
 enum class witness_verdict_t { unsafe, safe };
@@ -83,6 +117,9 @@ struct witness_t {
     bool has_invariant = false;
     std::vector<global_state_t> basis;
     std::vector<omega_state_t> invariant;
+    // safe: or the linear relaxation's certificate
+    bool has_relaxation = false;
+    std::vector<witness_relax_stage_t> relaxation;
 };
 
 void write_witness(std::ostream& out, const witness_t& w);

@@ -1,5 +1,7 @@
 #include "check/witness_check.h"
 
+#include "check/relaxation_check.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -315,5 +317,7 @@ std::string check_witness(const tts_system_t& sys, const witness_t& w)
         return "the initial state is out of range";
     if (w.verdict == witness_verdict_t::unsafe)
         return check_counterexample(sys, w);
+    if (w.has_relaxation)
+        return check_relaxation(sys, w);
     return w.has_invariant ? check_invariant(sys, w) : check_certificate(sys, w);
 }

@@ -1,4 +1,5 @@
 #include "kestrel/bw.h"
+#include "kestrel/relax_use.h"
 
 #include "core/lowerset.h"
 #include "core/types.h"
@@ -408,6 +409,7 @@ bool iterate(search_t& S)
         return true;
     }
 
+    relax_filter_predecessors(st.preds);
     clean_replace_and_mark(src, st.preds, st.M, st.N, st.W, S.net);
     if (defer && !check_global_minimal_and_wake_up(st.preds, st.M, st.W, S.net)) {
         defer_state(x, st.preds, st.W_deferred);

@@ -12,6 +12,7 @@
 #include "kestrel/progress.h"
 #include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
+#include "kestrel/relax_use.h"
 #include "kestrel/verdict_evidence.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -75,7 +76,7 @@ void note(const char* text) noexcept
 // The evidence for the verdict, found after the engines have ended. The time
 // and memory limits still hold: running into either ends the run without a
 // verdict, as it would have during the engines.
-evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
+evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool relaxed)
 {
     evidence_settings_t es;
     es.input_file = net.filename; // the path read, also for a model from standard input
@@ -90,6 +91,7 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
         const boost::posix_time::ptime start = local_now();
         evidence_hints_t hints;
         hints.unsafe = unsafe;
+        hints.relaxation = relaxed;
         if (unsafe)
             for (const fw_trace_state_t& x : fw_target_path)
                 hints.forward_path.push_back({x.shared, x.bounded, x.unbounded, x.accel_from});
@@ -115,7 +117,7 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe)
             run_report.evidence_found = {true, outcome.kind, outcome.size, rs.check, outcome.found_by};
         if (outcome.status == evidence_outcome_t::confirmed)
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
-                     << (unsafe ? " steps" : " states") << ", found by the " << outcome.found_by << " in "
+                     << (unsafe ? " steps" : relaxed ? " stages" : " states") << ", found by the " << outcome.found_by << " in "
                      << time_diff_str(local_now(), start) << " s" << std::endl;
         return outcome;
     } catch (const std::bad_alloc&) {
@@ -247,9 +249,15 @@ int run_engines(const run_settings_t& rs)
     boost::thread mem_monitor = start_helper(mem_monitor_ms, [] { monitor_mem_usage(mem_monitor_ms); });
     // Running out of memory in the main thread (the stores of the searches,
     // an engine run here before it can catch it) ends the run as MEMOUT.
+    bool relaxed = false;
     try {
         net.settle_kept();
-        run_modes(rs);
+        // A target the linear relaxation rules out is decided before the engines.
+        relaxed = relax_mode != relax_off && relaxation_rules_out_target(net);
+        if (relaxed)
+            statsout << "decided by: linear relaxation (" << relaxation_decided_by() << ")" << std::endl;
+        else
+            run_modes(rs);
     } catch (const std::bad_alloc&) {
         end_run_out_of_memory("setting up the searches reached the memory limit");
     }
@@ -257,21 +265,23 @@ int run_engines(const run_settings_t& rs)
     stop_helper(mem_monitor);
     std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
     run_report.searching = time_since(search_start);
-    record_searches(run_report, rs.mode != "B", rs.mode != "F");
+    record_searches(run_report, !relaxed && rs.mode != "B", !relaxed && rs.mode != "F");
+    print_relax_statistics(statsout);
+    reset_relaxation();
 
     // A forward search run alone that blocked a successor explored only part
     // of the state space: not covering the target proves nothing then.
-    if (rs.mode == "F" && fw_safe && fw_state_blocked && execution_state == exec_successful) {
+    if (!relaxed && rs.mode == "F" && fw_safe && fw_state_blocked && execution_state == exec_successful) {
         execution_state = exec_unknown;
         std::cerr << "forward search stopped before exploring every state (a successor was blocked); no verdict"
                   << std::endl;
     }
 
-    const bool unsafe = !(bw_safe && fw_safe);
+    const bool unsafe = !relaxed && !(bw_safe && fw_safe);
     bool evidence_checked = false;
     if (execution_state == exec_successful && (rs.check || !rs.witness_file.empty())) {
         const phase_clock_t evidence_start = phase_clock_now();
-        const evidence_outcome_t evidence = find_evidence(rs, unsafe);
+        const evidence_outcome_t evidence = find_evidence(rs, unsafe, relaxed);
         run_report.evidence = time_since(evidence_start);
         if (evidence.status == evidence_outcome_t::failed) {
             std::cerr << "internal error: " << evidence.message << "; no verdict is given" << std::endl;
@@ -284,6 +294,8 @@ int run_engines(const run_settings_t& rs)
     }
 
     record_outcome(run_report, unsafe);
+    if (relaxed && execution_state == exec_successful)
+        run_report.decided_by = "relaxation";
     int status = 0;
     if (execution_state == exec_interrupted) {
         std::cerr << "terminated by SIGTERM; no verdict" << std::endl;

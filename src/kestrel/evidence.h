@@ -44,6 +44,8 @@ struct evidence_hints_t {
     // The minimal states of a backward search that ended without showing
     // the target coverable; empty otherwise.
     std::vector<global_state_t> backward_states;
+    // The linear relaxation ruled the target out before the engines ran.
+    bool relaxation = false;
 };
 
 struct evidence_found_t {

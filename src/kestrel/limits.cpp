@@ -80,6 +80,11 @@ void lift_cpu_limit()
 
 void catcher(int sig)
 {
+    // The kernel may send the CPU-limit signal again before the first one
+    // has lifted the limit (another thread was running): that is the same
+    // limit, not a second interrupt.
+    if (sig == SIGXCPU && execution_state.load() == exec_timeout)
+        return;
     say("Interrupted by signal ");
     if (sig != SIGINT && sig != SIGXCPU && sig != SIGTERM) {
         say("unknown signal, terminate\n");

@@ -10,6 +10,7 @@
 #include "kestrel/output_mode.h"
 #include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
+#include "kestrel/relax_use.h"
 #include "kestrel/settings.h"
 #include "kestrel/stdin_input.h"
 #include "kestrel/spec_input.h"
@@ -40,6 +41,7 @@ struct cli_values_t {
     bool bw_info = false;
     std::string bw_order = "S";
     std::string bw_weight = "W";
+    std::string relax = "prune";
 };
 
 const char* const mode_help = "exploration mode: \n"
@@ -108,7 +110,10 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("i-local,l", po::value<unsigned>(&s.problem.i_local)->default_value(0), "initial local state")
         ("i-single,i", po::bool_switch(&s.problem.i_single), "do not parametrize the local initial state");
     g.mode.add_options()
-        ("mode,d", po::value<std::string>(&s.mode)->default_value("C"), mode_help);
+        ("mode,d", po::value<std::string>(&s.mode)->default_value("C"), mode_help)
+        ("relax", po::value<std::string>(&cli.relax)->default_value("prune"),
+         "linear relaxation:\n- \"off\", \n- \"target\" (decide the target before the searches when it rules it out), "
+         "or \n- \"prune\" (also drop backward states it rules out)");
     g.forward.add_options()
         ("fw-sat-bound", po::value<int>(&kfw), "forward projection bound/bound for the k-cover")
         ("acc-bound", po::value<unsigned>(&s.acc_bound)->default_value(500), "acceleration bound")
@@ -170,6 +175,7 @@ void validate_settings(const cli_values_t& cli, run_settings_t& s)
 {
     if (s.mode != "F" && s.mode != "B" && s.mode != "C" && s.mode != "FB" && s.mode != "FC")
         throw std::logic_error("Invalid mode");
+    relax_mode = relax_mode_value(cli.relax);
     if (!cli.fw_info)
         silence(fwinfo);
     if (print_hash_info && !s.stats)

@@ -6,6 +6,7 @@
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
 #include "kestrel/spec_evidence.h"
+#include "kestrel/relax_evidence.h"
 
 #include <fstream>
 #include <iostream>
@@ -67,7 +68,14 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     } catch (const std::runtime_error& e) {
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
-    const std::optional<evidence_found_t> found = search_evidence(sys, s.problem, hints, stop);
+    // A target the relaxation ruled out is certified by the relaxation of the
+    // file's system; should that not rule it out, the searches decide.
+    std::optional<evidence_found_t> found;
+    if (hints.relaxation && !unsafe)
+        if (std::optional<witness_t> w = relaxation_witness(sys, s.problem))
+            found = evidence_found_t{std::move(*w), "linear relaxation"};
+    if (!found)
+        found = search_evidence(sys, s.problem, hints, stop);
     if (!found) {
         evidence_outcome_t out;
         out.status = evidence_outcome_t::cut_short;
@@ -97,7 +105,10 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
             !reason.empty())
             return failure("evidence check failed: " + reason);
     evidence_outcome_t out;
-    out.size = found_unsafe ? w->steps.size() : w->has_invariant ? w->invariant.size() : w->basis.size();
+    out.size = found_unsafe        ? w->steps.size()
+               : w->has_relaxation ? w->relaxation.size()
+               : w->has_invariant  ? w->invariant.size()
+                                   : w->basis.size();
     out.path_unusable = found->path_unusable;
     out.reached_unusable = found->reached_unusable;
     out.backward_unusable = found->backward_unusable;

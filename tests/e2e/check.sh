@@ -6,6 +6,10 @@
 # with the command that was run and counted in $failures; a script ends
 # with `finish`, which exits 1 after any failure.
 
+# Options every run gets; a script about the engines themselves sets
+# relax_args=(--relax off), so that the linear relaxation does not decide
+# its targets before the engines start.
+relax_args=()
 failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,7 +18,7 @@ run() { # NAME ARGS... : run kestrel with ARGS, keep output, errors and status
   local name=$1
   shift
   printf '%s\n' "$*" >"$work/$name.cmd"
-  "$kestrel" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
+  "$kestrel" "${relax_args[@]}" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
   echo $? >"$work/$name.status"
 }
 

@@ -22,6 +22,7 @@
 set -u
 kestrel=$1
 . "$(dirname "$0")/check.sh"
+relax_args=(--relax off) # these runs are about the engines
 cd "$work" || exit 1
 
 printf '1 2\n0 0 -> 0 1\n' >one_step.tts

@@ -25,20 +25,12 @@ checker=${4:-}
 
 fw_found="Forward trace to target covering state found"
 
-check_mode() { # NAME MODE EXPECTED TARGET
-  local name=$1 mode=$2 expected=$3 target=$4
-  local bw_found="Backward trace to coverable state found; target $target is coverable"
+check_verdict() { # NAME EXPECTED : the verdict, its evidence and the stand-alone check
+  local name=$1 expected=$2
   local verdict="VERIFICATION SUCCESSFUL" other="VERIFICATION FAILED" status=0
   if [ "$expected" = UNSAFE ]; then
     verdict="VERIFICATION FAILED" other="VERIFICATION SUCCESSFUL" status=10
   fi
-  local fw=0 bw=0 times=conc
-  case $mode in
-    F) fw=1 times=fw ;;
-    B) bw=1 times=bw ;;
-    FB) fw=1 bw=1 times="fw bw" ;;
-    C | FC) fw=1 bw=1 ;;
-  esac
   expect_status "$name" $status
   expect_count "$name" out "$verdict" 1
   expect_count "$name" out "$other" 0
@@ -51,6 +43,19 @@ check_mode() { # NAME MODE EXPECTED TARGET
     grep -qF "witness confirmed: $verdict" "$work/$name.check" ||
       fail "$name" "the stand-alone checker confirms another verdict: $(cat "$work/$name.check")"
   fi
+}
+
+check_mode() { # NAME MODE EXPECTED TARGET
+  local name=$1 mode=$2 expected=$3 target=$4
+  local bw_found="Backward trace to coverable state found; target $target is coverable"
+  local fw=0 bw=0 times=conc
+  case $mode in
+    F) fw=1 times=fw ;;
+    B) bw=1 times=bw ;;
+    FB) fw=1 bw=1 times="fw bw" ;;
+    C | FC) fw=1 bw=1 ;;
+  esac
+  check_verdict "$name" "$expected"
   expect_count "$name" out "Forward statistics:" $fw
   expect_count "$name" out "Backward statistics:" $bw
   local got_times
@@ -98,6 +103,8 @@ for model in "${models[@]}"; do
       failures=$((failures + 1))
     }
   fi
+  # Every mode with the engines deciding (the relaxation off) ...
+  relax_args=(--relax off)
   for mode in C F B FB FC; do
     before=$failures
     run "$base.$mode" "$model" "${args[@]}" --mode $mode --stats --check --witness "$work/$base.$mode.witness"
@@ -106,6 +113,12 @@ for model in "${models[@]}"; do
     check_mode "$base.$mode" $mode "$expected" "$target"
     [ "$failures" = "$before" ] || show "$base.$mode"
   done
+  # ... and the default, where the linear relaxation may decide first.
+  relax_args=()
+  before=$failures
+  run "$base.default" "$model" "${args[@]}" --stats --check --witness "$work/$base.default.witness"
+  check_verdict "$base.default" "$expected"
+  [ "$failures" = "$before" ] || show "$base.default"
   echo "$base: $expected in every mode"
 done
 finish

@@ -9,6 +9,7 @@ set -u
 kestrel=$1
 examples=$2
 . "$(dirname "$0")/check.sh"
+relax_args=(--relax off) # these runs are about the engines
 command -v dot >/dev/null || { echo "skipped: Graphviz (dot) is not installed"; exit 77; }
 
 for model in "$examples"/*.tts; do

@@ -19,6 +19,7 @@ kestrel=$1
 case_name=$2
 here=$(dirname "$0")
 . "$here/check.sh"
+relax_args=(--relax off) # these runs are about the engines
 
 # A run that takes both engines minutes, and one whose backward search alone
 # decides in a few seconds while the forward search takes minutes.
@@ -31,7 +32,7 @@ start() { # NAME ARGS... : run kestrel in the background, its pid in $pid
   shift
   printf '%s\n' "$*" >"$work/$name.cmd"
   : >"$work/$name.out"
-  "$kestrel" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
+  "$kestrel" "${relax_args[@]}" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
   pid=$!
 }
 

@@ -9,6 +9,7 @@ set -u
 kestrel=$1
 here=$(dirname "$0")
 . "$here/check.sh"
+relax_args=(--relax off) # these runs are about the engines
 
 "$here/token_ring.sh" 9 5 4 >"$work/ring.tts"
 target=$(sed -n 's/^# expect: SAFE --target //p' "$work/ring.tts")

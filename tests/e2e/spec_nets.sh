@@ -9,12 +9,13 @@
 # a verdict within the limit is listed as skipped. A net the reader refuses
 # must be refused with "INPUT ERROR: " and the line it names.
 #
-#   spec_nets.sh KESTREL KESTREL_CHECK DIR [SECONDS]   (default 10)
+#   spec_nets.sh KESTREL KESTREL_CHECK DIR [SECONDS] [MODES]   (default 10, "C F B")
 set -u
 kestrel=$1
 checker=$2
 nets=$3
 seconds=${4:-10}
+modes=${5:-C F B}
 . "$(dirname "$0")/check.sh"
 
 if [ ! -d "$nets" ]; then
@@ -44,7 +45,7 @@ while IFS= read -r spec; do
     grep -qF -- "${refused[$stem]}" "$work/$name.out" || fail "$name" "expected '${refused[$stem]}'"
     continue
   fi
-  for mode in C F B; do
+  for mode in $modes; do
     run "$name.$mode" -t "$seconds" --mode "$mode" --witness "$work/$name.$mode.w" "$spec"
     status=$(cat "$work/$name.$mode.status")
     case $status in

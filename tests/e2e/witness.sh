@@ -10,6 +10,7 @@ checker=$2
 examples=$3
 fixtures=$4
 . "$(dirname "$0")/check.sh"
+relax_args=(--relax off) # the evidence of the engines' verdicts
 
 check_witness() { # NAME MODEL WITNESS STATUS TEXT : kestrel-check's status and a part of its output
   local name=$1

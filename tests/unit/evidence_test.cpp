@@ -303,7 +303,7 @@ TEST(WitnessText, MalformedWitnessesAreReportedWithTheirLine)
          "[omega <l1,l2,...>]"},
         {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\ninvariant 1\nstate 1|2 omega 3,3\nend\n",
          "listed twice"},
-        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\nstates 1\n", "\"basis <n>\" or"},
+        {"kestrel witness 1\ntarget 1|2\ninitial 0 0 many\nverdict safe\nstates 1\n", "\"basis <n>\", \"invariant <n>\" or \"relaxation <n>\""},
     };
     for (const auto& [input, message] : cases) {
         std::istringstream in(input);

@@ -1,0 +1,162 @@
+#include "kestrel/relax_use.h"
+
+#include "core/bstate.h"
+#include "relax/relaxation.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <unordered_map>
+
+relax_mode_t relax_mode = relax_prune;
+
+namespace {
+
+std::unique_ptr<relaxation_t> relaxation;
+const char* decided_by = "";
+
+// Pruning's own bookkeeping.
+struct prune_record_t {
+    std::uint64_t asked = 0;        // predecessors asked about
+    std::uint64_t pruned = 0;       // ruled out and dropped
+    std::uint64_t solver_asked = 0; // asked of the solver (not answered from the caches)
+    std::uint64_t solver_pruned = 0;
+    bool solver_off = false;        // the solver stopped paying off
+    double solver_seconds = 0;
+    std::unordered_map<std::string, bool> answers; // by state text
+};
+prune_record_t record;
+
+// Solver queries keep running while at least one in `min_rate` rules its
+// state out, judged after `warm_up` of them.
+const std::uint64_t warm_up = 100;
+const std::uint64_t min_rate = 20;
+// The answer cache starts over when it holds this many states.
+const std::size_t max_answers = 1 << 20;
+
+relax_system_t system_of(const Net& net)
+{
+    relax_system_t sys;
+    sys.S = static_cast<unsigned>(BState::S);
+    sys.L = static_cast<unsigned>(BState::L);
+    for (const Transition& t : net.transitions)
+        sys.moves.push_back({t.source.shared, t.source.local, t.target.shared, t.target.local,
+                             t.type == broadcast_transition ? relax_kind_t::broadcast : relax_kind_t::thread});
+    sys.i_shared = net.init.shared;
+    sys.i_local = net.init_local;
+    sys.single = net.init.unbounded.count(net.init_local) == 0;
+    for (unsigned l : net.init.unbounded)
+        if (l != net.init_local)
+            sys.free_locals.push_back(l);
+    return sys;
+}
+
+
+relax_target_t target_of(const BState& x)
+{
+    return relax_target_t{x.shared, std::vector<unsigned>(x.local.begin(), x.local.end())};
+}
+
+std::string key_of(const BState& x)
+{
+    std::string k = std::to_string(x.shared);
+    for (unsigned l : x.local)
+        k += "," + std::to_string(l);
+    return k;
+}
+
+bool rules_out(const BState& x)
+{
+    ++record.asked;
+    const std::string key = key_of(x);
+    if (const auto f = record.answers.find(key); f != record.answers.end())
+        return f->second;
+    relaxation_t& r = *relaxation;
+    const std::uint64_t calls = r.ctr_solver_calls;
+    const auto start = boost::posix_time::microsec_clock::universal_time();
+    const bool out = r.query(target_of(x), false).ruled_out;
+    if (r.ctr_solver_calls != calls) {
+        ++record.solver_asked;
+        record.solver_pruned += out;
+        record.solver_seconds +=
+            (boost::posix_time::microsec_clock::universal_time() - start).total_microseconds() / 1e6;
+    }
+    if (record.answers.size() >= max_answers)
+        record.answers.clear();
+    record.answers.emplace(key, out);
+    return out;
+}
+
+} // namespace
+
+relax_mode_t relax_mode_value(const std::string& text)
+{
+    if (text == "off")
+        return relax_off;
+    if (text == "target")
+        return relax_target;
+    if (text == "prune")
+        return relax_prune;
+    throw std::logic_error("invalid relax argument");
+}
+
+bool relaxation_rules_out_target(const Net& net)
+{
+    reset_relaxation();
+    relaxation = std::make_unique<relaxation_t>(system_of(net));
+    const relax_answer_t a = relaxation->query(target_of(*net.target), true);
+    decided_by = a.ruled_out ? a.by : "";
+    return a.ruled_out;
+}
+
+const char* relaxation_decided_by() { return decided_by; }
+
+void relax_filter_predecessors(pred_list_t& preds)
+{
+    if (relax_mode != relax_prune || !relaxation)
+        return;
+    if (!record.solver_off && record.solver_asked >= warm_up && record.solver_pruned * min_rate < record.solver_asked)
+        record.solver_off = true;
+    for (auto it = preds.begin(); it != preds.end();) {
+        const BState& x = **it;
+        const bool out = record.solver_off ? relaxation->query_kept(target_of(x)) : rules_out(x);
+        if (!out) {
+            ++it;
+            continue;
+        }
+        ++record.pruned;
+        delete *it;
+        it = preds.erase(it);
+    }
+}
+
+std::uint64_t relax_pruned_predecessors() { return record.pruned; }
+
+void print_relax_statistics(std::ostream& out)
+{
+    if (!relaxation)
+        return;
+    const relaxation_t& r = *relaxation;
+    out << "---------------------------------\n"
+        << "linear relaxation\n"
+        << "---------------------------------\n"
+        << std::left << std::setw(32) << "places, columns" << ": " << r.net().places << ", " << r.net().columns.size()
+        << "\n"
+        << std::setw(32) << "target decided by" << ": " << (*decided_by ? decided_by : "-") << "\n"
+        << std::setw(32) << "queries (ruled out)" << ": " << r.ctr_queries << " (" << r.ctr_ruled_out << ")\n"
+        << std::setw(32) << "solver calls" << ": " << r.ctr_solver_calls << "\n"
+        << std::setw(32) << "proposals not confirmed" << ": " << r.ctr_rejected << "\n"
+        << std::setw(32) << "predecessors asked (pruned)" << ": " << record.asked << " (" << record.pruned << ")\n"
+        << std::setw(32) << "solver prune queries (pruned)" << ": " << record.solver_asked << " ("
+        << record.solver_pruned << ")" << (record.solver_off ? ", then stopped" : "") << "\n"
+        << std::setw(32) << "solver prune time (s)" << ": " << record.solver_seconds << std::right << std::endl;
+}
+
+void reset_relaxation()
+{
+    relaxation.reset();
+    decided_by = "";
+    record = prune_record_t();
+}

@@ -1,0 +1,54 @@
+// The linear programs the relaxation asks a floating-point solver (COIN-OR
+// CLP). Their answers are only proposals: whatever they suggest is turned
+// into integer weights and checked exactly (relax_certificate.h) before it
+// rules anything out.
+//
+// cover_lp_t is the marking equation with one artificial variable per place,
+//   minimise sum a  subject to  C x + a >= b,  x, a >= 0,
+// over the allowed columns, b = target - initial marking. It is always
+// feasible; a positive optimum means the marking equation has no solution,
+// and the optimal row duals y then satisfy y >= 0, y C <= 0, y b > 0: the
+// weights of an invariant that separates the target. Built once; a query
+// only changes the row bounds and re-solves from the last basis (dual
+// simplex), so successive queries are cheap.
+//
+// support_weights solves, for the refinement,
+//   maximise sum u  subject to  y C_c + u_c <= 0 (allowed c),  y b >= 0,
+//                               y >= 0,  0 <= u <= 1,
+// whose optimal y makes strictly decreasing every allowed column that no
+// solution of the marking equation uses (the columns outside its largest
+// support).
+#pragma once
+
+#include "relax/relax_net.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ClpSimplex;
+
+class cover_lp_t
+{
+public:
+    cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed);
+    ~cover_lp_t();
+    cover_lp_t(const cover_lp_t&) = delete;
+    cover_lp_t& operator=(const cover_lp_t&) = delete;
+
+    // The proposed separating weights (one per place) when the marking
+    // equation looks infeasible for `b`; nothing when it looks feasible or
+    // the solver gave no answer.
+    // A solve that takes longer than `seconds` gives no answer.
+    std::optional<std::vector<double>> separate(const std::vector<std::int64_t>& b, double seconds = 2);
+
+private:
+    std::unique_ptr<ClpSimplex> model_;
+    std::vector<std::int64_t> rhs_; // the row bounds in force
+    bool solved_ = false;           // the model holds an optimal basis
+};
+
+// The proposed weights, or nothing when the solver gave no answer within
+// `seconds`.
+std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,
+                                                   const std::vector<std::int64_t>& b, double seconds);
