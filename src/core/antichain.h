@@ -31,7 +31,7 @@
 enum po_rel_t : std::uint32_t { neq_le = 0, eq = 1, neq_ge = 2, neq_nge_nle = 3 };
 
 typedef std::unordered_set<BState const*, husher_p, eqstr_p> bstate_set_t; // by content
-typedef std::set<BState const*> bstate_ptr_set_t;                          // by pointer value
+typedef std::set<BState const*, by_creation> bstate_ptr_set_t;             // in creation order
 
 class antichain_t
 {

@@ -2,18 +2,11 @@
 #include "kestrel/driver.h"
 #include "kestrel/options.h"
 
-#include <boost/date_time/posix_time/posix_time.hpp>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    // The random work-set order draws from this seed: microseconds since
-    // local midnight, truncated to the generator's 32 bits.
-    const auto now = boost::posix_time::microsec_clock::local_time();
-    srandom(static_cast<unsigned>(now.time_of_day().total_microseconds()));
-
     run_settings_t settings;
     const int status = setup(argc, argv, settings);
     if (status >= 0)

@@ -8,6 +8,7 @@
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -80,7 +81,9 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
          "print a progress table every MS milliseconds (0: off)")
         ("witness", po::value<std::string>(&s.witness_file),
          "write the evidence of the verdict to FILE (a counterexample run or a certificate; \"-\": standard output)")
-        ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it");
+        ("check", po::bool_switch(&s.check), "check the evidence of the verdict before printing it")
+        ("seed", po::value<std::uint64_t>(&random_seed)->default_value(random_seed),
+         "seed of the random workset orders (\"R\"); a run is the same for the same seed");
     g.problem.add_options()
         ("input-file", po::value<std::string>(&s.problem.input_file), "thread transition system (.tts file)")
         ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)");
@@ -217,6 +220,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     validate_settings(cli, s);
     prepare_trace(s);
     print_problem_summary(statsout, net);
+    statsout << "random seed                     : " << random_seed << std::endl;
     return -1;
 }
 
