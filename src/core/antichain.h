@@ -13,8 +13,10 @@
 // a node is in `G.nodes` exactly while its `elems` is not empty.
 //
 // `vec_antichain_t` routes every operation by the shared state of its
-// argument to one antichain per shared state, created on first insertion so
-// that only shared states that are used cost memory. It keeps running totals
+// argument to one antichain per shared state, created on first insertion;
+// its table of antichains grows only up to the largest shared state
+// inserted, so that an empty store (a temporary one, the upper set of a new
+// root) costs nothing however many shared states the system has. It keeps running totals
 // of stored states and graph nodes, so every change must go through it.
 #pragma once
 
@@ -106,7 +108,7 @@ public:
 class vec_antichain_t
 {
 public:
-    std::vector<std::unique_ptr<antichain_t>> sets; // one per shared state, on first insertion
+    std::vector<std::unique_ptr<antichain_t>> sets; // by shared state, grown on first insertion
     bool owns_states = false;
 
     explicit vec_antichain_t(bool owns = false);
