@@ -265,7 +265,7 @@ private:
     std::size_t nodes_before_;
 };
 
-vec_antichain_t::vec_antichain_t(bool owns) : sets(BState::S), owns_states(owns) {}
+vec_antichain_t::vec_antichain_t(bool owns) : owns_states(owns) {}
 
 vec_antichain_t::vec_antichain_t(vec_antichain_t&& other) noexcept
     : sets(std::move(other.sets)), owns_states(other.owns_states), stored_(other.stored_), nodes_(other.nodes_)
@@ -278,7 +278,9 @@ vec_antichain_t::vec_antichain_t(vec_antichain_t&& other) noexcept
 
 antichain_t& vec_antichain_t::at(unsigned shared)
 {
-    assert(shared < sets.size());
+    assert(shared < BState::S);
+    if (shared >= sets.size())
+        sets.resize(shared + 1);
     auto& slot = sets[shared];
     if (!slot)
         slot = std::make_unique<antichain_t>(owns_states);

@@ -13,8 +13,10 @@
 // a node is in `G.nodes` exactly while its `elems` is not empty.
 //
 // `vec_antichain_t` routes every operation by the shared state of its
-// argument to one antichain per shared state, created on first insertion so
-// that only shared states that are used cost memory. It keeps running totals
+// argument to one antichain per shared state, created on first insertion;
+// its table of antichains grows only up to the largest shared state
+// inserted, so that an empty store (a temporary one, the upper set of a new
+// root) costs nothing however many shared states the system has. It keeps running totals
 // of stored states and graph nodes, so every change must go through it.
 #pragma once
 
@@ -31,7 +33,7 @@
 enum po_rel_t : std::uint32_t { neq_le = 0, eq = 1, neq_ge = 2, neq_nge_nle = 3 };
 
 typedef std::unordered_set<BState const*, husher_p, eqstr_p> bstate_set_t; // by content
-typedef std::set<BState const*> bstate_ptr_set_t;                          // by pointer value
+typedef std::set<BState const*, by_creation> bstate_ptr_set_t;             // in creation order
 
 class antichain_t
 {
@@ -106,7 +108,7 @@ public:
 class vec_antichain_t
 {
 public:
-    std::vector<std::unique_ptr<antichain_t>> sets; // one per shared state, on first insertion
+    std::vector<std::unique_ptr<antichain_t>> sets; // by shared state, grown on first insertion
     bool owns_states = false;
 
     explicit vec_antichain_t(bool owns = false);

@@ -9,11 +9,13 @@
 // `shared` and `local` only.
 #pragma once
 
+#include "core/creation.h"
 #include "core/sorted_vector.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <unordered_set>
 
@@ -31,7 +33,8 @@ public:
     enum check_t { basic = 0, full = 1 };
 
     typedef sorted_multiset<unsigned> local_t;
-    typedef std::unordered_set<BState const*> ptr_set_t; // by pointer identity
+    // By identity, iterated in creation order (see creation.h).
+    typedef std::set<BState const*, by_creation> ptr_set_t;
 
     struct neighborhood_t {
         bool is_source = false;      // root of a backward search tree; owns `us`
@@ -51,6 +54,7 @@ public:
     // Marks a predecessor that no store held an equal state of.
     static blocking_t* new_marker() { return reinterpret_cast<blocking_t*>(~std::uintptr_t(0)); }
 
+    creation_id_t id; // creation order: the tie-break of every pointer-keyed set
     type_t type = def;
     unsigned shared = 0;
     local_t local;

@@ -8,6 +8,7 @@
 // part in comparison or hashing.
 #pragma once
 
+#include "core/creation.h"
 #include "core/sorted_vector.h"
 
 #include <cstddef>
@@ -27,6 +28,7 @@ public:
     typedef sorted_multiset<unsigned> bounded_t;
     typedef sorted_set<unsigned> unbounded_t;
 
+    creation_id_t id; // creation order: the tie-break of the work set
     unsigned shared = 0;
     bounded_t bounded;
     unbounded_t unbounded;

@@ -1,21 +1,25 @@
 // The work set of both searches: state pointers filed under an unsigned
 // priority, taken smallest priority first, largest first, or at random.
 //
-// Membership is by pointer identity (elements are hashed by address), so two
-// distinct states with equal content are two elements. `classes[p]` holds
-// the elements of priority p and the vector only grows.
+// Membership is by pointer identity, so two distinct states with equal
+// content are two elements. `classes[p]` holds the elements of priority p in
+// creation order (creation.h) and the vector only grows: within a priority
+// the oldest state is taken first, and the random order draws from the set's
+// own generator, seeded at construction, so a run never depends on where
+// states lie in memory or on another thread's draws.
 //
 // Invariants: p is in `prios` exactly when `classes[p]` exists and is not
 // empty; under `random` only `classes[0]` is used; between two operations
 // `cursor` designates the end of `classes[0]`.
 #pragma once
 
+#include "core/creation.h"
+
 #include <cassert>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
+#include <random>
 #include <set>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,15 +28,24 @@ template <class T> class unordered_priority_set
 public:
     enum order_t : std::uint32_t { small_first = 0, large_first = 1, random = 2 };
 
-    typedef std::unordered_set<T> class_t; // hashed by pointer value
+    typedef std::set<T, by_creation> class_t; // in creation order
+    static constexpr std::uint64_t default_seed = 1;
+    // Under the large-first order every `fair_period`-th taking takes the
+    // oldest element instead (see `take`).
+    static constexpr std::uint64_t fair_period = 2;
     typedef std::pair<T, std::uint64_t> keyprio_t;
 
     std::vector<class_t> classes;
     std::set<std::uint64_t> prios; // priorities whose class is not empty
     order_t order;
     typename class_t::iterator cursor;
+    std::mt19937_64 rng;     // draws of the random order
+    std::uint64_t takes = 0; // takings so far
 
-    explicit unordered_priority_set(order_t order) : classes(1), order(order), cursor(classes[0].end()) {}
+    explicit unordered_priority_set(order_t order, std::uint64_t seed = default_seed)
+        : classes(1), order(order), cursor(classes[0].end()), rng(seed)
+    {
+    }
     unordered_priority_set(const unordered_priority_set&) = delete;
     unordered_priority_set& operator=(const unordered_priority_set&) = delete;
 
@@ -80,10 +93,20 @@ public:
         return n;
     }
 
-    // Removes and returns the next element: the first element (in hash-set
-    // iteration order) of the smallest or largest priority present, or,
-    // under the random order, the element rand() % size positions into
-    // class 0. The set must not be empty.
+    // Removes and returns the next element: the oldest element of the
+    // smallest or largest priority present, or, under the random order, an
+    // element of class 0 drawn uniformly with the set's generator. The set
+    // must not be empty.
+    //
+    // Large first alone starves: expanding a wide (or deep) state yields
+    // wider (deeper) ones, which are taken next, so the small states that
+    // would subsume them wait forever and a search that must end (its
+    // stores grow along a chain that cannot ascend forever) runs on without
+    // bound in practice. Every `fair_period`-th taking therefore takes the
+    // oldest element of the whole set: an element with j older ones is taken
+    // within fair_period * (j + 1) takings whatever is pushed meanwhile.
+    // Small first needs no such turn: finitely many states have a given
+    // width or depth, so every element is reached.
     T take()
     {
         assert(!empty());
@@ -91,12 +114,13 @@ public:
         if (order == small_first)
             p = *prios.begin();
         else if (order == large_first)
-            p = *prios.rbegin();
+            p = ++takes % fair_period == 0 ? *prios.begin() : *prios.rbegin();
         class_t& c = classes[p];
         typename class_t::iterator it = c.begin();
         if (order == random) {
             cursor = c.begin();
-            std::advance(cursor, static_cast<std::size_t>(std::rand()) % c.size());
+            std::uniform_int_distribution<std::size_t> draw(0, c.size() - 1);
+            std::advance(cursor, draw(rng));
             it = cursor;
         }
         const T e = *it;

@@ -7,6 +7,37 @@
 // the work set runs empty with `bw_safe` still true, the stored states form
 // an upward-closed set that holds the target, is closed under predecessors
 // and misses the initial state: the target is not coverable.
+//
+// Why the search ends:
+//  1. Prunes that show states coverable happen finitely often. A backward
+//     prune takes out at least one root: the target (the search then
+//     stops) or a multiset of at most k threads, which the complement then
+//     records as covered and never offers as a root again, and there are
+//     finitely many such multisets. A forward prune answers one hand-over
+//     entry, and the forward search hands each of its finitely many
+//     projections over once.
+//  2. Between two such prunes a state enters the work set as a new
+//     predecessor that is minimal among all stored states (the upward
+//     closure of M then grows strictly), as a sleeping root woken once for
+//     the target, as a deferred state re-added after a prune, or through a
+//     wake-up or re-rooting after a state left the stores. By Dickson's
+//     lemma the upward closure of M cannot grow strictly forever, and a
+//     state's expansion is finite.
+//  3. The one step that takes states out of the stores without a proof of
+//     coverability is the local detach: a new predecessor below states of
+//     its own tree's upper set prunes them with what was derived from them,
+//     since the smaller state derives it again or something below it. It
+//     never undoes a prune of step 1 and strictly lowers that tree's upper
+//     set where it acts; no run has been seen to repeat it without end,
+//     but it is the part of this argument that rests on that observation.
+//  4. The chain of step 2 is finite but can be made very long by an order
+//     that keeps expanding ever wider (or deeper) states while the small
+//     states that would subsume them wait. Large first therefore gives
+//     every second taking to the smallest priority (priority_set.h); small
+//     first and the random order reach every waiting state by themselves.
+// Which of several equal candidates comes first depends only on the order
+// the states were built in (creation.h) and on --seed for the random order,
+// so a run is the same on every repetition and from any input path.
 #pragma once
 
 #include "core/bstate.h"

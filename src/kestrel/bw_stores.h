@@ -19,6 +19,7 @@
 #include "core/bstate.h"
 #include "core/complement.h"
 #include "core/priority_set.h"
+#include "kestrel/settings.h"
 
 #include <algorithm>
 #include <list>
@@ -28,11 +29,14 @@
 
 typedef unordered_priority_set<BState const*> pending_t;
 typedef std::unordered_set<BState const*, husher_p, eqstr_p> non_minimals_t; // by content
-typedef std::set<BState const*> W_deferred_t;                                // by pointer
+typedef std::set<BState const*, by_creation> W_deferred_t;                   // in creation order
 typedef std::list<BState const*> pred_list_t;
 
 struct bw_stores_t {
-    bw_stores_t(pending_t::order_t order, complement_vec_t* C) : M(false), O(false), D(false), W(order), C(C) {}
+    bw_stores_t(pending_t::order_t order, complement_vec_t* C)
+        : M(false), O(false), D(false), W(order, random_seed), C(C)
+    {
+    }
     bw_stores_t(const bw_stores_t&) = delete;
     bw_stores_t& operator=(const bw_stores_t&) = delete;
     ~bw_stores_t() { release_all(); }

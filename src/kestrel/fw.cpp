@@ -187,7 +187,7 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
 
     try {
         reached.rehash(10);
-        work_set_t& work = work_store.emplace(order);
+        work_set_t& work = work_store.emplace(order, random_seed);
         auto init = std::make_unique<OState>(net->init.shared, net->init.bounded.begin(), net->init.bounded.end(),
                                              net->init.unbounded.begin(), net->init.unbounded.end());
         const OState* root = init.get();

@@ -5,8 +5,6 @@
 #include "kestrel/output_mode.h"
 #include "kestrel/run_report.h"
 
-#include <boost/date_time/posix_time/posix_time.hpp>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 
@@ -23,11 +21,6 @@ void record_error(const std::string& message)
 
 int main(int argc, char** argv)
 {
-    // The random work-set order draws from this seed: microseconds since
-    // local midnight, truncated to the generator's 32 bits.
-    const auto now = boost::posix_time::microsec_clock::local_time();
-    srandom(static_cast<unsigned>(now.time_of_day().total_microseconds()));
-
     // Limits and SIGTERM hold from the start, while the input is read too.
     install_signal_handlers_early();
     const phase_clock_t start = phase_clock_now();

@@ -17,6 +17,7 @@
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -95,7 +96,9 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("json", po::value<std::string>(&s.json_file),
          "write the result of the run as one JSON object to FILE (\"-\": standard output)")
         ("quiet", po::bool_switch(&s.quiet),
-         "print only the final line on standard output: the verdict or \"NO VERDICT: \" and the reason");
+         "print only the final line on standard output: the verdict or \"NO VERDICT: \" and the reason")
+        ("seed", po::value<std::uint64_t>(&random_seed)->default_value(random_seed),
+         "seed of the random workset orders (\"R\"); a run is the same for the same seed");
     g.problem.add_options()
         ("input-file", po::value<std::string>(&s.problem.input_file),
          "thread transition system (.tts file) or net (.spec file)")
@@ -295,6 +298,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     print_problem_summary(statsout, net);
     if (loaded_spec())
         print_spec_summary(statsout, *loaded_spec());
+    statsout << "random seed                     : " << random_seed << std::endl;
     return -1;
 }
 

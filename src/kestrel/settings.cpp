@@ -10,4 +10,5 @@ bool print_hash_info = false;
 bool defer = false;
 bool writetrace = false;
 bool readtrace = false;
+std::uint64_t random_seed = 1;
 bool run_consistency_checks = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 enum graph_type_t { tikz = 0, dot = 1, none = 2 };
 
@@ -17,6 +18,7 @@ extern bool print_hash_info;
 extern bool defer;
 extern bool writetrace;
 extern bool readtrace;
+extern std::uint64_t random_seed; // seed of the random work-set orders ("R"), --seed
 
 // Runs the expensive consistency checkers of the engines' stores after every
 // operation or iteration (the tests switch it on; it aborts on a violation).

@@ -88,8 +88,10 @@ std::string describe(const oracle::Case& c, const config_t& cfg)
            " weight=" + std::string(1, "WD"[cfg.weight]) + (cfg.defer ? " defer" : "");
 }
 
-// Every system runs with k = 2 in all orders, with and without deferral;
-// every third system also with k = 0 and k = 1.
+// Every system runs with k = 2 in all orders, with and without deferral,
+// under one weight; every second system also under the other weight, so
+// that every order, weight and deferral meet; every third system also with
+// k = 0 and k = 1.
 std::vector<config_t> configs_for(std::uint32_t seed)
 {
     std::vector<config_t> out;
@@ -97,8 +99,12 @@ std::vector<config_t> configs_for(std::uint32_t seed)
         if (k != 2 && seed % 3 != 0)
             continue;
         for (auto order : {pset_t::small_first, pset_t::large_first, pset_t::random})
-            for (bool d : {false, true})
-                out.push_back({k, order, static_cast<int>((seed + order) % 2), d});
+            for (bool d : {false, true}) {
+                const int weight = static_cast<int>((seed + order) % 2);
+                out.push_back({k, order, weight, d});
+                if (k == 2 && seed % 2 == 0)
+                    out.push_back({k, order, 1 - weight, d});
+            }
     }
     return out;
 }
@@ -127,7 +133,7 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
             bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
             bw_weight = cfg.weight;
             defer = cfg.defer;
-            std::srand(seed);
+            random_seed = seed;
             const bw_test::bw_result_t r = bw_test::run_backward(cfg.k, cfg.order);
             ++runs;
             exercised.prunes += piteration;
@@ -233,7 +239,7 @@ TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
             shared_cmb_deque.append(*batch);
             bw_weight = cfg.weight;
             defer = cfg.defer;
-            std::srand(seed);
+            random_seed = seed;
             const bw_test::bw_result_t r = bw_test::run_backward(cfg.k, cfg.order);
             ++runs;
             pruned += ctr_prune_dequeues;

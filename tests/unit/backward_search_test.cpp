@@ -253,16 +253,17 @@ TEST_F(BackwardSearch, AReplayedTraceRepeatsTheOrderOfAnyRun)
     writetrace = true;
     std::ostringstream first;
     std::streambuf* old = bout.rdbuf(first.rdbuf());
-    std::srand(1);
+    random_seed = 1;
     const bw_test::bw_result_t written = bw_test::run_backward(2, pset_t::random);
     writetrace = false;
     const std::vector<BState> trace = read_trace(trace_path(input));
 
     std::ostringstream second;
     bout.rdbuf(second.rdbuf());
-    std::srand(2);
+    random_seed = 2;
     const bw_test::bw_result_t replayed = bw_test::run_backward(2, pset_t::random, trace);
     bout.rdbuf(old);
+    random_seed = 1;
     std::remove(trace_path(input).c_str());
 
     const std::vector<std::string> order = lines_starting(first.str(), "processing ");

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -88,10 +90,10 @@ TEST(PrioritySet, TakesByOrder)
 TEST(PrioritySet, AgreesWithAPlainMapOnRandomOperations)
 {
     std::mt19937 rng(12345);
-    std::srand(7);
     for (auto order : {set_t::small_first, set_t::large_first, set_t::random}) {
         for (int round = 0; round < 50; ++round) {
             set_t w(order);
+            std::uint64_t takes = 0;
             std::map<int const*, std::uint64_t> model;
             for (int op = 0; op < 300; ++op) {
                 int const* e = &pool[rng() % 20];
@@ -126,8 +128,11 @@ TEST(PrioritySet, AgreesWithAPlainMapOnRandomOperations)
                         if (order == set_t::small_first) {
                             EXPECT_EQ(model[t], lo);
                         }
+                        // Large first gives every second taking to the
+                        // smallest priority, so that small states are not
+                        // starved.
                         if (order == set_t::large_first) {
-                            EXPECT_EQ(model[t], hi);
+                            EXPECT_EQ(model[t], ++takes % set_t::fair_period == 0 ? lo : hi);
                         }
                         model.erase(t);
                     }
@@ -146,15 +151,45 @@ TEST(PrioritySet, AgreesWithAPlainMapOnRandomOperations)
 
 TEST(PrioritySet, RandomOrderReachesEveryElement)
 {
-    std::srand(99);
     std::set<int const*> seen;
     for (int round = 0; round < 200; ++round) {
-        set_t w(set_t::random);
+        set_t w(set_t::random, static_cast<std::uint64_t>(round));
         for (int i = 0; i < 5; ++i)
             w.push({&pool[i], 0});
         seen.insert(w.take());
     }
     EXPECT_EQ(seen.size(), 5u);
+}
+
+// States of equal priority leave in the order they were built, whatever
+// their addresses; a random order repeats itself for the same seed.
+TEST(PrioritySet, TiesGoByCreationAndRandomDrawsBySeed)
+{
+    typedef unordered_priority_set<BState const*> bset_t;
+    std::vector<std::unique_ptr<BState>> states;
+    for (unsigned i = 0; i < 40; ++i)
+        states.push_back(std::make_unique<BState>(i % 3, false));
+    std::vector<BState const*> shuffled;
+    for (const auto& s : states)
+        shuffled.push_back(s.get());
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    bset_t w(bset_t::small_first);
+    for (BState const* s : shuffled)
+        w.push({s, 1});
+    for (const auto& s : states)
+        EXPECT_EQ(w.take(), s.get());
+
+    auto draws = [&](std::uint64_t seed) {
+        bset_t r(bset_t::random, seed);
+        for (BState const* s : shuffled)
+            r.push({s, 0});
+        std::vector<BState const*> out;
+        while (!r.empty())
+            out.push_back(r.take());
+        return out;
+    };
+    EXPECT_EQ(draws(3), draws(3));
+    EXPECT_NE(draws(3), draws(4));
 }
 
 TEST(KeyPrio, WeightSelectsWidthDepthOrZero)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,7 @@ struct mode_case_t {
     const char* mode;
     const char* extra; // further options: a width bound that keeps a diverging forward search finite, a bound k
     bool must_decide;  // whether every run must end in a verdict
+    std::uint32_t systems = 300;
 };
 
 class ProgramAgreesWithOracle : public testing::TestWithParam<mode_case_t>
@@ -79,7 +81,7 @@ TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
                                                       std::to_string(::getpid()));
     fs::create_directories(dir);
     unsigned decided = 0, undecided = 0;
-    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    for (std::uint32_t seed = 1; seed <= mc.systems; ++seed) {
         const oracle::Case c = oracle::generate_case(seed);
         const bool expected = oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
         const run_result_t r = run_kestrel(dir, c, mc.mode, mc.extra);
@@ -128,5 +130,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProgramAgreesWithOracle,
                              const std::string k = extra.rfind("-k ", 0) == 0 ? "_k" + extra.substr(3) : "";
                              return std::string(info.param.mode) + k;
                          });
+
+// The backward search in every other order, weight and deferral (the
+// default S, W, no deferral runs above), each on a slice of the systems.
+INSTANTIATE_TEST_SUITE_P(
+    BackwardSettings, ProgramAgreesWithOracle,
+    testing::Values(mode_case_t{"B", "--bw-order S --bw-weight W --defer", true, 100},
+                    mode_case_t{"B", "--bw-order S --bw-weight D", true, 100},
+                    mode_case_t{"B", "--bw-order S --bw-weight D --defer", true, 100},
+                    mode_case_t{"B", "--bw-order L --bw-weight W", true, 100},
+                    mode_case_t{"B", "--bw-order L --bw-weight W --defer", true, 100},
+                    mode_case_t{"B", "--bw-order L --bw-weight D", true, 100},
+                    mode_case_t{"B", "--bw-order L --bw-weight D --defer", true, 100},
+                    mode_case_t{"B", "--bw-order R --bw-weight W", true, 100},
+                    mode_case_t{"B", "--bw-order R --bw-weight W --defer", true, 100},
+                    mode_case_t{"B", "--bw-order R --bw-weight D", true, 100},
+                    mode_case_t{"B", "--bw-order R --bw-weight D --defer", true, 100},
+                    mode_case_t{"C", "--bw-order L --bw-weight D --defer", true, 100}),
+    [](const testing::TestParamInfo<mode_case_t>& info) {
+        std::string name = info.param.mode;
+        for (char c : std::string(info.param.extra))
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        return name;
+    });
 
 } // namespace
