@@ -63,7 +63,7 @@ memory)
       done
       check_run "check_${limit}_$i" "$examples/race.tts" MEMOUT --mem-limit $limit --check
     done
-    check_run "grows_$limit" "$work/grows.tts" "MEMOUT TIMEOUT" --mem-limit $limit --time-limit 1
+    check_run "grows_$limit" "$work/grows.tts" "MEMOUT TIMEOUT" --relax off --mem-limit $limit --time-limit 1
   done
   ;;
 time)
@@ -77,14 +77,14 @@ time)
   } >"$big"
   check_run reading "$big" TIMEOUT --time-limit 1
   for ((i = 0; i < repeats; i++)); do
-    check_run search_$i "$work/grows.tts" TIMEOUT --time-limit 1
+    check_run search_$i "$work/grows.tts" TIMEOUT --relax off --time-limit 1
   done
   # The engines decide this net in a second or two of CPU time; finding its
   # certificate takes longer.
   fms=$models/mist/PN/fms_attic.tts
   if [ -f "$fms" ]; then
     { echo "# expect: SAFE --target 41|24"; cat "$fms"; } >"$work/fms.tts"
-    check_run evidence "$work/fms.tts" TIMEOUT --time-limit 3 --check
+    check_run evidence "$work/fms.tts" TIMEOUT --relax off --time-limit 3 --check
   fi
   ;;
 *)

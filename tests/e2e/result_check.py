@@ -48,8 +48,9 @@ if report:
     else:
         expect(message is None, f"message {message!r} without an error")
     verdict = status in FINAL
-    expect((report.get("decided_by") in ("forward", "backward")) == verdict,
-           f"decided_by {report.get('decided_by')!r} for status {status}")
+    decided_by = report.get("decided_by")
+    expect((decided_by in ("forward", "backward", "relaxation")) == verdict,
+           f"decided_by {decided_by!r} for status {status}")
     expect(verdict or report.get("evidence") is None, "evidence without a verdict")
     for phase in ("reading", "searching", "evidence"):
         t = report["time"][phase]
@@ -57,8 +58,11 @@ if report:
     expect(report["peak_rss_kib"] > 0, "no peak memory")
     expect(set(report["forward"]) == FORWARD, "forward statistics keys")
     expect(set(report["backward"]) == BACKWARD, "backward statistics keys")
-    if status != "ERROR":
-        expect(report["forward"]["ran"] or report["backward"]["ran"], "no search ran")
+    searched = report["forward"]["ran"] or report["backward"]["ran"]
+    if decided_by == "relaxation":
+        expect(not searched, "a search ran although the relaxation decided")
+    elif status != "ERROR":
+        expect(searched, "no search ran")
 want_last = FINAL.get(status, "NO VERDICT: " + status)
 expect(lines and lines[-1] == want_last, f"last line {lines[-1] if lines else None!r}, expected {want_last!r}")
 for p in problems:

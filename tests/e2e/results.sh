@@ -19,17 +19,21 @@ printf '1 2\n0 0 -> 0 1\n' >"$work/one_step.tts"
 sanitized() { grep -qaE '__(asan|tsan)_init' "$kestrel"; }
 
 # name | status | exit status | how the run is ended (run: to the end,
-# sigint: one SIGINT once the engines run) | arguments
+# sigint, sigterm: one SIGINT or SIGTERM once the engines run) | arguments
+# Rows about the engines run with --relax off, since the linear relaxation
+# decides their safe models at once; one row has it decide.
 rows=(
-  "safe|SAFE|0|run|--check --target 1|2,2 $examples/lock.tts"
+  "safe|SAFE|0|run|--relax off --check --target 1|2,2 $examples/lock.tts"
+  "safe_relaxation|SAFE|0|run|--check --target 1|2,2 $examples/lock.tts"
   "unsafe|UNSAFE|10|run|--check --target 1|2,2 $examples/race.tts"
   "unsafe_forward|UNSAFE|10|run|--mode F --target 0|1 $work/one_step.tts"
-  "timeout|TIMEOUT|0|run|--time-limit 1 --target $(target_of "$work/long.tts") $work/long.tts"
-  "memout|MEMOUT|0|run|--mem-limit 64 --target $(target_of "$work/long.tts") $work/long.tts"
+  "timeout|TIMEOUT|0|run|--relax off --time-limit 1 --target $(target_of "$work/long.tts") $work/long.tts"
+  "memout|MEMOUT|0|run|--relax off --mem-limit 64 --target $(target_of "$work/long.tts") $work/long.tts"
   "cut_short|UNKNOWN|0|run|--mode F --max_fw_width 1 --target 0|1 $work/one_step.tts"
   "input_error|ERROR|1|run|--target 0|1 $work/missing.tts"
   "option_error|ERROR|1|run|--no-such-option $work/one_step.tts"
-  "interrupt|INTERRUPTED|0|sigint|--mode F --target $(target_of "$work/forward_heavy.tts") $work/forward_heavy.tts"
+  "terminate|INTERRUPTED|5|sigterm|--relax off --target $(target_of "$work/long.tts") $work/long.tts"
+  "interrupt|INTERRUPTED|0|sigint|--relax off --mode F --target $(target_of "$work/forward_heavy.tts") $work/forward_heavy.tts"
 )
 
 launch() { # NAME ARGS... : run kestrel in the background, pid in $pid
@@ -45,7 +49,7 @@ run_row() { # NAME HOW ARGS...
   local name=$1 how=$2
   shift 2
   launch "$name" "$@"
-  if [ "$how" = sigint ]; then
+  if [ "$how" = sigint ] || [ "$how" = sigterm ]; then
     # The engines start right after the SIGINT handler is installed (a
     # quiet run announces nothing): wait until the process catches SIGINT.
     local tries=0 caught
@@ -57,7 +61,7 @@ run_row() { # NAME HOW ARGS...
       sleep 0.02
     done
     sleep 0.2
-    kill -INT "$pid" 2>/dev/null || fail "$name" "the run had ended before the interrupt"
+    kill "-${how#sig}" "$pid" 2>/dev/null || fail "$name" "the run had ended before the signal"
   fi
   wait "$pid"
   echo $? >"$work/$name.status"
