@@ -112,13 +112,13 @@ relax_certificate_t tamper(relax_certificate_t cert, std::mt19937& rng)
 {
     relax_stage_t& s = cert.stages[rng() % cert.stages.size()];
     const unsigned what = rng() % 3;
-    if (what == 0 && !s.weights.empty())
+    if (what == 0 && !s.weights.empty()) {
         s.weights[rng() % s.weights.size()].second += rng() % 2 ? 1 : -1;
-    else if (what == 1 && !s.places.empty())
+        std::erase_if(s.weights, [](const auto& w) { return w.second == 0; });
+    } else if (what == 1 && !s.places.empty())
         s.places.erase(s.places.begin() + rng() % s.places.size());
-    else
+    else // `s` may be the stage dropped: not used after this
         cert.stages.erase(cert.stages.begin() + rng() % cert.stages.size());
-    std::erase_if(s.weights, [](const auto& w) { return w.second == 0; });
     return cert;
 }
 
