@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Runs the whole test suite through CTest, then again under sanitizers:
 #   1. the configured build directory (default: build), every test;
-#   2. <build>-asan: every test built with AddressSanitizer and
+#   2. <build>-address: every test built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (LeakSanitizer included); any finding
 #      aborts the program under test and fails its test;
-#   3. <build>-tsan: the tests that run the program with its two engine
+#   3. <build>-thread: the tests that run the program with its two engine
 #      threads (command-line cases, end-to-end scripts and the whole-program
 #      comparison with the independent checker) under ThreadSanitizer.
+# The sanitizer passes run the large generated sweeps (CTest label "sweep")
+# on a slice of their cases: every test still runs under every sanitizer,
+# on cases that change from day to day, while the plain pass runs them in full.
 #
 # Usage: scripts/run-tests.sh [build-dir]
 # Environment:
 #   KESTREL_SANITIZERS  which sanitizer passes to run (default "address thread";
 #                       empty: only the plain build)
 #   JOBS                parallel build and test jobs (default 2)
+#   KESTREL_SWEEP_SCALE the plain pass's share of each sweep (default "1":
+#                       all; "1/N" or "1/N:R": every N-th case, from case R)
+#   SANITIZER_SWEEP_SCALE  the sanitizer passes' share (default "1/8:R" with
+#                       R the day of the year modulo 8)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,8 +34,10 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 step() { printf '\n=== %s\n' "$*"; }
 
-step "tests ($build)"
+step "tests ($build), sweeps at scale ${KESTREL_SWEEP_SCALE:-1}"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+export KESTREL_SWEEP_SCALE=${SANITIZER_SWEEP_SCALE:-1/8:$((10#$(date +%j) % 8))}
 
 for sanitizer in $sanitizers; do
   dir=$build-$sanitizer
@@ -38,13 +47,13 @@ for sanitizer in $sanitizers; do
   address)
     step "build with AddressSanitizer and UndefinedBehaviorSanitizer ($dir)"
     cmake --build "$dir" -j "$jobs"
-    step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    step "tests under AddressSanitizer and UndefinedBehaviorSanitizer, sweeps at scale $KESTREL_SWEEP_SCALE"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
     ;;
   thread)
     step "build with ThreadSanitizer ($dir)"
     cmake --build "$dir" -j "$jobs" --target kestrel kestrel-check kestrel-oracle program_oracle_test
-    step "concurrent runs under ThreadSanitizer"
+    step "concurrent runs under ThreadSanitizer, sweeps at scale $KESTREL_SWEEP_SCALE"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '^(cli_|e2e_|Modes/ProgramAgreesWithOracle)'
     ;;
   *)

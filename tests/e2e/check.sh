@@ -14,6 +14,28 @@ failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The slice of a loop over many models that this run takes:
+# KESTREL_SWEEP_SCALE is unset, empty or "1" (every model), "1/N" (every
+# N-th, from the first) or "1/N:R" (every N-th, from model R), as for the
+# generated sweeps of the unit tests (tests/unit/sweep_scale.h).
+sweep_scale=${KESTREL_SWEEP_SCALE:-1}
+sweep_divisor=1
+sweep_offset=0
+if [[ $sweep_scale =~ ^1/([0-9]{1,9})(:([0-9]{1,9}))?$ ]]; then
+  sweep_divisor=$((10#${BASH_REMATCH[1]}))
+  sweep_offset=$((10#${BASH_REMATCH[3]:-0}))
+elif [ "$sweep_scale" != 1 ]; then
+  sweep_divisor=0
+fi
+if [ "$sweep_divisor" -lt 1 ] || [ "$sweep_offset" -ge "$sweep_divisor" ]; then
+  echo "KESTREL_SWEEP_SCALE: expected 1, 1/N or 1/N:R with 0 <= R < N, got \"$sweep_scale\"" >&2
+  exit 2
+fi
+
+sweep_takes() { # INDEX : whether the model with this index (from 0) is in the slice
+  [ $(($1 % sweep_divisor)) = "$sweep_offset" ]
+}
+
 run() { # NAME ARGS... : run kestrel with ARGS, keep output, errors and status
   local name=$1
   shift

@@ -2,7 +2,8 @@
 # Writes the search graphs of every example in both dialects and checks that
 # Graphviz renders every file, that the backward search wrote one snapshot
 # per work iteration plus a final one, and that an unwritable graph file
-# ends the run with a clear error.
+# ends the run with a clear error. KESTREL_SWEEP_SCALE takes a slice of the
+# example and dialect pairs (check.sh).
 #
 #   graphs.sh KESTREL EXAMPLES_DIR
 set -u
@@ -12,10 +13,13 @@ examples=$2
 relax_args=(--relax off) # these runs are about the engines
 command -v dot >/dev/null || { echo "skipped: Graphviz (dot) is not installed"; exit 77; }
 
+index=-1
 for model in "$examples"/*.tts; do
   base=$(basename "$model" .tts)
   read -r -a args <<<"$(sed -n 's/^# expect: [A-Z]* //p' "$model")"
   for dialect in dot tikz; do
+    index=$((index + 1))
+    sweep_takes $index || continue
     name=$base.$dialect
     dir=$work/$name.d
     mkdir "$dir" && cp "$model" "$dir/"

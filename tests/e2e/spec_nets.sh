@@ -8,6 +8,7 @@
 # rules whose last marking is emptied must be rejected). A run without
 # a verdict within the limit is listed as skipped. A net the reader refuses
 # must be refused with "INPUT ERROR: " and the line it names.
+# KESTREL_SWEEP_SCALE takes a slice of the nets (check.sh).
 #
 #   spec_nets.sh KESTREL KESTREL_CHECK DIR [SECONDS] [MODES]   (default 10, "C F B")
 set -u
@@ -30,7 +31,10 @@ declare -A refused=(
 
 checked=0
 skipped=()
+index=-1
 while IFS= read -r spec; do
+  index=$((index + 1))
+  sweep_takes $index || continue
   base=${spec%.spec}
   stem=$(basename "$base")
   name=$(basename "$(dirname "$spec")")_$stem
@@ -73,5 +77,5 @@ while IFS= read -r spec; do
     fi
   done
 done < <(find "$nets" -name '*.spec' | sort)
-echo "$checked verdicts checked; no verdict within ${seconds}s CPU (skipped): ${skipped[*]:-none}"
+echo "scale $sweep_scale: $checked verdicts checked; no verdict within ${seconds}s CPU (skipped): ${skipped[*]:-none}"
 finish

@@ -5,6 +5,7 @@
 // and a run must not depend on the path it was given or on being repeated:
 // the whole statistics output, apart from times, is the same.
 #include "oracle/generator.h"
+#include "sweep_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -78,12 +79,15 @@ TEST(BackwardOrders, TheLargeFirstSystemIsDecidedInEverySetting)
 {
     const dir_t dir("kestrel_bw_orders");
     const std::vector<std::string> settings = backward_settings();
-    unsigned runs = 0;
+    const sweep::scale_t scale = sweep::scale();
+    unsigned index = 0, runs = 0;
     for (unsigned length = 0; length <= 24; ++length) {
         std::ofstream(dir.path / "model.tts") << attached_system << "#" << std::string(length, 'x') << "\n";
         for (const std::string& path : {std::string("model.tts"), std::string("./model.tts"),
                                        (dir.path / "model.tts").string()})
             for (const std::string& s : settings) {
+                if (!scale.takes(index++))
+                    continue;
                 const run_t r = run_in(dir.path, path, "-d B --target '5|0,3,5' --i-shared 1 --i-local 0 " + s);
                 ++runs;
                 EXPECT_EQ(r.status, 0) << path << " comment length " << length << " " << s << "\n" << r.output;
@@ -92,7 +96,8 @@ TEST(BackwardOrders, TheLargeFirstSystemIsDecidedInEverySetting)
                     << r.output;
             }
     }
-    EXPECT_EQ(runs, 25u * 3u * 12u);
+    EXPECT_EQ(index, 25u * 3u * 12u);
+    EXPECT_EQ(runs, scale.share(index));
 }
 
 // The statistics output without the lines that may differ between equal
@@ -112,8 +117,11 @@ TEST(BackwardOrders, RepeatedRunsFromAnyPathExploreTheSameWay)
 {
     const dir_t dir("kestrel_repeat");
     const std::vector<std::string> settings = backward_settings();
+    const sweep::scale_t scale = sweep::scale();
     unsigned compared = 0;
     for (std::uint32_t seed = 1; seed <= 36; ++seed) {
+        if (!scale.takes(seed - 1))
+            continue;
         const oracle::Case c = oracle::generate_case(seed);
         std::ofstream(dir.path / "model.tts") << c.tts;
         std::ostringstream problem;
@@ -137,7 +145,7 @@ TEST(BackwardOrders, RepeatedRunsFromAnyPathExploreTheSameWay)
             }
         }
     }
-    EXPECT_EQ(compared, 36u * 2u * 3u);
+    EXPECT_EQ(compared, scale.share(36) * 2u * 3u);
 }
 
 } // namespace

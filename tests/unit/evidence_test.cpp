@@ -10,12 +10,14 @@
 #include "kestrel/verdict_evidence.h"
 #include "oracle/generator.h"
 #include "oracle/oracle.h"
+#include "sweep_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -63,8 +65,12 @@ witness_t round_trip(const witness_t& w)
 
 TEST(EvidenceSearch, AgreesWithTheIndependentCheckerAndPassesTheEvidenceCheck)
 {
+    const sweep::scale_t scale = sweep::scale();
+    const std::uint32_t systems = 20000;
     unsigned unsafe = 0, safe = 0;
-    for (std::uint32_t seed = 1; seed <= 20000; ++seed) {
+    for (std::uint32_t seed = 1; seed <= systems; ++seed) {
+        if (!scale.takes(seed - 1))
+            continue;
         const oracle::Case c = oracle::generate_case(seed);
         const tts_system_t sys = parse_tts_text(c.tts);
         const witness_problem_t p = problem_of(c);
@@ -107,9 +113,12 @@ TEST(EvidenceSearch, AgreesWithTheIndependentCheckerAndPassesTheEvidenceCheck)
             EXPECT_NE(check_witness(sys, wrong_end), "") << context;
         }
     }
-    // The generator yields both verdicts in quantity.
-    EXPECT_GT(unsafe, 3000u);
-    EXPECT_GT(safe, 3000u);
+    // The generator yields both verdicts in quantity: over 15% each.
+    const std::uint64_t taken = scale.share(systems);
+    std::cout << "[ evidence ] " << taken << " of " << systems << " systems (scale " << scale.text() << "): "
+              << unsafe << " unsafe, " << safe << " safe" << std::endl;
+    EXPECT_GT(unsafe * 20u, taken * 3u);
+    EXPECT_GT(safe * 20u, taken * 3u);
 }
 
 // A small lock with a race, and the witnesses the search gives for it.

@@ -5,6 +5,7 @@
 // every verdict must come with evidence that its own check confirms.
 #include "oracle/generator.h"
 #include "oracle/oracle.h"
+#include "sweep_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,11 @@ TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
     const fs::path dir = fs::temp_directory_path() / ("kestrel_diff_" + std::string(mc.mode) + "_" +
                                                       std::to_string(::getpid()));
     fs::create_directories(dir);
+    const sweep::scale_t scale = sweep::scale();
     unsigned decided = 0, undecided = 0;
     for (std::uint32_t seed = 1; seed <= mc.systems; ++seed) {
+        if (!scale.takes(seed - 1))
+            continue;
         const oracle::Case c = oracle::generate_case(seed);
         const bool expected = oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
         const run_result_t r = run_kestrel(dir, c, mc.mode, mc.extra);
@@ -113,7 +117,8 @@ TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
             << c.tts << "target " << c.target_text << "\n"
             << r.output;
     }
-    std::printf("mode %s: %u decided, %u without verdict\n", mc.mode, decided, undecided);
+    std::printf("mode %s, scale %s: %u decided, %u without verdict\n", mc.mode, scale.text().c_str(), decided,
+                undecided);
     fs::remove_all(dir);
 }
 

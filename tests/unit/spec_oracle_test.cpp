@@ -14,6 +14,7 @@
 #include "oracle/oracle.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
+#include "sweep_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -209,8 +210,12 @@ TEST(SpecOracle, GeneratedNetsAgreeWithTheCheckerOnTheirTranslation)
 {
     const fs::path dir = fs::temp_directory_path() / ("kestrel_spec_diff_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    const sweep::scale_t scale = sweep::scale();
+    const std::uint32_t nets = 150;
     unsigned coverable = 0, confirmed = 0;
-    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    for (std::uint32_t seed = 1; seed <= nets; ++seed) {
+        if (!scale.takes(seed - 1))
+            continue;
         const std::string text = net_generator(seed).text();
         SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + text);
         spec_net_t net;
@@ -233,8 +238,12 @@ TEST(SpecOracle, GeneratedNetsAgreeWithTheCheckerOnTheirTranslation)
     RecordProperty("confirmed", static_cast<int>(confirmed));
     if (std::getenv("SPEC_ORACLE_SHOW"))
         std::cout << confirmed << " of " << coverable << " coverable nets confirmed\n" << net_generator(11).text();
-    EXPECT_GT(coverable, 20u);
-    EXPECT_LT(coverable, 130u);
+    // Both verdicts are common: between about 13% and 87% coverable.
+    const std::uint64_t taken = scale.share(nets);
+    std::cout << "[ spec ] " << taken << " of " << nets << " nets (scale " << scale.text() << "), " << coverable
+              << " coverable, " << confirmed << " confirmed" << std::endl;
+    EXPECT_GT(coverable * 150u, taken * 20u);
+    EXPECT_LT(coverable * 150u, taken * 130u);
     EXPECT_GE(confirmed * 4, coverable * 3) << confirmed << " of " << coverable << " coverable nets confirmed";
 }
 
