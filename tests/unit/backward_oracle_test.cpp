@@ -10,32 +10,20 @@
 #include "generator.h"
 #include "kestrel/counters.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
+#include "sweep_scale.h"
+#include "verdict_report.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 typedef unordered_priority_set<BState const*> pset_t;
-
-// Names the run in progress when a consistency check aborts the process.
-char current_run[256];
-
-void report_abort(int)
-{
-    const char prefix[] = "\naborted during: ";
-    (void)!write(2, prefix, sizeof prefix - 1);
-    (void)!write(2, current_run, std::strlen(current_run));
-    (void)!write(2, "\n", 1);
-}
 
 struct config_t {
     unsigned k;
@@ -111,25 +99,29 @@ std::vector<config_t> configs_for(std::uint32_t seed)
 
 TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
 {
+    const process_state_guard guard;
+    const bw_test::abort_names_run_t abort_names_run;
     bw_test::silence_all();
     run_consistency_checks = true;
-    std::signal(SIGABRT, report_abort);
 
+    const sweep::scale_t scale = sweep::scale();
     const std::uint32_t systems = 4000;
     unsigned runs = 0, agreements = 0, coverable_systems = 0;
-    std::vector<std::string> disagreements;
+    bw_test::disagreements_t disagreements;
     struct {
         unsigned long prunes = 0, local_prunes = 0, non_minimal = 0, evictions = 0, shared_states = 0;
         unsigned max_work = 0;
     } exercised;
     for (std::uint32_t seed = 0; seed < systems; ++seed) {
+        if (!scale.takes(seed))
+            continue;
         const oracle::Case c = seed % 2 ? oracle::generate_case(seed / 2) : larger_case(seed / 2);
         const bool coverable =
             oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
         coverable_systems += coverable;
         for (const config_t& cfg : configs_for(seed)) {
             const std::string what = describe(c, cfg);
-            std::strncpy(current_run, what.c_str(), sizeof current_run - 1);
+            abort_names_run.naming(what);
             bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
             bw_weight = cfg.weight;
             defer = cfg.defer;
@@ -143,22 +135,14 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
             exercised.shared_states += ctr_state_not_new;
             exercised.max_work = std::max<unsigned>(exercised.max_work, witeration);
             const bool message = r.err.find("is coverable") != std::string::npos;
-            if (r.execution == exec_successful && r.safe == !coverable && message == coverable)
-                ++agreements;
-            else
-                disagreements.push_back(what + (coverable ? ": coverable" : ": not coverable") + ", backward says " +
-                                        (r.safe ? "safe" : "unsafe"));
+            agreements += disagreements.check(what, coverable, r, message == coverable);
         }
     }
     delete net.target;
-    net.target = nullptr;
-    defer = false;
-    bw_weight = 0;
-    run_consistency_checks = false;
-    std::signal(SIGABRT, SIG_DFL);
 
-    std::cout << "[ oracle ] " << systems << " systems (" << coverable_systems << " coverable), " << runs << " runs, "
-              << agreements << " agreements, " << disagreements.size() << " disagreements" << std::endl;
+    std::cout << "[ oracle ] " << scale.share(systems) << " of " << systems << " systems (scale " << scale.text()
+              << ", " << coverable_systems << " coverable), " << runs << " runs, " << agreements << " agreements, "
+              << disagreements.size() << " disagreements" << std::endl;
     std::cout << "[ oracle ] prunes " << exercised.prunes << ", local prunes " << exercised.local_prunes
               << ", non-minimal " << exercised.non_minimal << ", evictions " << exercised.evictions << ", shared "
               << exercised.shared_states << ", max work iterations " << exercised.max_work << std::endl;
@@ -167,9 +151,7 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
     EXPECT_GT(exercised.local_prunes, 0u);
     EXPECT_GT(exercised.evictions, 0u);
     EXPECT_GT(exercised.shared_states, 0u);
-    for (std::size_t i = 0; i < disagreements.size() && i < 20; ++i)
-        ADD_FAILURE() << disagreements[i];
-    EXPECT_TRUE(disagreements.empty());
+    disagreements.report();
 }
 
 // States reachable from the initial states with up to `threads` threads
@@ -201,15 +183,19 @@ std::vector<oracle::State> reachable(const oracle::Case& c, unsigned threads, un
 // the backward search then only drops the target's tree.
 TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
 {
+    const process_state_guard guard;
+    const bw_test::abort_names_run_t abort_names_run;
     bw_test::silence_all();
     run_consistency_checks = true;
-    std::signal(SIGABRT, report_abort);
 
+    const sweep::scale_t scale = sweep::scale();
     const std::uint32_t systems = 2000;
     unsigned runs = 0, agreements = 0;
     unsigned long handed_over = 0, pruned = 0;
-    std::vector<std::string> disagreements;
+    bw_test::disagreements_t disagreements;
     for (std::uint32_t seed = 0; seed < systems; ++seed) {
+        if (!scale.takes(seed))
+            continue;
         const oracle::Case c = seed % 2 ? oracle::generate_case(seed / 2) : larger_case(seed / 2);
         const bool coverable =
             oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
@@ -217,7 +203,7 @@ TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
         for (unsigned k : {1u, 2u}) {
             const config_t cfg{k, static_cast<pset_t::order_t>(seed % 3), static_cast<int>(seed % 2), seed % 4 == 1};
             const std::string what = describe(c, cfg) + " with hand-over";
-            std::strncpy(current_run, what.c_str(), sizeof current_run - 1);
+            abort_names_run.naming(what);
             bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
             lowerset_vec forward_store(k, static_cast<unsigned>(BState::S));
             for (const oracle::State& s : states) {
@@ -243,27 +229,17 @@ TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
             const bw_test::bw_result_t r = bw_test::run_backward(cfg.k, cfg.order);
             ++runs;
             pruned += ctr_prune_dequeues;
-            if (r.execution == exec_successful && r.safe == !coverable)
-                ++agreements;
-            else
-                disagreements.push_back(what + (coverable ? ": coverable" : ": not coverable") + ", backward says " +
-                                        (r.safe ? "safe" : "unsafe"));
+            agreements += disagreements.check(what, coverable, r);
         }
     }
     delete net.target;
-    net.target = nullptr;
-    defer = false;
-    bw_weight = 0;
-    run_consistency_checks = false;
-    std::signal(SIGABRT, SIG_DFL);
 
-    std::cout << "[ oracle ] " << systems << " systems, " << runs << " runs with " << handed_over
+    std::cout << "[ oracle ] " << scale.share(systems) << " of " << systems << " systems (scale " << scale.text()
+              << "), " << runs << " runs with " << handed_over
               << " projections handed over (" << pruned << " pruned a stored state), " << agreements << " agreements, "
               << disagreements.size() << " disagreements" << std::endl;
     EXPECT_GT(pruned, 0u) << "the hand-over never reached a stored state";
-    for (std::size_t i = 0; i < disagreements.size() && i < 20; ++i)
-        ADD_FAILURE() << disagreements[i];
-    EXPECT_TRUE(disagreements.empty());
+    disagreements.report();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "kestrel/keyprio.h"
 #include "kestrel/settings.h"
 #include "kestrel/trace.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +92,9 @@ protected:
         defer = false;
         bw_weight = 0;
     }
-    void TearDown() override
-    {
-        run_consistency_checks = false;
-        delete net.target;
-        net.target = nullptr;
-    }
+    void TearDown() override { delete net.target; }
+
+    const process_state_guard guard; // restored after TearDown
 };
 
 struct verdict_case_t {
@@ -234,7 +232,6 @@ TEST_F(BackwardSearch, StopsWhenTheForwardSearchFinishedFirst)
     EXPECT_EQ(witeration, 0u);
     EXPECT_NE(stats.str().find("bw finished first               : no\n"), std::string::npos);
     EXPECT_NE(log.str().find("bw not first\n"), std::string::npos);
-    reset_coordination();
 }
 
 // A system with a few dozen work iterations (from the checker's generator).
@@ -263,7 +260,6 @@ TEST_F(BackwardSearch, AReplayedTraceRepeatsTheOrderOfAnyRun)
     random_seed = 2;
     const bw_test::bw_result_t replayed = bw_test::run_backward(2, pset_t::random, trace);
     bout.rdbuf(old);
-    random_seed = 1;
     std::remove(trace_path(input).c_str());
 
     const std::vector<std::string> order = lines_starting(first.str(), "processing ");

@@ -11,6 +11,8 @@
 
 #include "generator.h"
 #include "oracle.h"
+#include "process_state_guard.h"
+#include "sweep_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -63,33 +65,29 @@ void load(const oracle::Case& c)
     net.check_target = true;
 }
 
-// Detaches the channels and standard streams for the lifetime of the object.
-struct quiet_t {
-    std::ostringstream sink;
-    std::streambuf *out, *err, *stats, *info;
-    quiet_t()
-        : out(std::cout.rdbuf(sink.rdbuf())), err(std::cerr.rdbuf(sink.rdbuf())), stats(statsout.rdbuf(nullptr)),
-          info(fwinfo.rdbuf(nullptr))
-    {
-    }
-    ~quiet_t()
-    {
-        std::cout.rdbuf(out);
-        std::cerr.rdbuf(err);
-        statsout.rdbuf(stats);
-        fwinfo.rdbuf(info);
-        statsout.clear();
-        fwinfo.clear();
-    }
-};
+// Detaches the channels and sends the standard streams to `sink` (the
+// test's guard attaches them again).
+void quiet(std::ostream& sink)
+{
+    std::cout.rdbuf(sink.rdbuf());
+    std::cerr.rdbuf(sink.rdbuf());
+    statsout.rdbuf(nullptr);
+    fwinfo.rdbuf(nullptr);
+}
 
 } // namespace
 
 TEST(ForwardOracle, AgreesWithTheCheckerOnGeneratedSystems)
 {
+    std::ostringstream sink; // outlives the guard that detaches it
+    const process_state_guard guard;
+    const sweep::scale_t scale = sweep::scale();
+    quiet(sink);
     const unsigned width_bound = 30;
     unsigned coverable = 0, safe = 0, inconclusive = 0;
     for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        if (!scale.takes(seed - 1))
+            continue;
         const oracle::Case c = oracle::generate_case(seed);
         const bool expected = oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
         load(c);
@@ -100,7 +98,6 @@ TEST(ForwardOracle, AgreesWithTheCheckerOnGeneratedSystems)
         const auto order = static_cast<unordered_priority_set<OState const*>::order_t>(seed % 3);
         fw_weight = static_cast<int>(seed / 3 % 2);
         {
-            quiet_t quiet;
             lowerset_vec store(2, static_cast<unsigned>(BState::S));
             do_fw_bfs(&net, 500, &store, &shared_cmb_deque, false, order);
         }
@@ -119,11 +116,9 @@ TEST(ForwardOracle, AgreesWithTheCheckerOnGeneratedSystems)
             ++safe;
         }
     }
-    max_fw_width = 0;
-    fw_weight = 0;
     EXPECT_TRUE(shared_cmb_deque.empty());
-    std::cout << "covers found " << coverable << ", explored safe " << safe << ", inconclusive (width bound "
-              << width_bound << ") " << inconclusive << std::endl;
+    std::clog << "scale " << scale.text() << ": covers found " << coverable << ", explored safe " << safe
+              << ", inconclusive (width bound " << width_bound << ") " << inconclusive << std::endl;
     EXPECT_GT(coverable, 0u);
     EXPECT_GT(safe, 0u);
 }

@@ -7,6 +7,7 @@
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,8 @@ protected:
         do_fw_bfs(&net, acc_bound, &store, &out, false, order);
         EXPECT_TRUE(out.empty()) << "nothing is published without publish";
     }
+
+    const process_state_guard guard;
 };
 
 TEST_F(ForwardSearch, StatisticsBlockOfASearchWithoutSuccessors)
@@ -224,7 +227,6 @@ TEST_F(ForwardSearch, BlockingByWidthHidesTheTargetAndLeavesTheSearchUndone)
     max_fw_width = 1;
     capture_t cap;
     run();
-    max_fw_width = 0;
     EXPECT_TRUE(fw_safe);
     EXPECT_TRUE(fw_state_blocked);
     EXPECT_FALSE(shared_fw_done);
@@ -267,7 +269,6 @@ TEST_F(ForwardSearch, IdleThresholdBlocksAfterAThousandIterationsAndIsAnnouncedO
         EXPECT_EQ(count(cap.info.str(), " blocked\n"), 1u);
         announced += cap.out.str();
     }
-    fw_threshold = 0;
     EXPECT_EQ(announced, "threshold reached\n");
 }
 
@@ -293,10 +294,6 @@ TEST_F(ForwardSearch, MemoryExhaustionEndsTheSearchWithMemout)
             std::exit(execution_state == exec_memout && lifted && f_its > 100 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "FATAL ERROR: forward exploration reached the memory limit\n");
-    for (std::ostream* channel : {&fwinfo, &statsout}) {
-        channel->rdbuf(std::cout.rdbuf());
-        channel->clear();
-    }
 }
 #endif
 

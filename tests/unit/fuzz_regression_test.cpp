@@ -2,6 +2,7 @@
 // points; each must now be a clean rejection.
 #include "kestrel/net.h"
 #include "kestrel/setup.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ std::string load_with_target(const std::string& target)
 // Boost's conversion turns "-1" into that index too.
 TEST(FuzzRegression, TargetWithAllBitsSharedIndexIsInvalid)
 {
+    const process_state_guard guard;
     const std::string targets[] = {"-1|,", "-1|0", "4294967295|0,1", fixtures + "target_shared_minus_one.txt"};
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
@@ -50,5 +52,4 @@ TEST(FuzzRegression, TargetWithAllBitsSharedIndexIsInvalid)
     }
     // The last shared state (added for the spawn transition) still is one.
     EXPECT_EQ(load_with_target("3|1"), "");
-    net.reset();
 }

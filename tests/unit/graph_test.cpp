@@ -4,6 +4,7 @@
 #include "kestrel/graph.h"
 #include "kestrel/net.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,9 @@ protected:
         dir = tmpl;
         net.filename = (dir / "a.tts").string();
     }
-    void TearDown() override
-    {
-        graph_type = none;
-        fs::remove_all(dir);
-        net.reset();
-    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    const process_state_guard guard; // restored after TearDown
 
     // The whole file, remembered for the Graphviz check.
     std::string read(const std::string& path)

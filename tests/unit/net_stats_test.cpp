@@ -2,6 +2,7 @@
 #include "core/types.h"
 #include "kestrel/net.h"
 #include "kestrel/net_stats.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -68,16 +69,17 @@ const std::vector<stats_case_t> stats_cases = {
 
 TEST(NetStats, TableOfNets)
 {
+    const process_state_guard guard;
     for (const stats_case_t& c : stats_cases) {
         SCOPED_TRACE(c.name);
         build(c.S, c.L, c.edges);
         EXPECT_EQ(figures(net.get_net_stats()), c.expected);
     }
-    net.reset();
 }
 
 TEST(NetStats, SummaryBlock)
 {
+    const process_state_guard guard; // also forgets the target on the stack
     build(1, 2, {{{0, 0}, {0, 1}, thread_transition}});
     net.filename = "one.tts";
     BState target("0|1,1", true);
@@ -107,6 +109,4 @@ TEST(NetStats, SummaryBlock)
     silence(silenced);
     print_problem_summary(silenced, net);
     EXPECT_EQ(silenced.str(), "");
-    net.target = nullptr;
-    net.reset();
 }

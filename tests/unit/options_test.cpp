@@ -3,6 +3,7 @@
 #include "kestrel/net.h"
 #include "kestrel/options.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,9 @@ protected:
         std::filesystem::remove(input);
         std::filesystem::remove(input + ".trace");
         delete net.target;
-        net.target = nullptr;
-        net.reset();
     }
     std::string input;
+    const process_state_guard guard; // restored after TearDown
 };
 
 } // namespace
@@ -106,8 +106,6 @@ TEST_F(Options, TextsMapToTheEngineSettings)
     ASSERT_EQ(as_dot.status, -1) << as_dot.out;
     EXPECT_EQ(graph_type, dot);
     EXPECT_EQ(kfw, 1);
-    max_fw_width = 0;
-    defer = false;
 }
 
 TEST_F(Options, TraceHeaderWrittenThenReadBack)
@@ -125,7 +123,6 @@ TEST_F(Options, TraceHeaderWrittenThenReadBack)
     ASSERT_EQ(r.status, -1) << r.out;
     ASSERT_EQ(r.settings.trace.size(), 2u);
     EXPECT_TRUE(r.settings.trace[1] == BState("0|0,2", false));
-    writetrace = readtrace = false;
 }
 
 TEST_F(Options, HelpAndVersionReadNoInput)

@@ -4,6 +4,7 @@
 #include "kestrel/net.h"
 #include "kestrel/post.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,7 @@ TEST(Post, SpawnsDrawThreadsFromThePool)
 
 TEST(Post, ProjectsEveryKeptSuccessorAndPublishesOnRequest)
 {
+    const process_state_guard guard;
     build_net(2, 3, {{0, 0, thread_transition, 1, 1}, {0, 0, thread_transition, 1, 2}});
     kfw = -1;
     for (bool publish : {false, true}) {
@@ -210,7 +212,6 @@ TEST(Post, ProjectsEveryKeptSuccessorAndPublishesOnRequest)
     mu_list out;
     successors(make_state(0, {0, 0}), store, out);
     EXPECT_EQ(store.size(), 3u);
-    kfw = -1;
 }
 
 TEST(Accel, TurnsGrownLocalsIntoOmega)

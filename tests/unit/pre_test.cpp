@@ -4,6 +4,7 @@
 // for the transitions that give nothing.
 #include "backward_net.h"
 #include "kestrel/pre.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ std::set<std::string> texts(const Breached_p_t& R)
 
 TEST(Pre, MinimalPredecessorsTable)
 {
+    const process_state_guard guard;
     for (const pre_case_t& c : cases) {
         SCOPED_TRACE(c.name);
         bw_test::load_net(c.tts, c.target);
@@ -79,11 +81,11 @@ TEST(Pre, MinimalPredecessorsTable)
         }
     }
     delete net.target;
-    net.target = nullptr;
 }
 
 TEST(Pre, WritesEachTransitionItLooksAt)
 {
+    const process_state_guard guard;
     bw_test::load_net("2 3\n0 2 ~> 1 0\n0 1 -> 1 0\n", "1|0");
     const BState x("1|0", false);
     std::ostringstream log;
@@ -93,19 +95,18 @@ TEST(Pre, WritesEachTransitionItLooksAt)
     preinf.rdbuf(old);
     EXPECT_EQ(log.str(), "(0 1)->(1 0)\n(0 2)~>(1 0)\n");
     delete net.target;
-    net.target = nullptr;
 }
 
 // The pass-through state of the table is not kept: its predecessor state
 // never reaches the caller, its own predecessors do.
 TEST(Pre, PassThroughStatesAreNeitherKeptNorReturned)
 {
+    const process_state_guard guard;
     bw_test::load_net("3 2\n0 0 -> 1 1\n1 1 -> 2 0\n", "2|0");
     EXPECT_FALSE(net.kept(1));
     EXPECT_TRUE(net.kept(0));
     EXPECT_TRUE(net.kept(2));
     delete net.target;
-    net.target = nullptr;
 }
 
 oracle::State to_oracle(BState const& b, unsigned L)
@@ -123,6 +124,7 @@ oracle::State to_oracle(BState const& b, unsigned L)
 // above the state itself (such a predecessor adds nothing and Pre drops it).
 TEST(Pre, AgreesWithOneStepPredecessorsOfTheChecker)
 {
+    const process_state_guard guard;
     const unsigned S = 2, L = 3;
     for (unsigned kind = 0; kind < 2; ++kind)
         for (unsigned s1 = 0; s1 < S; ++s1)
@@ -159,7 +161,6 @@ TEST(Pre, AgreesWithOneStepPredecessorsOfTheChecker)
                             }
                     }
     delete net.target;
-    net.target = nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/priority_set.h"
 #include "kestrel/keyprio.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -204,12 +205,10 @@ TEST(KeyPrio, WeightSelectsWidthDepthOrZero)
         int weight;
         std::uint64_t fw, bw;
     } cases[] = {{0, 4, 2}, {1, 9, 5}, {2, 0, 0}, {-1, 0, 0}};
-    const int saved_fw = fw_weight, saved_bw = bw_weight;
+    const process_state_guard guard;
     for (const auto& c : cases) {
         fw_weight = bw_weight = c.weight;
         EXPECT_EQ(keyprio_pair(&o), std::make_pair(static_cast<OState const*>(&o), c.fw)) << c.weight;
         EXPECT_EQ(keyprio_pair(&s), std::make_pair(static_cast<BState const*>(&s), c.bw)) << c.weight;
     }
-    fw_weight = saved_fw;
-    bw_weight = saved_bw;
 }

@@ -7,6 +7,7 @@
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
 
 #include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ TEST(ProgressTable, UnwritableTargetIsAnError)
 
 TEST(ProgressTable, RowsFollowTheCountersUntilAnEngineIsDone)
 {
+    const process_state_guard guard;
     reset_coordination();
     const std::string path = table_path("progress_rows.csv");
     ctr_bw_curdepth = 123456; // wider than its column
@@ -108,11 +110,6 @@ TEST(ProgressTable, RowsFollowTheCountersUntilAnEngineIsDone)
     EXPECT_EQ(f[18], "     42");
     EXPECT_EQ(lines[1].substr(0, 13), "123456,    0,");
     EXPECT_GT(std::stoul(f[22]), 0u) << "process size in MiB";
-    ctr_bw_curdepth = 0;
-    witeration = 0;
-    msz = 0;
-    nsz = 0;
-    reset_coordination();
 }
 
 TEST(ProgressTable, EndsWhenInterruptedDuringItsSleep)
@@ -130,6 +127,7 @@ TEST(ProgressTable, EndsWhenInterruptedDuringItsSleep)
 // thread sanitizer build checks that this is race free.
 TEST(ProgressTable, RunsNextToTheForwardSearch)
 {
+    const process_state_guard guard;
     net.reset();
     BState::S = OState::S = 3;
     BState::L = OState::L = 3;
@@ -163,8 +161,6 @@ TEST(ProgressTable, RunsNextToTheForwardSearch)
     EXPECT_TRUE(shared_fw_done);
     EXPECT_TRUE(fw_safe);
     EXPECT_GE(lines_of(path).size(), 2u);
-    shared_cmb_deque.take_all();
-    reset_coordination();
 }
 
 TEST(HashStats, EmptyBucketsOnly)

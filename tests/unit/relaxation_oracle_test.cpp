@@ -13,7 +13,10 @@
 #include "kestrel/relax_evidence.h"
 #include "kestrel/relax_use.h"
 #include "kestrel/settings.h"
+#include "process_state_guard.h"
 #include "relax/relaxation.h"
+#include "sweep_scale.h"
+#include "verdict_report.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +148,15 @@ witness_t as_witness(const oracle::Case& c, const relax_net_t& net, const relax_
 
 TEST(RelaxationOracle, RulesOutOnlyUncoverableTargetsWithCheckedCertificates)
 {
+    const sweep::scale_t scale = sweep::scale();
     const std::uint32_t systems = 6000;
     unsigned uncoverable = 0, by_equation = 0, by_refinement = 0, tampered = 0, tampered_accepted = 0;
-    std::mt19937 rng(17);
     for (std::uint32_t seed = 0; seed < systems; ++seed) {
+        if (!scale.takes(seed))
+            continue;
+        // Each system tampers with its own draws, so that a slice tampers
+        // as the full sweep does.
+        std::mt19937 rng(17 + seed);
         const oracle::Case c = case_for(seed);
         const bool coverable =
             oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
@@ -176,7 +184,8 @@ TEST(RelaxationOracle, RulesOutOnlyUncoverableTargetsWithCheckedCertificates)
             ASSERT_EQ(relax_says, checker_says) << "tampered certificate " << i << ": " << describe(c);
         }
     }
-    std::cout << "[ relax ] " << systems << " systems, " << uncoverable << " uncoverable; ruled out by the marking "
+    std::cout << "[ relax ] " << scale.share(systems) << " of " << systems << " systems (scale " << scale.text()
+              << "), " << uncoverable << " uncoverable; ruled out by the marking "
               << "equation " << by_equation << ", by the refinement only " << by_refinement << "; " << tampered
               << " tampered certificates, " << tampered_accepted << " still valid" << std::endl;
     EXPECT_GT(by_equation, 0u);
@@ -186,20 +195,26 @@ TEST(RelaxationOracle, RulesOutOnlyUncoverableTargetsWithCheckedCertificates)
 
 TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
 {
+    const process_state_guard guard;
+    const bw_test::abort_names_run_t abort_names_run;
     bw_test::silence_all();
     run_consistency_checks = true;
-    const relax_mode_t saved_mode = relax_mode;
     relax_mode = relax_prune;
+    const sweep::scale_t scale = sweep::scale();
     const std::uint32_t systems = 3000;
     unsigned runs = 0;
     std::uint64_t pruned = 0, pruned_in_coverable = 0;
-    std::vector<std::string> disagreements;
+    bw_test::disagreements_t disagreements;
     for (std::uint32_t seed = 0; seed < systems; ++seed) {
+        if (!scale.takes(seed))
+            continue;
         const oracle::Case c = case_for(seed);
         const bool coverable =
             oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
         for (auto order : {pset_t::small_first, pset_t::large_first, pset_t::random}) {
             for (unsigned k : {2u, 0u}) {
+                const std::string what = describe(c) + " order " + std::to_string(order) + " k " + std::to_string(k);
+                abort_names_run.naming(what);
                 bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
                 reset_relaxation();
                 // Builds the relaxation; the search runs whatever it says
@@ -211,24 +226,17 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
                 pruned += relax_pruned_predecessors();
                 if (coverable)
                     pruned_in_coverable += relax_pruned_predecessors();
-                if (r.execution != exec_successful || r.safe == coverable)
-                    disagreements.push_back(describe(c) + " order " + std::to_string(order) + " k " +
-                                            std::to_string(k) + (coverable ? ": coverable" : ": not coverable"));
+                disagreements.check(what, coverable, r);
             }
         }
     }
-    reset_relaxation();
     delete net.target;
-    net.target = nullptr;
-    run_consistency_checks = false;
-    relax_mode = saved_mode;
-    std::cout << "[ relax ] " << runs << " pruned backward runs, " << pruned << " predecessors pruned ("
+    std::cout << "[ relax ] " << runs << " pruned backward runs on " << scale.share(systems) << " of " << systems
+              << " systems (scale " << scale.text() << "), " << pruned << " predecessors pruned ("
               << pruned_in_coverable << " in systems whose target is coverable)" << std::endl;
     EXPECT_GT(pruned, 0u);
     EXPECT_GT(pruned_in_coverable, 0u);
-    for (std::size_t i = 0; i < disagreements.size() && i < 10; ++i)
-        ADD_FAILURE() << disagreements[i];
-    EXPECT_TRUE(disagreements.empty());
+    disagreements.report(10);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // initial state built from the options.
 #include "kestrel/net.h"
 #include "kestrel/setup.h"
+#include "process_state_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ const std::vector<setup_case_t> setup_cases = {
 
 TEST(Setup, TableOfProblems)
 {
+    const process_state_guard guard;
     for (const setup_case_t& c : setup_cases) {
         SCOPED_TRACE(c.name);
         net.reset();
@@ -131,5 +133,4 @@ TEST(Setup, TableOfProblems)
         for (const std::string& f : files)
             std::filesystem::remove(f);
     }
-    net.reset();
 }
