@@ -17,7 +17,7 @@
 #                       empty: only the plain build)
 #   JOBS                parallel build and test jobs (default 2)
 #   KESTREL_SWEEP_SCALE the plain pass's share of each sweep (default "1":
-#                       all; "1/N" or "1/N:R": every N-th case, from case R)
+#                       all; "1/N" or "1/N:R": one case in N, slice 0 or R)
 #   SANITIZER_SWEEP_SCALE  the sanitizer passes' share (default "1/8:R" with
 #                       R the day of the year modulo 8)
 set -euo pipefail

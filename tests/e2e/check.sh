@@ -15,9 +15,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The slice of a loop over many models that this run takes:
-# KESTREL_SWEEP_SCALE is unset, empty or "1" (every model), "1/N" (every
-# N-th, from the first) or "1/N:R" (every N-th, from model R), as for the
-# generated sweeps of the unit tests (tests/unit/sweep_scale.h).
+# KESTREL_SWEEP_SCALE is unset, empty or "1" (every model), "1/N" or "1/N:R"
+# (one model in N: slice 0 or R of N, by the same hash of the model's index
+# as the generated sweeps of the unit tests, tests/unit/sweep_scale.h).
 sweep_scale=${KESTREL_SWEEP_SCALE:-1}
 sweep_divisor=1
 sweep_offset=0
@@ -33,7 +33,7 @@ if [ "$sweep_divisor" -lt 1 ] || [ "$sweep_offset" -ge "$sweep_divisor" ]; then
 fi
 
 sweep_takes() { # INDEX : whether the model with this index (from 0) is in the slice
-  [ $(($1 % sweep_divisor)) = "$sweep_offset" ]
+  [ $(((($1 * 2654435761) % 4294967296 >> 16) % sweep_divisor)) = "$sweep_offset" ]
 }
 
 run() { # NAME ARGS... : run kestrel with ARGS, keep output, errors and status

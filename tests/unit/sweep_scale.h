@@ -3,13 +3,16 @@
 // comparison (and by the end-to-end scripts, tests/e2e/check.sh).
 //
 //   unset, "" or "1"   every case (the default)
-//   "1/N"              every N-th case, starting with the first
-//   "1/N:R"            every N-th case, starting with case R (0 <= R < N)
+//   "1/N"              one case in N: slice 0 of N
+//   "1/N:R"            one case in N: slice R of N (0 <= R < N)
 //
-// A slice keeps the sweep's own seeds, so a case that fails in a slice fails
-// the same way in the full sweep. Invariant: `divisor >= 1` and
-// `offset < divisor`; a malformed value is a test failure, not a silent full
-// run, so that a typo cannot pass for a slice.
+// A case's slice is a fixed hash of its index, not the index modulo N: the
+// sweeps alternate their generators and settings with the seed (seed % 2,
+// seed % 3, ...), and a slice by residue would meet only some of them. The
+// slices of one N share out every case exactly once. A slice keeps the
+// sweep's own seeds, so a case that fails in a slice fails the same way in
+// the full sweep. Invariant: `divisor >= 1` and `offset < divisor`; a
+// malformed value is a test failure, not a silent full run.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +26,24 @@ struct scale_t {
     std::uint64_t divisor = 1;
     std::uint64_t offset = 0;
 
-    // Whether the case with this index (counted from 0 in the sweep's own
-    // order) belongs to the slice.
-    bool takes(std::uint64_t index) const { return index % divisor == offset; }
+    // The slice of the case with this index (counted from 0 in the sweep's
+    // own order): bits 16 and up of a multiplicative hash, modulo N.
+    std::uint64_t slice_of(std::uint64_t index) const
+    {
+        const std::uint32_t hash = static_cast<std::uint32_t>(index * 2654435761u);
+        return (hash >> 16) % divisor;
+    }
 
-    // How many of `total` consecutive cases, counted from index 0, the slice takes.
+    // Whether the case with this index belongs to the slice.
+    bool takes(std::uint64_t index) const { return slice_of(index) == offset; }
+
+    // How many of the cases with index 0 to `total` - 1 the slice takes.
     std::uint64_t share(std::uint64_t total) const
     {
-        return total > offset ? (total - offset + divisor - 1) / divisor : 0;
+        std::uint64_t n = 0;
+        for (std::uint64_t i = 0; i < total; ++i)
+            n += takes(i);
+        return n;
     }
 
     bool full() const { return divisor == 1; }

@@ -1,11 +1,13 @@
-// The sweep scale: the values it accepts, the ones it refuses, and that the
-// slices of one divisor share out every case exactly once.
+// The sweep scale: the values it accepts, the ones it refuses, that the
+// slices of one divisor share out every case exactly once, and that a slice
+// is not tied to the residues the sweeps alternate by.
 #include "sweep_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,25 @@ TEST(SweepScale, SlicesOfOneDivisorTakeEveryCaseOnce)
     const sweep::scale_t full = sweep::parse_scale("1");
     EXPECT_TRUE(full.takes(0) && full.takes(12345));
     EXPECT_EQ(full.share(150), 150u);
+}
+
+// The sweeps pick their generator by seed % 2 and their settings by seed % 3
+// and seed % 4: every slice of 1/8 and 1/16 must meet every residue, in about
+// equal numbers, within the first 2000 cases.
+TEST(SweepScale, EverySliceMeetsEveryResidue)
+{
+    for (std::uint64_t n : {8u, 16u})
+        for (std::uint64_t r = 0; r < n; ++r) {
+            const sweep::scale_t s = sweep::parse_scale("1/" + std::to_string(n) + ":" + std::to_string(r));
+            for (std::uint64_t m : {2u, 3u, 4u}) {
+                std::vector<std::uint64_t> seen(m, 0);
+                for (std::uint64_t i = 0; i < 2000; ++i)
+                    if (s.takes(i))
+                        ++seen[i % m];
+                for (std::uint64_t k = 0; k < m; ++k)
+                    EXPECT_GT(seen[k] * m * n * 2, 2000u) << s.text() << ": residue " << k << " of " << m;
+            }
+        }
 }
 
 } // namespace
