@@ -1,5 +1,6 @@
 #include "kestrel/prune.h"
 
+#include "kestrel/exit_status.h"
 #include "core/types.h"
 #include "kestrel/coordination.h"
 #include "kestrel/counters.h"
@@ -43,7 +44,7 @@ void complement_update(bstate_t s, bw_stores_t& st)
             if (e->us) {
                 std::cerr << "internal error: the blocked state " << *e << " is already a root with an upper set"
                           << std::endl;
-                std::exit(99);
+                std::exit(exit_internal_error);
             }
             e->us = new vec_antichain_t(false);
             local_capture(e);

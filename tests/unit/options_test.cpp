@@ -63,9 +63,10 @@ TEST_F(Options, DefaultsAreTheValuesUsed)
 {
     const run_t r = run_setup({input, "-a", "1|1"});
     ASSERT_EQ(r.status, -1) << r.out;
-    EXPECT_EQ(r.settings.mode, "C");
-    EXPECT_EQ(r.settings.fw_order, 0);
-    EXPECT_EQ(r.settings.bw_order, 0);
+    EXPECT_EQ(r.settings.mode, run_mode_t::concurrent);
+    EXPECT_EQ(r.settings.fw_order, work_order_t::small_first);
+    EXPECT_EQ(r.settings.bw_order, work_order_t::small_first);
+    EXPECT_FALSE(r.settings.fw_sat_bound.has_value());
     EXPECT_EQ(r.settings.k, 2u);
     EXPECT_EQ(kfw, 2);
     EXPECT_EQ(r.settings.acc_bound, 500u);
@@ -86,9 +87,9 @@ TEST_F(Options, TextsMapToTheEngineSettings)
                                "D", "--bw-weight", "D", "--graph-type", "tikz", "-k", "3", "--acc-bound", "7",
                                "--progress", "250", "--max_fw_width", "4", "--defer", "-s", "1", "-l", "2", "-i"});
     ASSERT_EQ(r.status, -1) << r.out;
-    EXPECT_EQ(r.settings.mode, "FB");
-    EXPECT_EQ(r.settings.fw_order, 1);
-    EXPECT_EQ(r.settings.bw_order, 2);
+    EXPECT_EQ(r.settings.mode, run_mode_t::forward_then_backward);
+    EXPECT_EQ(r.settings.fw_order, work_order_t::large_first);
+    EXPECT_EQ(r.settings.bw_order, work_order_t::random);
     EXPECT_EQ(fw_weight, 1);
     EXPECT_EQ(bw_weight, 1);
     EXPECT_EQ(graph_type, tikz);
