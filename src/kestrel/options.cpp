@@ -73,9 +73,10 @@ struct option_groups_t {
     po::options_description all{80, 40};
 };
 
-// Declares every option once, bound to the setting it gives or to the text
+// Declares the options of the run as a whole: output, limits, the problem
+// and its initial state. Each is bound to the setting it gives or to the text
 // that `validate_settings` maps to it.
-void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
+void declare_run_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
 {
     g.general.add_options()
         ("help,h", po::bool_switch(&cli.help), "produce help message and exit")
@@ -111,6 +112,11 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("i-shared,s", po::value<unsigned>(&s.problem.i_shared)->default_value(0), "initial shared state")
         ("i-local,l", po::value<unsigned>(&s.problem.i_local)->default_value(0), "initial local state")
         ("i-single,i", po::bool_switch(&s.problem.i_single), "do not parametrize the local initial state");
+}
+
+// Declares the options of the searches: mode, relaxation, forward and backward.
+void declare_search_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
+{
     g.mode.add_options()
         ("mode,d", po::value<std::string>(&cli.mode)->default_value("C"), mode_help)
         ("relax", po::value<std::string>(&cli.relax)->default_value("prune"),
@@ -137,17 +143,24 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("bw-weight", po::value<std::string>(&cli.bw_weight)->default_value("W"), weight_help("backward").c_str())
         ("write-trace", po::bool_switch(&s.write_trace), "write exploration sequence to file (extension .trace)")
         ("read-trace", po::bool_switch(&s.read_trace), "read exploration sequence from file (extension .trace)");
+}
+
+// Declares every option once, in the groups the help text shows.
+void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
+{
+    declare_run_options(g, cli, s);
+    declare_search_options(g, cli, s);
     g.all.add(g.general).add(g.problem).add(g.initial).add(g.mode).add(g.forward).add(g.backward);
 }
 
 work_order_t order_value(const std::string& text)
 {
     if (text == "S")
-        return work_order_t::small_first;
+        return order_small_first;
     if (text == "L")
-        return work_order_t::large_first;
+        return order_large_first;
     if (text == "R")
-        return work_order_t::random;
+        return order_random;
     throw std::logic_error("invalid order argument");
 }
 
@@ -231,6 +244,21 @@ void note_request(const run_settings_t& s)
     run_report.i_single = s.problem.i_single;
 }
 
+// Checks the output files before the search and starts the limits.
+void prepare_outputs_and_limits(const run_settings_t& s)
+{
+    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
+        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
+    if (!s.json_file.empty())
+        prepare_json_file(s.json_file, s.problem.input_file);
+    if (!s.witness_file.empty())
+        check_output_file(s.witness_file, s.problem.input_file, "witness");
+    if (s.time_limit != 0)
+        set_cpu_limit(s.time_limit);
+    if (s.mem_limit != 0)
+        set_mem_limit(s.mem_limit);
+}
+
 // The set-up steps; throws on any input error.
 int run_setup(int argc, char** argv, run_settings_t& s)
 {
@@ -262,16 +290,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     }
     if (!s.stats)
         silence(statsout);
-    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
-        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
-    if (!s.json_file.empty())
-        prepare_json_file(s.json_file, s.problem.input_file);
-    if (!s.witness_file.empty())
-        check_output_file(s.witness_file, s.problem.input_file, "witness");
-    if (s.time_limit != 0)
-        set_cpu_limit(s.time_limit);
-    if (s.mem_limit != 0)
-        set_mem_limit(s.mem_limit);
+    prepare_outputs_and_limits(s);
     if (!s.print_tts.empty() && !is_spec_input(s.problem))
         throw std::logic_error("--print-tts needs a .spec input");
     try {
