@@ -27,8 +27,8 @@
 struct run_settings_t {
     problem_options_t problem;
     run_mode_t mode = run_mode_t::concurrent;
-    work_order_t fw_order = work_order_t::small_first; // forward work-set order
-    work_order_t bw_order = work_order_t::small_first; // backward work-set order
+    work_order_t fw_order = order_small_first; // forward work-set order
+    work_order_t bw_order = order_small_first; // backward work-set order
     int fw_weight = 0;        // forward work-set weight: 0 width ("W"), 1 depth ("D")
     int bw_weight = 0;        // backward work-set weight, same values
     unsigned k = 2;           // sat-bound: backward saturation bound, bound of the k-cover

@@ -150,8 +150,6 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
                                         (r.safe ? "safe" : "unsafe"));
         }
     }
-    delete net.target;
-    net.target = nullptr;
     defer = false;
     bw_weight = 0;
     run_consistency_checks = false;
@@ -250,8 +248,6 @@ TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
                                         (r.safe ? "safe" : "unsafe"));
         }
     }
-    delete net.target;
-    net.target = nullptr;
     defer = false;
     bw_weight = 0;
     run_consistency_checks = false;

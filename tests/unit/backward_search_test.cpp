@@ -94,8 +94,6 @@ protected:
     void TearDown() override
     {
         run_consistency_checks = false;
-        delete net.target;
-        net.target = nullptr;
     }
 };
 

@@ -80,8 +80,7 @@ TEST(NetStats, SummaryBlock)
 {
     build(1, 2, {{{0, 0}, {0, 1}, thread_transition}});
     net.filename = "one.tts";
-    BState target("0|1,1", true);
-    net.target = &target;
+    net.target = std::make_unique<BState>("0|1,1", true);
     std::ostringstream os;
     print_problem_summary(os, net);
     EXPECT_EQ(os.str(), "---------------------------------\n"
@@ -107,6 +106,5 @@ TEST(NetStats, SummaryBlock)
     silence(silenced);
     print_problem_summary(silenced, net);
     EXPECT_EQ(silenced.str(), "");
-    net.target = nullptr;
     net.reset();
 }

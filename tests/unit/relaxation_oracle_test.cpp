@@ -218,8 +218,6 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
         }
     }
     reset_relaxation();
-    delete net.target;
-    net.target = nullptr;
     run_consistency_checks = false;
     relax_mode = saved_mode;
     std::cout << "[ relax ] " << runs << " pruned backward runs, " << pruned << " predecessors pruned ("
