@@ -76,7 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::fail(std::string("a non-logic error escaped: ") + e.what());
     }
     check_loaded();
-    delete net.target;
-    net.target = nullptr;
     return 0;
 }

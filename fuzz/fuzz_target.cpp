@@ -48,7 +48,7 @@ std::unique_ptr<BState> parsed(const std::string& text)
 void check_problem(const problem_options_t& o, const BState* expected)
 {
     using fuzz::require;
-    const BState* t = net.target;
+    const BState* t = net.target.get();
     require(t != nullptr && t->type == BState::def && t->consistent(BState::basic), "accepted an unusable target");
     require(t->nb != nullptr && t->bl != nullptr, "the target has no search bookkeeping");
     // The engines index per-state tables with the target: it must lie in
@@ -109,10 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         load_problem(o);
     } catch (const std::logic_error&) {
-        // The net keeps a target it took even when a later check fails
-        // (the program ends then); free it before the next run.
-        delete net.target;
-        net.target = nullptr;
         if (from_file)
             std::remove(o.target.c_str());
         return 0; // a clean rejection
@@ -122,7 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (from_file)
         std::remove(o.target.c_str());
     check_problem(o, expected.get());
-    delete net.target;
-    net.target = nullptr;
     return 0;
 }

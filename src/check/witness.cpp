@@ -247,6 +247,67 @@ void write_witness(std::ostream& out, const witness_t& w)
     out << "end\n";
 }
 
+namespace {
+
+// The steps of a counterexample run up to its "end" line.
+void read_run(witness_lines& lines, witness_t& w)
+{
+    w.threads = lines.number(lines.expect("threads", 1)[1]);
+    w.start = lines.state(lines.expect("state", 1)[1]);
+    for (;;) {
+        if (!lines.next())
+            lines.fail("missing \"end\" line (the witness ends early)");
+        const auto& words = lines.words();
+        if (words[0] == "end" && words.size() == 1)
+            return;
+        if (words[0] != "step" || words.size() != 7)
+            lines.fail("expected \"step <line> <s> <l> <sep> <s'> <l'>\" or \"end\"");
+        witness_step_t step;
+        step.line = lines.number(words[1]);
+        step.transition = words[2] + " " + words[3] + " " + words[4] + " " + words[5] + " " + words[6];
+        step.state = lines.state(lines.expect("state", 1)[1]);
+        w.steps.push_back(std::move(step));
+    }
+}
+
+// A state of an invariant, with its unbounded locals.
+omega_state_t read_omega_state(witness_lines& lines)
+{
+    if (!lines.next() || lines.words()[0] != "state" ||
+        (lines.words().size() != 2 && (lines.words().size() != 4 || lines.words()[2] != "omega")))
+        lines.fail("expected \"state <state> [omega <l1,l2,...>]\"");
+    omega_state_t s{lines.state(lines.words()[1]), {}};
+    if (lines.words().size() == 4) {
+        const global_state_t omega = lines.state("0|" + lines.words()[3]);
+        s.unbounded = omega.locals;
+        if (std::adjacent_find(s.unbounded.begin(), s.unbounded.end()) != s.unbounded.end())
+            lines.fail("an omega local is listed twice");
+    }
+    return s;
+}
+
+// A certificate (basis, invariant or relaxation stages) up to its "end" line.
+void read_certificate(witness_lines& lines, witness_t& w)
+{
+    if (!lines.next() || lines.words().size() != 2 ||
+        (lines.words()[0] != "basis" && lines.words()[0] != "invariant" && lines.words()[0] != "relaxation"))
+        lines.fail("expected \"basis <n>\", \"invariant <n>\" or \"relaxation <n>\"");
+    const std::string kind = lines.words()[0];
+    const unsigned n = lines.number(lines.words()[1]);
+    w.has_relaxation = kind == "relaxation";
+    w.has_invariant = kind == "invariant";
+    for (unsigned i = 0; i < n; ++i)
+        if (w.has_relaxation)
+            w.relaxation.push_back(read_relax_stage(lines));
+        else if (w.has_invariant)
+            w.invariant.push_back(read_omega_state(lines));
+        else
+            w.basis.push_back(lines.state(lines.expect("state", 1)[1]));
+    lines.expect("end", 0);
+}
+
+} // namespace
+
 witness_t read_witness(std::istream& in)
 {
     witness_lines lines(in);
@@ -264,57 +325,10 @@ witness_t read_witness(std::istream& in)
     const std::string verdict = lines.expect("verdict", 1)[1];
     if (verdict == "unsafe") {
         w.verdict = witness_verdict_t::unsafe;
-        w.threads = lines.number(lines.expect("threads", 1)[1]);
-        w.start = lines.state(lines.expect("state", 1)[1]);
-        for (;;) {
-            if (!lines.next())
-                lines.fail("missing \"end\" line (the witness ends early)");
-            const auto& words = lines.words();
-            if (words[0] == "end" && words.size() == 1)
-                break;
-            if (words[0] != "step" || words.size() != 7)
-                lines.fail("expected \"step <line> <s> <l> <sep> <s'> <l'>\" or \"end\"");
-            witness_step_t step;
-            step.line = lines.number(words[1]);
-            step.transition = words[2] + " " + words[3] + " " + words[4] + " " + words[5] + " " + words[6];
-            step.state = lines.state(lines.expect("state", 1)[1]);
-            w.steps.push_back(std::move(step));
-        }
+        read_run(lines, w);
     } else if (verdict == "safe") {
         w.verdict = witness_verdict_t::safe;
-        if (!lines.next() || lines.words().size() != 2 ||
-            (lines.words()[0] != "basis" && lines.words()[0] != "invariant" && lines.words()[0] != "relaxation"))
-            lines.fail("expected \"basis <n>\", \"invariant <n>\" or \"relaxation <n>\"");
-        if (lines.words()[0] == "relaxation") {
-            w.has_relaxation = true;
-            const unsigned n = lines.number(lines.words()[1]);
-            for (unsigned i = 0; i < n; ++i)
-                w.relaxation.push_back(read_relax_stage(lines));
-            lines.expect("end", 0);
-            if (lines.next())
-                lines.fail("text after \"end\"");
-            return w;
-        }
-        w.has_invariant = lines.words()[0] == "invariant";
-        const unsigned n = lines.number(lines.words()[1]);
-        for (unsigned i = 0; i < n; ++i) {
-            if (!w.has_invariant) {
-                w.basis.push_back(lines.state(lines.expect("state", 1)[1]));
-                continue;
-            }
-            if (!lines.next() || lines.words()[0] != "state" ||
-                (lines.words().size() != 2 && (lines.words().size() != 4 || lines.words()[2] != "omega")))
-                lines.fail("expected \"state <state> [omega <l1,l2,...>]\"");
-            omega_state_t s{lines.state(lines.words()[1]), {}};
-            if (lines.words().size() == 4) {
-                const global_state_t omega = lines.state("0|" + lines.words()[3]);
-                s.unbounded = omega.locals;
-                if (std::adjacent_find(s.unbounded.begin(), s.unbounded.end()) != s.unbounded.end())
-                    lines.fail("an omega local is listed twice");
-            }
-            w.invariant.push_back(std::move(s));
-        }
-        lines.expect("end", 0);
+        read_certificate(lines, w);
     } else {
         lines.fail("the verdict is \"unsafe\" or \"safe\"");
     }

@@ -23,10 +23,17 @@
 #include <utility>
 #include <vector>
 
+// The order in which a work set yields its elements: one type for every
+// work set, so that a setting reaches both searches unchanged.
+enum work_order_t : std::uint32_t { order_small_first = 0, order_large_first = 1, order_random = 2 };
+
 template <class T> class unordered_priority_set
 {
 public:
-    enum order_t : std::uint32_t { small_first = 0, large_first = 1, random = 2 };
+    typedef work_order_t order_t;
+    static constexpr order_t small_first = order_small_first;
+    static constexpr order_t large_first = order_large_first;
+    static constexpr order_t random = order_random;
 
     typedef std::set<T, by_creation> class_t; // in creation order
     static constexpr std::uint64_t default_seed = 1;

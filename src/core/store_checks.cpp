@@ -174,15 +174,23 @@ std::string check_vec_antichain(const vec_antichain_t& v, store_policy_t policy)
     return "";
 }
 
-std::string check_complement_set(const complement_set& cs)
+namespace {
+
+typedef std::map<locals_t, cmb_node const*> node_index_t;
+
+// The three parts of a complement set, indexed by their multisets.
+struct complement_parts_t {
+    node_index_t frontier, candidates, covered;
+};
+
+// Indexes the parts; a message when a node is malformed or in two places.
+std::string index_complement_parts(const complement_set& cs, complement_parts_t& parts)
 {
-    typedef std::map<locals_t, cmb_node const*> index_t;
-    index_t frontier, candidates, covered;
-    const std::pair<const cmb_node_set_t*, index_t*> parts[] = {
-        {&cs.frontier, &frontier}, {&cs.candidates, &candidates}, {&cs.covered, &covered}};
+    const std::pair<const cmb_node_set_t*, node_index_t*> sources[] = {
+        {&cs.frontier, &parts.frontier}, {&cs.candidates, &parts.candidates}, {&cs.covered, &parts.covered}};
     const char* names[] = {"frontier", "candidates", "covered"};
     for (int part = 0; part < 3; ++part)
-        for (cmb_node const* n : *parts[part].first) {
+        for (cmb_node const* n : *sources[part].first) {
             const locals_t& v = n->locals;
             const std::string where = std::string(names[part]) + " node " + text(v);
             if (v.empty() || v.size() > cs.k)
@@ -191,73 +199,93 @@ std::string check_complement_set(const complement_set& cs)
                 return where + " is not an ascending multiset over the locals";
             if (!n->waiting || !n->pending_count)
                 return where + " has no links";
-            if (frontier.count(v) || candidates.count(v) || covered.count(v))
+            if (parts.frontier.count(v) || parts.candidates.count(v) || parts.covered.count(v))
                 return where + " occurs in more than one place";
-            (*parts[part].second)[v] = n;
+            (*sources[part].second)[v] = n;
         }
-
-    for (const auto& [v, n] : covered)
+    for (const auto& [v, n] : parts.covered)
         for (const locals_t& c : children(v))
-            if (!c.empty() && !covered.count(c))
+            if (!c.empty() && !parts.covered.count(c))
                 return "covered node " + text(v) + " has the uncovered sub-multiset " + text(c);
+    return "";
+}
 
-    // The minimal uncovered multisets are the uncovered singletons and the
-    // uncovered parents of covered nodes whose sub-multisets are all covered;
-    // the other uncovered parents of covered nodes are the candidates.
+// The minimal uncovered multisets are the uncovered singletons and the
+// uncovered parents of covered nodes whose sub-multisets are all covered;
+// the other uncovered parents of covered nodes are the candidates.
+std::string check_frontier_and_candidates(const complement_set& cs, const complement_parts_t& parts)
+{
     std::set<locals_t> want_frontier, want_candidates;
     if (cs.k != 0)
         for (unsigned l = 0; l < cs.L; ++l)
-            if (!covered.count({l}))
+            if (!parts.covered.count({l}))
                 want_frontier.insert({l});
-    for (const auto& [v, n] : covered) {
+    for (const auto& [v, n] : parts.covered) {
         if (v.size() >= cs.k)
             continue;
         for (unsigned l = 0; l < cs.L; ++l) {
             const locals_t p = plus(v, l);
-            if (covered.count(p))
+            if (parts.covered.count(p))
                 continue;
             bool all_covered = true;
             for (const locals_t& c : children(p))
-                all_covered = all_covered && covered.count(c) != 0;
+                all_covered = all_covered && parts.covered.count(c) != 0;
             (all_covered ? want_frontier : want_candidates).insert(p);
         }
     }
-    for (const auto& [v, n] : frontier)
+    for (const auto& [v, n] : parts.frontier)
         if (!want_frontier.count(v))
             return "frontier node " + text(v) + " is not a minimal uncovered multiset";
     for (const locals_t& v : want_frontier)
-        if (!frontier.count(v))
+        if (!parts.frontier.count(v))
             return "minimal uncovered multiset " + text(v) + " is missing from the frontier";
-    for (const auto& [v, n] : candidates)
+    for (const auto& [v, n] : parts.candidates)
         if (!want_candidates.count(v))
             return "candidate " + text(v) + " should not be a candidate";
     for (const locals_t& v : want_candidates)
-        if (!candidates.count(v))
+        if (!parts.candidates.count(v))
             return "multiset " + text(v) + " is missing from the candidates";
+    return "";
+}
 
-    // Counters and waiting lists of the uncovered nodes.
+// Counters and waiting lists of the uncovered nodes.
+std::string check_waiting_counts(const complement_parts_t& parts)
+{
     std::map<cmb_node const*, std::multiset<cmb_node const*>> waiting_for; // node -> candidates counting it
-    for (const auto& [v, p] : candidates) {
+    for (const auto& [v, p] : parts.candidates) {
         unsigned uncovered = 0;
         for (const locals_t& c : children(v))
-            if (!covered.count(c)) {
+            if (!parts.covered.count(c)) {
                 ++uncovered;
-                auto f = frontier.find(c);
-                waiting_for[f != frontier.end() ? f->second : candidates.at(c)].insert(p);
+                auto f = parts.frontier.find(c);
+                waiting_for[f != parts.frontier.end() ? f->second : parts.candidates.at(c)].insert(p);
             }
         if (*p->pending_count != uncovered)
             return "candidate " + text(v) + " counts " + std::to_string(*p->pending_count) +
                    " uncovered sub-multisets, has " + std::to_string(uncovered);
     }
-    for (const index_t* part : {&frontier, &candidates})
+    for (const node_index_t* part : {&parts.frontier, &parts.candidates})
         for (const auto& [v, n] : *part) {
-            if (part == &frontier && *n->pending_count != 0)
+            if (part == &parts.frontier && *n->pending_count != 0)
                 return "frontier node " + text(v) + " has a non-zero counter";
             const std::multiset<cmb_node const*> listed(n->waiting->begin(), n->waiting->end());
             if (listed != waiting_for[n])
                 return "waiting list of " + text(v) + " does not name exactly the candidates counting it";
         }
     return "";
+}
+
+} // namespace
+
+std::string check_complement_set(const complement_set& cs)
+{
+    complement_parts_t parts;
+    std::string error = index_complement_parts(cs, parts);
+    if (error.empty())
+        error = check_frontier_and_candidates(cs, parts);
+    if (error.empty())
+        error = check_waiting_counts(parts);
+    return error;
 }
 
 std::string check_complement_vec(const complement_vec& cv)

@@ -5,11 +5,13 @@
 #include "core/types.h"
 #include "kestrel/bw.h"
 #include "kestrel/coordination.h"
+#include "kestrel/exit_status.h"
 #include "kestrel/counters.h"
 #include "kestrel/fw.h"
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
+#include "kestrel/run_mode.h"
 #include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/relax_use.h"
@@ -24,9 +26,6 @@
 #include <new>
 
 namespace {
-
-typedef unordered_priority_set<OState const*>::order_t fw_order_t;
-typedef unordered_priority_set<BState const*>::order_t bw_order_t;
 
 boost::posix_time::ptime local_now() { return boost::posix_time::microsec_clock::local_time(); }
 
@@ -153,80 +152,181 @@ void stop_helper(boost::thread& helper)
     helper.join();
 }
 
+// Waits for an engine thread, with the orchestration notes around it.
+void join_engine(boost::thread& engine, const char* waiting, const char* joined)
+{
+    note(waiting);
+    if (engine.joinable())
+        engine.join();
+    note(joined);
+}
+
 boost::thread start_progress(const run_settings_t& rs)
 {
     return start_helper(rs.progress_ms, [ms = rs.progress_ms] { print_bw_stats(ms, "stdout"); });
 }
 
-// Runs the searches by mode: forward and/or backward in the main thread,
-// or both concurrently on two engine threads.
-void run_modes(const run_settings_t& rs)
-{
-    complement_vec C(rs.k, static_cast<unsigned>(BState::S), static_cast<unsigned>(BState::L));
-    lowerset_vec store(rs.k, static_cast<unsigned>(BState::S));
-    const auto fw_order = static_cast<fw_order_t>(rs.fw_order);
-    const auto bw_order = static_cast<bw_order_t>(rs.bw_order);
-    const bool forward_in_main = rs.mode == "F" || rs.mode == "FB";
-    const bool backward_in_main = rs.mode == "B" || rs.mode == "FB";
+// The stores the searches share across the stages of a run: the forward
+// search's projections (what it hands over) and the backward search's
+// complement of the upward closure.
+struct search_stores_t {
+    complement_vec C;
+    lowerset_vec store;
 
-    if (forward_in_main) {
-        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
-        finish_time = boost::posix_time::ptime();
-        const boost::posix_time::ptime start = local_now();
-        boost::thread progress = start_progress(rs);
-        do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, false, fw_order);
+    explicit search_stores_t(unsigned k)
+        : C(k, static_cast<unsigned>(BState::S), static_cast<unsigned>(BState::L)),
+          store(k, static_cast<unsigned>(BState::S))
+    {
+    }
+};
+
+// Runs one stage under the stage clock and the progress table, and prints
+// its time as "total time (LABEL): ".
+template <class F> void timed_stage(const run_settings_t& rs, const char* label, F body)
+{
+    finish_time = boost::posix_time::ptime();
+    const boost::posix_time::ptime start = local_now();
+    boost::thread progress = start_progress(rs);
+    try {
+        body();
+    } catch (...) {
+        stop_helper(progress);
+        throw;
+    }
+    stop_helper(progress);
+    std::cout << "total time (" << label << "): " << elapsed_since(start) << std::endl;
+}
+
+void run_forward_alone(const run_settings_t& rs, search_stores_t& st)
+{
+    st.store.project_and_insert(net.init, shared_cmb_deque, false, -1);
+    timed_stage(rs, "fw", [&] {
+        do_fw_bfs(&net, rs.acc_bound, &st.store, &shared_cmb_deque, false, rs.fw_order);
         shared_fw_done = false;
-        std::cout << "total time (fw): " << elapsed_since(start) << std::endl;
-        stop_helper(progress);
-    }
-    if (backward_in_main) {
-        finish_time = boost::posix_time::ptime();
-        const boost::posix_time::ptime start = local_now();
-        boost::thread progress = start_progress(rs);
-        Pre2(&net, rs.k, bw_order, &C, rs.trace, false);
+    });
+}
+
+void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
+{
+    timed_stage(rs, "bw", [&] {
+        Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false);
         shared_bw_done = false;
-        std::cout << "total time (bw): " << elapsed_since(start) << std::endl;
-        stop_helper(progress);
-    }
-    if (rs.mode == "C" || rs.mode == "FC") {
-        reset_coordination();
-        store.clear();
-        store.project_and_insert(net.init, shared_cmb_deque, false, -1);
-        C.clear();
-        finish_time = boost::posix_time::ptime();
-        const boost::posix_time::ptime start = local_now();
+    });
+}
+
+// Both searches on two engine threads, the main thread waiting for both. A
+// thread that cannot be created ends the run as MEMOUT; an engine already
+// started ends at its next test of the execution state. An exception an
+// engine raised is raised here after both joined.
+void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
+{
+    reset_coordination();
+    st.store.clear();
+    st.store.project_and_insert(net.init, shared_cmb_deque, false, -1);
+    st.C.clear();
+    timed_stage(rs, "conc", [&] {
         engine_task_t fw_task, bw_task;
         boost::thread fw_thread, bw_thread;
-        // A thread that cannot be created ends the run as MEMOUT; an engine
-        // already started ends at its next test of the execution state.
         try {
             fw_thread = start_thread(engine_stack_bytes, [&] {
-                fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &store, &shared_cmb_deque, true, fw_order); },
+                fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &st.store, &shared_cmb_deque, true, rs.fw_order); },
                             shared_fw_done, "forward exploration reached the memory limit");
             });
             bw_thread = start_thread(engine_stack_bytes, [&] {
-                bw_task.run([&] { Pre2(&net, rs.k, bw_order, &C, rs.trace, false); }, shared_bw_done,
+                bw_task.run([&] { Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false); }, shared_bw_done,
                             "backward exploration reached the memory limit");
             });
         } catch (const std::exception&) {
             end_run_out_of_memory("the engine threads could not be started");
         }
-        boost::thread progress = start_progress(rs);
-        note("waiting for fw...");
-        if (fw_thread.joinable())
-            fw_thread.join();
-        note("fw joined");
-        note("waiting for bw...");
-        if (bw_thread.joinable())
-            bw_thread.join();
-        note("bw joined");
-        stop_helper(progress);
+        join_engine(fw_thread, "waiting for fw...", "fw joined");
+        join_engine(bw_thread, "waiting for bw...", "bw joined");
         if (fw_task.error)
             std::rethrow_exception(fw_task.error);
         if (bw_task.error)
             std::rethrow_exception(bw_task.error);
-        std::cout << "total time (conc): " << elapsed_since(start) << std::endl;
+    });
+}
+
+// Runs the stages of the mode in order.
+void run_modes(const run_settings_t& rs)
+{
+    search_stores_t stores(rs.k);
+    for (const stage_t stage : run_mode_stages(rs.mode))
+        switch (stage) {
+        case stage_t::forward:
+            run_forward_alone(rs, stores);
+            break;
+        case stage_t::backward:
+            run_backward_alone(rs, stores);
+            break;
+        case stage_t::concurrent:
+            run_both_concurrently(rs, stores);
+            break;
+        }
+}
+
+// Decides the target: by the linear relaxation when it rules the target out,
+// otherwise by the searches of the mode. Returns whether the relaxation
+// decided. Running out of memory in the main thread (the stores of the
+// searches, an engine run here before it can catch it) ends the run as MEMOUT.
+bool decide(const run_settings_t& rs)
+{
+    bool relaxed = false;
+    try {
+        net.settle_kept();
+        relaxed = relax_mode != relax_off && relaxation_rules_out_target(net);
+        if (relaxed)
+            statsout << "decided by: linear relaxation (" << relaxation_decided_by() << ")" << std::endl;
+        else
+            run_modes(rs);
+    } catch (const std::bad_alloc&) {
+        end_run_out_of_memory("setting up the searches reached the memory limit");
     }
+    return relaxed;
+}
+
+// The evidence for a verdict, when asked: false when it failed (the run then
+// ends with an internal error and no verdict). `checked` tells whether the
+// checker confirmed it.
+bool settle_verdict_evidence(const run_settings_t& rs, bool unsafe, bool relaxed, bool& checked)
+{
+    checked = false;
+    if (execution_state != exec_successful || (!rs.check && rs.witness_file.empty()))
+        return true;
+    const phase_clock_t evidence_start = phase_clock_now();
+    const evidence_outcome_t evidence = find_evidence(rs, unsafe, relaxed);
+    run_report.evidence = time_since(evidence_start);
+    if (evidence.status == evidence_outcome_t::failed) {
+        std::cerr << "internal error: " << evidence.message << "; no verdict is given" << std::endl;
+        run_report.status = status_error;
+        run_report.message = "internal error: " + evidence.message;
+        run_report.exit_status = exit_internal_error;
+        return false;
+    }
+    checked = rs.check && evidence.status == evidence_outcome_t::confirmed;
+    return true;
+}
+
+// Prints the verdict, or ends without one, and returns the exit status.
+int announce_verdict(bool unsafe, bool evidence_checked)
+{
+    int status = exit_safe;
+    if (execution_state == exec_interrupted) {
+        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+        status = exit_terminated;
+    } else if (execution_state != exec_successful)
+        status = exit_safe;
+    else if (!unsafe)
+        std::cout << "VERIFICATION SUCCESSFUL" << std::endl;
+    else {
+        std::cout << "VERIFICATION FAILED" << std::endl;
+        status = exit_unsafe;
+    }
+    if (evidence_checked)
+        std::cout << "evidence checked" << std::endl;
+    statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
+    return status;
 }
 
 } // namespace
@@ -247,31 +347,18 @@ int run_engines(const run_settings_t& rs)
 
     const unsigned mem_monitor_ms = 0; // the monitor is configured off
     boost::thread mem_monitor = start_helper(mem_monitor_ms, [] { monitor_mem_usage(mem_monitor_ms); });
-    // Running out of memory in the main thread (the stores of the searches,
-    // an engine run here before it can catch it) ends the run as MEMOUT.
-    bool relaxed = false;
-    try {
-        net.settle_kept();
-        // A target the linear relaxation rules out is decided before the engines.
-        relaxed = relax_mode != relax_off && relaxation_rules_out_target(net);
-        if (relaxed)
-            statsout << "decided by: linear relaxation (" << relaxation_decided_by() << ")" << std::endl;
-        else
-            run_modes(rs);
-    } catch (const std::bad_alloc&) {
-        end_run_out_of_memory("setting up the searches reached the memory limit");
-    }
-
+    const bool relaxed = decide(rs);
     stop_helper(mem_monitor);
     std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
     run_report.searching = time_since(search_start);
-    record_searches(run_report, !relaxed && rs.mode != "B", !relaxed && rs.mode != "F");
+    record_searches(run_report, !relaxed && runs_forward(rs.mode), !relaxed && runs_backward(rs.mode));
     print_relax_statistics(statsout);
     reset_relaxation();
 
     // A forward search run alone that blocked a successor explored only part
     // of the state space: not covering the target proves nothing then.
-    if (!relaxed && rs.mode == "F" && fw_safe && fw_state_blocked && execution_state == exec_successful) {
+    if (!relaxed && rs.mode == run_mode_t::forward && fw_safe && fw_state_blocked &&
+        execution_state == exec_successful) {
         execution_state = exec_unknown;
         std::cerr << "forward search stopped before exploring every state (a successor was blocked); no verdict"
                   << std::endl;
@@ -279,37 +366,10 @@ int run_engines(const run_settings_t& rs)
 
     const bool unsafe = !relaxed && !(bw_safe && fw_safe);
     bool evidence_checked = false;
-    if (execution_state == exec_successful && (rs.check || !rs.witness_file.empty())) {
-        const phase_clock_t evidence_start = phase_clock_now();
-        const evidence_outcome_t evidence = find_evidence(rs, unsafe, relaxed);
-        run_report.evidence = time_since(evidence_start);
-        if (evidence.status == evidence_outcome_t::failed) {
-            std::cerr << "internal error: " << evidence.message << "; no verdict is given" << std::endl;
-            run_report.status = status_error;
-            run_report.message = "internal error: " + evidence.message;
-            run_report.exit_status = 99;
-            return 99;
-        }
-        evidence_checked = rs.check && evidence.status == evidence_outcome_t::confirmed;
-    }
-
+    if (!settle_verdict_evidence(rs, unsafe, relaxed, evidence_checked))
+        return exit_internal_error;
     record_outcome(run_report, unsafe);
     if (relaxed && execution_state == exec_successful)
         run_report.decided_by = "relaxation";
-    int status = 0;
-    if (execution_state == exec_interrupted) {
-        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
-        status = 5;
-    } else if (execution_state != exec_successful)
-        status = 0;
-    else if (!unsafe)
-        std::cout << "VERIFICATION SUCCESSFUL" << std::endl;
-    else {
-        std::cout << "VERIFICATION FAILED" << std::endl;
-        status = 10;
-    }
-    if (evidence_checked)
-        std::cout << "evidence checked" << std::endl;
-    statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
-    return status;
+    return announce_verdict(unsafe, evidence_checked);
 }

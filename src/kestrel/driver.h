@@ -10,7 +10,8 @@
 #include <string>
 
 // Runs the engines for a problem that `setup` has loaded into `net` and
-// returns the exit status: 0 safe or no verdict, 10 unsafe.
+// returns the exit status (exit_status.h): safe or no verdict, unsafe,
+// terminated, or an internal error when the evidence fails.
 int run_engines(const run_settings_t& settings);
 
 // Seconds from `earlier` to `later` as text (single precision, up to nine

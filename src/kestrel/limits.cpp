@@ -1,5 +1,6 @@
 #include "kestrel/limits.h"
 
+#include "kestrel/exit_status.h"
 #include "kestrel/coordination.h"
 #include "kestrel/settings.h"
 
@@ -88,12 +89,12 @@ void catcher(int sig)
     say("Interrupted by signal ");
     if (sig != SIGINT && sig != SIGXCPU && sig != SIGTERM) {
         say("unknown signal, terminate\n");
-        _exit(7);
+        _exit(exit_unexpected_signal);
     }
     say(sig == SIGINT ? "SIGINT\n" : sig == SIGXCPU ? "SIGXCPU\n" : "SIGTERM\n");
     if (!first_interrupt.load()) {
         say("second interrupt; terminate\n");
-        _exit(5);
+        _exit(exit_terminated);
     }
     first_interrupt = false;
     say("first interrupt\n");
@@ -131,7 +132,7 @@ void install_catcher()
     stack_memory = std::malloc(signal_stack_size);
     if (stack_memory == nullptr) {
         std::cerr << "Could not allocate signal stack context" << std::endl;
-        std::exit(3);
+        std::exit(exit_handler_failed);
     }
     stack_t stack;
     std::memset(&stack, 0, sizeof stack);
@@ -140,7 +141,7 @@ void install_catcher()
     stack.ss_flags = 0;
     if (sigaltstack(&stack, nullptr) != 0) {
         std::cerr << "Could install signal stack context" << std::endl;
-        std::exit(3);
+        std::exit(exit_handler_failed);
     }
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -150,7 +151,7 @@ void install_catcher()
     for (const auto& [sig, name] : {std::pair{SIGXCPU, "SIGXCPU"}, {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}})
         if (sigaction(sig, &action, nullptr) != 0) {
             std::cerr << "Could not install " << name << " signal handler" << std::endl;
-            std::exit(3);
+            std::exit(exit_handler_failed);
         }
     installed = true;
 }

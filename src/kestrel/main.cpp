@@ -1,5 +1,6 @@
 // kestrel: decides coverability for thread transition systems.
 #include "kestrel/driver.h"
+#include "kestrel/exit_status.h"
 #include "kestrel/limits.h"
 #include "kestrel/options.h"
 #include "kestrel/output_mode.h"
@@ -14,7 +15,7 @@ void record_error(const std::string& message)
 {
     run_report.status = status_error;
     run_report.message = message;
-    run_report.exit_status = 1;
+    run_report.exit_status = exit_input_error;
 }
 
 } // namespace

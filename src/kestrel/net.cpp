@@ -87,8 +87,8 @@ bool Net::compute_kept(unsigned g) const
 
 bool Net::kept(unsigned g)
 {
-    if (g < kept_table_.size())
-        return kept_table_[g] != 0;
+    if (g < kept_table.size())
+        return kept_table[g] != 0;
     std::lock_guard<std::mutex> lock(kept_mutex_);
     const auto it = shared_kept.find(g);
     if (it != shared_kept.end())
@@ -100,39 +100,15 @@ bool Net::kept(unsigned g)
 
 void Net::settle_kept()
 {
-    kept_table_.assign(BState::S, 0);
-    for (std::size_t g = 0; g < kept_table_.size(); ++g)
-        kept_table_[g] = compute_kept(static_cast<unsigned>(g)) ? 1 : 0;
+    kept_table.assign(BState::S, 0);
+    for (std::size_t g = 0; g < kept_table.size(); ++g)
+        kept_table[g] = compute_kept(static_cast<unsigned>(g)) ? 1 : 0;
 }
 
 void Net::reset()
 {
-    transitions.clear();
-    thread_succ.clear();
-    thread_succ_by_source_shared.clear();
-    thread_pred.clear();
-    bcast_succ.clear();
-    bcast_pred.clear();
-    thread_by_target_shared.clear();
-    bcast_by_target_shared.clear();
-    bcast_by_source_shared.clear();
-    trans_by_target_shared.clear();
-    nonhoriz_out.clear();
-    nonhoriz_in.clear();
-    horiz_count.clear();
-    filename.clear();
-    init = OState(0xFFFFFFFFu);
-    target_fw = OState(0xFFFFFFFFu);
-    init_local = 0;
-    spawn_local = 0;
-    target = nullptr;
-    check_target = false;
-    has_spawns = false;
-    {
-        std::lock_guard<std::mutex> lock(kept_mutex_);
-        shared_kept.clear();
-    }
-    kept_table_.clear();
+    std::lock_guard<std::mutex> lock(kept_mutex_);
+    static_cast<net_data_t&>(*this) = net_data_t();
     BState::S = BState::L = 0;
     OState::S = OState::L = 0;
 }

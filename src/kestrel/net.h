@@ -19,6 +19,7 @@
 #include <iosfwd>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -73,9 +74,10 @@ struct Transition {
     }
 };
 
-class Net
-{
-public:
+// Everything one problem puts into the net: the transitions with every index
+// over them, the problem instance (file, initial state, target) and the
+// kept-shared-state cache. Assigning a fresh one empties a net in one step.
+struct net_data_t {
     // The engines only look these maps up by key, so the outer levels are
     // hash maps; the inner levels stay ordered because the searches walk
     // them in ascending order.
@@ -92,18 +94,6 @@ public:
         return std::lower_bound(succ.begin(), succ.end(), local,
                                 [](const local_succ_t::value_type& e, unsigned l) { return e.first < l; });
     }
-
-    struct net_stats_t {
-        std::uint32_t S = 0;
-        std::uint32_t L = 0;
-        std::uint32_t transitions = 0;
-        std::map<trans_type, unsigned> by_type;
-        std::map<trans_dir_t, unsigned> by_dir;
-        std::uint32_t disconnected = 0;
-        std::uint32_t max_indegree = 0;
-        std::uint32_t max_outdegree = 0;
-        std::uint32_t max_degree = 0;
-    };
 
     std::list<Transition> transitions;
     adj_t thread_succ;
@@ -123,14 +113,31 @@ public:
     OState target_fw{0xFFFFFFFFu};
     unsigned init_local = 0;
     unsigned spawn_local = 0;
-    BState* target = nullptr; // lives for the whole run; not freed here
+    std::unique_ptr<BState> target; // the backward search's target, owned by the net
     bool check_target = false;
     bool has_spawns = false;
-    std::unordered_map<unsigned, bool> shared_kept;
+    std::unordered_map<unsigned, bool> shared_kept; // `kept` answers before `settle_kept`
+    std::vector<char> kept_table;                   // per shared state, once settled
+};
 
-    // Empties every container and flag and zeroes the state-space dimensions
-    // (BState::S/L, OState::S/L), as for a freshly constructed net. The
-    // target is not freed. Used between problems in one process (tests).
+class Net : public net_data_t
+{
+public:
+    struct net_stats_t {
+        std::uint32_t S = 0;
+        std::uint32_t L = 0;
+        std::uint32_t transitions = 0;
+        std::map<trans_type, unsigned> by_type;
+        std::map<trans_dir_t, unsigned> by_dir;
+        std::uint32_t disconnected = 0;
+        std::uint32_t max_indegree = 0;
+        std::uint32_t max_outdegree = 0;
+        std::uint32_t max_degree = 0;
+    };
+
+    // Empties the net (target included) and zeroes the state-space
+    // dimensions (BState::S/L, OState::S/L), as for a freshly constructed
+    // net. Used between problems in one process (tests).
     void reset();
 
     // Reads a .tts file into this net (see reader.cpp).
@@ -157,8 +164,7 @@ public:
 
 private:
     bool compute_kept(unsigned shared) const;
-    std::mutex kept_mutex_;
-    std::vector<char> kept_table_; // per shared state, once settled
+    std::mutex kept_mutex_; // guards `shared_kept`
 };
 
 extern Net net;

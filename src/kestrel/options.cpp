@@ -1,5 +1,6 @@
 #include "kestrel/options.h"
 
+#include "kestrel/exit_status.h"
 #include "core/types.h"
 #include "kestrel/coordination.h"
 #include "kestrel/json_report.h"
@@ -27,22 +28,19 @@ namespace po = boost::program_options;
 
 namespace {
 
-// Command-line values that are checked and mapped before the run starts.
+// Command-line texts that are checked and mapped to their typed settings
+// before the run starts.
 struct cli_values_t {
     bool help = false;
     bool version = false;
-    unsigned time_limit = 0;
-    unsigned mem_limit = 0;
+    std::string mode = "C";
     std::string graph_type = "none";
-    bool fw_info = false;
     std::string fw_order = "S";
     std::string fw_weight = "W";
-    unsigned max_fw_width = 0;
-    bool pre_info = false;
-    bool bw_info = false;
     std::string bw_order = "S";
     std::string bw_weight = "W";
     std::string relax = "prune";
+    int fw_sat_bound = 0; // read only when given
 };
 
 const char* const mode_help = "exploration mode: \n"
@@ -75,16 +73,18 @@ struct option_groups_t {
     po::options_description all{80, 40};
 };
 
-// Declares every option once, bound to the field or global it sets.
-void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
+// Declares the options of the run as a whole: output, limits, the problem
+// and its initial state. Each is bound to the setting it gives or to the text
+// that `validate_settings` maps to it.
+void declare_run_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
 {
     g.general.add_options()
         ("help,h", po::bool_switch(&cli.help), "produce help message and exit")
         ("version,v", po::bool_switch(&cli.version), "print version info and exit")
         ("stats", po::bool_switch(&s.stats), "print final statistics")
-        ("time-limit,t", po::value<unsigned>(&cli.time_limit)->default_value(0),
+        ("time-limit,t", po::value<unsigned>(&s.time_limit)->default_value(0),
          "CPU time in seconds (\"0\" for no limit)")
-        ("mem-limit,m", po::value<unsigned>(&cli.mem_limit)->default_value(0),
+        ("mem-limit,m", po::value<unsigned>(&s.mem_limit)->default_value(0),
          "virtual memory limit in megabyte (\"0\" for no limit)")
         ("graph-type", po::value<std::string>(&cli.graph_type)->default_value("none"),
          "search graph files:\n- \"none\" (no files), \n- \"dot\" (Graphviz), or \n- \"tikz\" (TikZ)")
@@ -97,7 +97,7 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
          "write the result of the run as one JSON object to FILE (\"-\": standard output)")
         ("quiet", po::bool_switch(&s.quiet),
          "print only the final line on standard output: the verdict or \"NO VERDICT: \" and the reason")
-        ("seed", po::value<std::uint64_t>(&random_seed)->default_value(random_seed),
+        ("seed", po::value<std::uint64_t>(&s.seed)->default_value(s.seed),
          "seed of the random workset orders (\"R\"); a run is the same for the same seed");
     g.problem.add_options()
         ("input-file", po::value<std::string>(&s.problem.input_file),
@@ -112,43 +112,55 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
         ("i-shared,s", po::value<unsigned>(&s.problem.i_shared)->default_value(0), "initial shared state")
         ("i-local,l", po::value<unsigned>(&s.problem.i_local)->default_value(0), "initial local state")
         ("i-single,i", po::bool_switch(&s.problem.i_single), "do not parametrize the local initial state");
+}
+
+// Declares the options of the searches: mode, relaxation, forward and backward.
+void declare_search_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
+{
     g.mode.add_options()
-        ("mode,d", po::value<std::string>(&s.mode)->default_value("C"), mode_help)
+        ("mode,d", po::value<std::string>(&cli.mode)->default_value("C"), mode_help)
         ("relax", po::value<std::string>(&cli.relax)->default_value("prune"),
          "linear relaxation:\n- \"off\", \n- \"target\" (decide the target before the searches when it rules it out), "
          "or \n- \"prune\" (also drop backward states it rules out)");
     g.forward.add_options()
-        ("fw-sat-bound", po::value<int>(&kfw), "forward projection bound/bound for the k-cover")
+        ("fw-sat-bound", po::value<int>(&cli.fw_sat_bound), "forward projection bound/bound for the k-cover")
         ("acc-bound", po::value<unsigned>(&s.acc_bound)->default_value(500), "acceleration bound")
-        ("fw-info", po::bool_switch(&cli.fw_info), "print info during forward exploration")
-        ("hash-info", po::bool_switch(&print_hash_info),
+        ("fw-info", po::bool_switch(&s.fw_info), "print info during forward exploration")
+        ("hash-info", po::bool_switch(&s.hash_info),
          "print info during forward exploration (slow, req. stats option)")
         ("fw-order", po::value<std::string>(&cli.fw_order)->default_value("S"), order_help("forward").c_str())
         ("fw-weight", po::value<std::string>(&cli.fw_weight)->default_value("W"), weight_help("forward").c_str())
-        ("max_fw_width", po::value<unsigned>(&cli.max_fw_width)->default_value(0),
+        ("max_fw_width", po::value<unsigned>(&s.max_fw_width)->default_value(0),
          "maximum thread count considered during exploration")
-        ("fw-threshold", po::value<unsigned>(&fw_threshold)->default_value(0),
+        ("fw-threshold", po::value<unsigned>(&s.fw_threshold)->default_value(0),
          "stop oracle after that many seconds if it did not progress");
     g.backward.add_options()
         ("sat-bound,k", po::value<unsigned>(&s.k)->default_value(2), "backward saturation bound/bound for the k-cover")
-        ("defer", po::bool_switch(&defer), "defer states with only non-global predecessors (optimistic exploration)")
-        ("pre-info", po::bool_switch(&cli.pre_info), "print info during predecessor computation")
-        ("bw-info", po::bool_switch(&cli.bw_info), "print info during backward exloration")
+        ("defer", po::bool_switch(&s.defer), "defer states with only non-global predecessors (optimistic exploration)")
+        ("pre-info", po::bool_switch(&s.pre_info), "print info during predecessor computation")
+        ("bw-info", po::bool_switch(&s.bw_info), "print info during backward exloration")
         ("bw-order", po::value<std::string>(&cli.bw_order)->default_value("S"), order_help("backward").c_str())
         ("bw-weight", po::value<std::string>(&cli.bw_weight)->default_value("W"), weight_help("backward").c_str())
-        ("write-trace", po::bool_switch(&writetrace), "write exploration sequence to file (extension .trace)")
-        ("read-trace", po::bool_switch(&readtrace), "read exploration sequence from file (extension .trace)");
+        ("write-trace", po::bool_switch(&s.write_trace), "write exploration sequence to file (extension .trace)")
+        ("read-trace", po::bool_switch(&s.read_trace), "read exploration sequence from file (extension .trace)");
+}
+
+// Declares every option once, in the groups the help text shows.
+void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
+{
+    declare_run_options(g, cli, s);
+    declare_search_options(g, cli, s);
     g.all.add(g.general).add(g.problem).add(g.initial).add(g.mode).add(g.forward).add(g.backward);
 }
 
-int order_value(const std::string& text)
+work_order_t order_value(const std::string& text)
 {
     if (text == "S")
-        return 0;
+        return order_small_first;
     if (text == "L")
-        return 1;
+        return order_large_first;
     if (text == "R")
-        return 2;
+        return order_random;
     throw std::logic_error("invalid order argument");
 }
 
@@ -172,37 +184,31 @@ graph_type_t graph_type_value(const std::string& text)
     throw std::logic_error("invalid graph type");
 }
 
-// Every check across options, in one place; maps the texts to the values
-// the engines read and switches off the diagnostic channels not asked for.
-void validate_settings(const cli_values_t& cli, run_settings_t& s)
+// Every check across options, in one place; maps the texts to their typed
+// settings. Whether the forward bound was given is the parser's to say.
+void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run_settings_t& s)
 {
-    if (s.mode != "F" && s.mode != "B" && s.mode != "C" && s.mode != "FB" && s.mode != "FC")
-        throw std::logic_error("Invalid mode");
-    relax_mode = relax_mode_value(cli.relax);
-    if (!cli.fw_info)
-        silence(fwinfo);
-    if (print_hash_info && !s.stats)
+    s.mode = run_mode_value(cli.mode);
+    s.relax = relax_mode_value(cli.relax);
+    if (s.hash_info && !s.stats)
         throw std::logic_error("hash info requires stats argument");
     s.fw_order = order_value(cli.fw_order);
-    fw_weight = weight_value(cli.fw_weight);
-    if (!cli.pre_info)
-        silence(preinf);
-    if (!cli.bw_info)
-        silence(bout);
-    graph_type = graph_type_value(cli.graph_type);
+    s.fw_weight = weight_value(cli.fw_weight);
+    s.graph_type = graph_type_value(cli.graph_type);
     s.bw_order = order_value(cli.bw_order);
-    bw_weight = weight_value(cli.bw_weight);
-    max_fw_width = cli.max_fw_width;
+    s.bw_weight = weight_value(cli.bw_weight);
     // A bound of 0 hands no projections over (the backward search then runs
-    // unpruned); a negative one other than the default has no meaning.
-    if (kfw < 0)
+    // unpruned); a negative one has no meaning.
+    if (vm.count("fw-sat-bound") != 0 && cli.fw_sat_bound < 0)
         throw std::logic_error("invalid forward projection bound (at least 0)");
-    if (s.mode == "C" && (writetrace || readtrace))
+    if (vm.count("fw-sat-bound") != 0)
+        s.fw_sat_bound = static_cast<unsigned>(cli.fw_sat_bound);
+    if (s.mode == run_mode_t::concurrent && (s.write_trace || s.read_trace))
         throw std::logic_error("reading/writing traces not supported in concurrent mode");
-    if (writetrace && readtrace)
+    if (s.write_trace && s.read_trace)
         throw std::logic_error("cannot read and write trace at the same time");
     // Graphs and traces are named after the input file and written beside it.
-    if ((graph_type != none || writetrace || readtrace) && !can_write_beside(s.problem.input_file))
+    if ((s.graph_type != none || s.write_trace || s.read_trace) && !can_write_beside(s.problem.input_file))
         throw std::logic_error("search graphs and exploration traces are written beside the input file, "
                                "which must be a regular file (standard input and files under /dev or /proc "
                                "are not)");
@@ -210,9 +216,9 @@ void validate_settings(const cli_values_t& cli, run_settings_t& s)
 
 void prepare_trace(run_settings_t& s)
 {
-    if (writetrace)
+    if (s.write_trace)
         write_trace_header(trace_path(s.problem.input_file), BState::S, BState::L, s.k);
-    else if (readtrace)
+    else if (s.read_trace)
         s.trace = read_trace(trace_path(s.problem.input_file));
 }
 
@@ -236,7 +242,21 @@ void note_request(const run_settings_t& s)
     run_report.i_shared = s.problem.i_shared;
     run_report.i_local = s.problem.i_local;
     run_report.i_single = s.problem.i_single;
-    run_report.mode = s.mode;
+}
+
+// Checks the output files before the search and starts the limits.
+void prepare_outputs_and_limits(const run_settings_t& s)
+{
+    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
+        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
+    if (!s.json_file.empty())
+        prepare_json_file(s.json_file, s.problem.input_file);
+    if (!s.witness_file.empty())
+        check_output_file(s.witness_file, s.problem.input_file, "witness");
+    if (s.time_limit != 0)
+        set_cpu_limit(s.time_limit);
+    if (s.mem_limit != 0)
+        set_mem_limit(s.mem_limit);
 }
 
 // The set-up steps; throws on any input error.
@@ -251,8 +271,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     po::store(po::command_line_parser(argc, argv).options(groups.all).positional(positional).run(), vm);
     po::notify(vm);
     note_request(s);
-    if (kfw == -1)
-        kfw = static_cast<int>(s.k);
+    run_report.mode = cli.mode;
     s.problem.announce = s.print_tts != "-"; // the translated system alone goes to standard output
     s.problem.initial_given =
         !vm["i-shared"].defaulted() || !vm["i-local"].defaulted() || s.problem.i_single;
@@ -271,16 +290,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     }
     if (!s.stats)
         silence(statsout);
-    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
-        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
-    if (!s.json_file.empty())
-        prepare_json_file(s.json_file, s.problem.input_file);
-    if (!s.witness_file.empty())
-        check_output_file(s.witness_file, s.problem.input_file, "witness");
-    if (cli.time_limit != 0)
-        set_cpu_limit(cli.time_limit);
-    if (cli.mem_limit != 0)
-        set_mem_limit(cli.mem_limit);
+    prepare_outputs_and_limits(s);
     if (!s.print_tts.empty() && !is_spec_input(s.problem))
         throw std::logic_error("--print-tts needs a .spec input");
     try {
@@ -293,7 +303,8 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         write_translated_tts(s.print_tts, *loaded_spec());
         return 0;
     }
-    validate_settings(cli, s);
+    validate_settings(cli, vm, s);
+    apply_engine_settings(s);
     prepare_trace(s);
     print_problem_summary(statsout, net);
     if (loaded_spec())
@@ -303,6 +314,28 @@ int run_setup(int argc, char** argv, run_settings_t& s)
 }
 
 } // namespace
+
+void apply_engine_settings(const run_settings_t& s)
+{
+    kfw = static_cast<int>(s.fw_sat_bound.value_or(s.k));
+    fw_weight = s.fw_weight;
+    bw_weight = s.bw_weight;
+    graph_type = s.graph_type;
+    max_fw_width = s.max_fw_width;
+    fw_threshold = s.fw_threshold;
+    print_hash_info = s.hash_info;
+    defer = s.defer;
+    writetrace = s.write_trace;
+    readtrace = s.read_trace;
+    random_seed = s.seed;
+    relax_mode = s.relax;
+    if (!s.fw_info)
+        silence(fwinfo);
+    if (!s.pre_info)
+        silence(preinf);
+    if (!s.bw_info)
+        silence(bout);
+}
 
 std::string version_banner()
 {
@@ -357,6 +390,6 @@ int setup(int argc, char** argv, run_settings_t& settings)
         run_report.message = "unknown error while checking program arguments";
     }
     run_report.status = status_error;
-    run_report.exit_status = 1;
+    run_report.exit_status = exit_input_error;
     return 1;
 }

@@ -10,18 +10,41 @@
 #pragma once
 
 #include "core/bstate.h"
+#include "core/priority_set.h"
+#include "kestrel/relax_use.h"
+#include "kestrel/run_mode.h"
+#include "kestrel/settings.h"
 #include "kestrel/setup.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+// Every setting of a run, typed, as the command line gives it: the option
+// parser fills it in one place (options.cpp), `apply_engine_settings` hands
+// the engines' part to their globals, and nothing else reads the command line.
 struct run_settings_t {
     problem_options_t problem;
-    std::string mode = "C";   // "C", "F", "B", "FB" or "FC"
-    int fw_order = 0;         // forward work-set order: 0 small first, 1 large first, 2 random
-    int bw_order = 0;         // backward work-set order, same values
+    run_mode_t mode = run_mode_t::concurrent;
+    work_order_t fw_order = order_small_first; // forward work-set order
+    work_order_t bw_order = order_small_first; // backward work-set order
+    int fw_weight = 0;        // forward work-set weight: 0 width ("W"), 1 depth ("D")
+    int bw_weight = 0;        // backward work-set weight, same values
     unsigned k = 2;           // sat-bound: backward saturation bound, bound of the k-cover
+    std::optional<unsigned> fw_sat_bound; // forward projection bound; not given: `k`
     unsigned acc_bound = 500; // acceleration bound of the forward search
+    unsigned max_fw_width = 0; // successors this wide are blocked; 0: unbounded
+    unsigned fw_threshold = 0; // seconds without a new projection before blocking; 0: off
+    bool defer = false;        // defer states with only non-global predecessors
+    relax_mode_t relax = relax_prune;
+    std::uint64_t seed = 1;    // seed of the random work-set orders
+    unsigned time_limit = 0;   // CPU seconds; 0: none
+    unsigned mem_limit = 0;    // virtual memory in MB; 0: none
+    graph_type_t graph_type = none;
+    bool write_trace = false;  // write the exploration order beside the input
+    bool read_trace = false;   // replay the exploration order written beside the input
+    bool fw_info = false, pre_info = false, bw_info = false, hash_info = false; // diagnostic channels
     unsigned progress_ms = 0; // progress-table interval in milliseconds; 0: off
     bool stats = false;       // print the summary and the statistics blocks
     std::string witness_file; // where to write the evidence of the verdict; empty: nowhere
@@ -44,6 +67,10 @@ void scan_output_options(int argc, char** argv, run_settings_t& settings);
 // ("INPUT ERROR: " and the message on standard output) or an unexpected
 // exception (reported on standard error).
 int setup(int argc, char** argv, run_settings_t& settings);
+
+// Sets the engines' globals (settings.h, the relaxation's mode) from the
+// settings, and switches off the diagnostic channels not asked for.
+void apply_engine_settings(const run_settings_t& settings);
 
 // The version banner; it ends without a newline.
 std::string version_banner();

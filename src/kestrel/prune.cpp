@@ -1,5 +1,6 @@
 #include "kestrel/prune.h"
 
+#include "kestrel/exit_status.h"
 #include "core/types.h"
 #include "kestrel/coordination.h"
 #include "kestrel/counters.h"
@@ -43,7 +44,7 @@ void complement_update(bstate_t s, bw_stores_t& st)
             if (e->us) {
                 std::cerr << "internal error: the blocked state " << *e << " is already a root with an upper set"
                           << std::endl;
-                std::exit(99);
+                std::exit(exit_internal_error);
             }
             e->us = new vec_antichain_t(false);
             local_capture(e);
@@ -77,10 +78,10 @@ void move_to_parent_tree(bstate_t s, pending_t& W)
     }
 }
 
-} // namespace
-
-void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M, non_minimals_t& N, pending_t& W,
-                            Net& net)
+// Keeps the candidates that are minimal among them and neither equal to nor
+// above the source's upper set, marking each with its relation to it; frees
+// the others.
+void keep_locally_minimal(bstate_t src, pred_list_t& preds)
 {
     // Minimal among the candidates: what a minimal antichain of them keeps.
     std::unordered_set<bstate_t> minimal;
@@ -106,18 +107,29 @@ void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M
             delete pre;
         }
     }
+}
 
+// The stored state equal to `pre` (minimal or not), or null.
+bstate_t find_existing(bstate_t pre, vec_antichain_t& M, non_minimals_t& N)
+{
+    const antichain_t* a = M.find(pre->shared);
+    const auto f = a ? a->M.find(pre) : bstate_set_t::const_iterator();
+    if (a && f != a->M.end())
+        return *f;
+    if (const auto g = N.find(pre); g != N.end())
+        return *g;
+    return nullptr;
+}
+
+} // namespace
+
+void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M, non_minimals_t& N, pending_t& W,
+                            Net& net)
+{
+    keep_locally_minimal(src, preds);
     for (auto it = preds.begin(); it != preds.end();) {
         bstate_t pre = *it;
-        bstate_t exist = nullptr;
-        {
-            const antichain_t* a = M.find(pre->shared);
-            const auto f = a ? a->M.find(pre) : bstate_set_t::const_iterator();
-            if (a && f != a->M.end())
-                exist = *f;
-            else if (const auto g = N.find(pre); g != N.end())
-                exist = *g;
-        }
+        bstate_t exist = find_existing(pre, M, N);
         if (!exist) {
             ++ctr_state_new;
             bout << "new state => keep" << std::endl;

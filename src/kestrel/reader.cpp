@@ -280,6 +280,25 @@ bool out_of_range_token(std::string_view line, const Transition& t, unsigned S, 
     return false;
 }
 
+// The warning for a transition written a second time.
+std::string duplicate_text(const Transition& t)
+{
+    return warning("multiple occurrences of transition (" + std::to_string(t.source.shared) + " " +
+                   std::to_string(t.source.local) + ")" + separator_text(t.type) + "(" +
+                   std::to_string(t.target.shared) + " " + std::to_string(t.target.local) + ")");
+}
+
+// A spawn adds a pass-through shared state and needs the pool local: both
+// must stay within the supported range.
+void check_spawn_room()
+{
+    if (BState::L > max_states)
+        throw std::logic_error(too_many("local states", std::to_string(BState::L) + " with the spawn pool"));
+    if (BState::S >= max_states)
+        throw std::logic_error(
+            too_many("shared states", std::to_string(BState::S + 1) + " with the states added for spawn transitions"));
+}
+
 } // namespace
 
 void Net::read_net_from_file(const std::string& path)
@@ -315,21 +334,14 @@ void Net::read_net_from_file(const std::string& path)
             if (out_of_range_token(line, t, S, L, where))
                 throw std::logic_error("invalid source or target thread state");
             if (!seen.insert(t).second) {
-                std::cout << warning("multiple occurrences of transition (" + std::to_string(t.source.shared) + " " +
-                                     std::to_string(t.source.local) + ")" + separator_text(t.type) + "(" +
-                                     std::to_string(t.target.shared) + " " + std::to_string(t.target.local) + ")")
-                          << std::endl;
+                std::cout << duplicate_text(t) << std::endl;
                 continue;
             }
             if (t.type != spawn_transition) {
                 store_transition(t.source, t.target, t.type);
                 continue;
             }
-            if (BState::L > max_states)
-                throw std::logic_error(too_many("local states", std::to_string(BState::L) + " with the spawn pool"));
-            if (BState::S >= max_states)
-                throw std::logic_error(too_many(
-                    "shared states", std::to_string(BState::S + 1) + " with the states added for spawn transitions"));
+            check_spawn_room();
             store_spawn(t.source, t.target);
         }
         if (!has_spawns)

@@ -1,6 +1,7 @@
 #include "kestrel/relax_use.h"
 
 #include "core/bstate.h"
+#include "kestrel/coordination.h"
 #include "relax/relaxation.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -120,6 +121,11 @@ void relax_filter_predecessors(pred_list_t& preds)
     if (!record.solver_off && record.solver_asked >= warm_up && record.solver_pruned * min_rate < record.solver_asked)
         record.solver_off = true;
     for (auto it = preds.begin(); it != preds.end();) {
+        // A query can take seconds on a large net: a run that reached its
+        // limit or was stopped keeps the rest unfiltered (keeping is always
+        // sound) and ends at the search's next test.
+        if (execution_state != exec_successful)
+            return;
         const BState& x = **it;
         const bool out = record.solver_off ? relaxation->query_kept(target_of(x)) : rules_out(x);
         if (!out) {

@@ -1,5 +1,6 @@
 #include "kestrel/run_report.h"
 
+#include "kestrel/exit_status.h"
 #include "kestrel/coordination.h"
 #include "kestrel/counters.h"
 
@@ -98,12 +99,12 @@ std::string deciding_search(const run_report_t& r, bool unsafe)
 
 void record_outcome(run_report_t& report, bool unsafe)
 {
-    report.exit_status = 0;
+    report.exit_status = exit_safe;
     report.decided_by.clear();
     switch (execution_state.load()) {
     case exec_successful:
         report.status = unsafe ? status_unsafe : status_safe;
-        report.exit_status = unsafe ? 10 : 0;
+        report.exit_status = unsafe ? exit_unsafe : exit_safe;
         report.decided_by = deciding_search(report, unsafe);
         return;
     case exec_timeout:
@@ -115,7 +116,7 @@ void record_outcome(run_report_t& report, bool unsafe)
     case exec_interrupted:
         // SIGTERM: both engines were stopped.
         report.status = status_interrupted;
-        report.exit_status = 5;
+        report.exit_status = exit_terminated;
         return;
     default:
         // The first SIGINT stops the forward search; a run that then has no

@@ -1,5 +1,5 @@
-// Run-wide settings that the engines read directly. The driver sets them
-// from the command line before any engine starts; only `max_fw_width` may
+// Run-wide settings that the engines read directly. `apply_engine_settings`
+// sets them from the run settings before any engine starts; only `max_fw_width` may
 // change later (the interrupt handler lowers it), so it is atomic.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 enum graph_type_t { tikz = 0, dot = 1, none = 2 };
 
-extern int kfw;               // forward projection bound; -1 until set from the saturation bound
+extern int kfw;               // forward projection bound; -1: none (a run always sets one)
 extern int fw_weight;         // forward work-set weight: 0 width ("W"), 1 depth ("D")
 extern int bw_weight;         // backward work-set weight: 0 width ("W"), 1 depth ("D")
 extern graph_type_t graph_type;

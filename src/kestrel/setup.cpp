@@ -137,7 +137,7 @@ void load_problem(const problem_options_t& options)
         throw std::logic_error("invalid target " + options.target + ": " + problem);
     if (!target->consistent(BState::basic))
         throw std::logic_error("invalid target " + options.target);
-    net.target = target.release();
+    net.target = std::move(target);
     net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());
     net.check_target = true;
 

@@ -52,7 +52,7 @@ void store_translation(const loaded_spec_t& s)
         net.store_transition(Thread_State{t.s1, t.l1}, Thread_State{t.s2, t.l2},
                              t.broadcast ? broadcast_transition : thread_transition);
     auto target = std::make_unique<BState>(std::to_string(s.tts.hit) + "|" + std::to_string(s.tts.flag), true);
-    net.target = target.release();
+    net.target = std::move(target);
     net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());
     net.check_target = true;
     net.init = OState(0);

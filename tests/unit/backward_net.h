@@ -34,7 +34,6 @@ inline bool has_spawns(const oracle::System& sys)
 inline void load_net(const oracle::System& sys, const std::string& target, unsigned i_shared, unsigned i_local,
                      bool single)
 {
-    delete net.target;
     net.reset();
     shared_cmb_deque.take_all();
     const bool spawns = has_spawns(sys);
@@ -61,7 +60,7 @@ inline void load_net(const oracle::System& sys, const std::string& target, unsig
     net.init = init;
     net.init_local = i_local;
 
-    net.target = new BState(target, true);
+    net.target = std::make_unique<BState>(target, true);
     net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());
     net.check_target = true;
 }

@@ -138,7 +138,6 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
             agreements += disagreements.check(what, coverable, r, message == coverable);
         }
     }
-    delete net.target;
 
     std::cout << "[ oracle ] " << scale.share(systems) << " of " << systems << " systems (scale " << scale.text()
               << ", " << coverable_systems << " coverable), " << runs << " runs, " << agreements << " agreements, "
@@ -232,7 +231,6 @@ TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
             agreements += disagreements.check(what, coverable, r);
         }
     }
-    delete net.target;
 
     std::cout << "[ oracle ] " << scale.share(systems) << " of " << systems << " systems (scale " << scale.text()
               << "), " << runs << " runs with " << handed_over

@@ -92,8 +92,6 @@ protected:
         defer = false;
         bw_weight = 0;
     }
-    void TearDown() override { delete net.target; }
-
     const process_state_guard guard; // restored after TearDown
 };
 

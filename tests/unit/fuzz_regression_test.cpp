@@ -29,8 +29,6 @@ std::string load_with_target(const std::string& target)
         error = e.what();
     }
     testing::internal::GetCapturedStdout();
-    delete net.target;
-    net.target = nullptr;
     return error;
 }
 

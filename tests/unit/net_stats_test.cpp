@@ -79,11 +79,10 @@ TEST(NetStats, TableOfNets)
 
 TEST(NetStats, SummaryBlock)
 {
-    const process_state_guard guard; // also forgets the target on the stack
+    const process_state_guard guard;
     build(1, 2, {{{0, 0}, {0, 1}, thread_transition}});
     net.filename = "one.tts";
-    BState target("0|1,1", true);
-    net.target = &target;
+    net.target = std::make_unique<BState>("0|1,1", true);
     std::ostringstream os;
     print_problem_summary(os, net);
     EXPECT_EQ(os.str(), "---------------------------------\n"

@@ -25,7 +25,6 @@ struct run_t {
 // Runs the set-up on a fresh net with `args` after the program name.
 run_t run_setup(std::vector<std::string> args)
 {
-    delete net.target;
     net.reset();
     kfw = -1;
     args.insert(args.begin(), "kestrel");
@@ -51,7 +50,6 @@ protected:
     {
         std::filesystem::remove(input);
         std::filesystem::remove(input + ".trace");
-        delete net.target;
     }
     std::string input;
     const process_state_guard guard; // restored after TearDown
@@ -63,9 +61,10 @@ TEST_F(Options, DefaultsAreTheValuesUsed)
 {
     const run_t r = run_setup({input, "-a", "1|1"});
     ASSERT_EQ(r.status, -1) << r.out;
-    EXPECT_EQ(r.settings.mode, "C");
-    EXPECT_EQ(r.settings.fw_order, 0);
-    EXPECT_EQ(r.settings.bw_order, 0);
+    EXPECT_EQ(r.settings.mode, run_mode_t::concurrent);
+    EXPECT_EQ(r.settings.fw_order, order_small_first);
+    EXPECT_EQ(r.settings.bw_order, order_small_first);
+    EXPECT_FALSE(r.settings.fw_sat_bound.has_value());
     EXPECT_EQ(r.settings.k, 2u);
     EXPECT_EQ(kfw, 2);
     EXPECT_EQ(r.settings.acc_bound, 500u);
@@ -86,9 +85,9 @@ TEST_F(Options, TextsMapToTheEngineSettings)
                                "D", "--bw-weight", "D", "--graph-type", "tikz", "-k", "3", "--acc-bound", "7",
                                "--progress", "250", "--max_fw_width", "4", "--defer", "-s", "1", "-l", "2", "-i"});
     ASSERT_EQ(r.status, -1) << r.out;
-    EXPECT_EQ(r.settings.mode, "FB");
-    EXPECT_EQ(r.settings.fw_order, 1);
-    EXPECT_EQ(r.settings.bw_order, 2);
+    EXPECT_EQ(r.settings.mode, run_mode_t::forward_then_backward);
+    EXPECT_EQ(r.settings.fw_order, order_large_first);
+    EXPECT_EQ(r.settings.bw_order, order_random);
     EXPECT_EQ(fw_weight, 1);
     EXPECT_EQ(bw_weight, 1);
     EXPECT_EQ(graph_type, tikz);

@@ -80,7 +80,6 @@ TEST(Pre, MinimalPredecessorsTable)
             EXPECT_NE(log.str().find(std::string(c.note) + "\n"), std::string::npos) << log.str();
         }
     }
-    delete net.target;
 }
 
 TEST(Pre, WritesEachTransitionItLooksAt)
@@ -94,7 +93,6 @@ TEST(Pre, WritesEachTransitionItLooksAt)
         delete p;
     preinf.rdbuf(old);
     EXPECT_EQ(log.str(), "(0 1)->(1 0)\n(0 2)~>(1 0)\n");
-    delete net.target;
 }
 
 // The pass-through state of the table is not kept: its predecessor state
@@ -106,7 +104,6 @@ TEST(Pre, PassThroughStatesAreNeitherKeptNorReturned)
     EXPECT_FALSE(net.kept(1));
     EXPECT_TRUE(net.kept(0));
     EXPECT_TRUE(net.kept(2));
-    delete net.target;
 }
 
 oracle::State to_oracle(BState const& b, unsigned L)
@@ -160,7 +157,6 @@ TEST(Pre, AgreesWithOneStepPredecessorsOfTheChecker)
                                     delete p;
                             }
                     }
-    delete net.target;
 }
 
 } // namespace

@@ -9,8 +9,7 @@
 //  - the net, the coordination flags, the execution state, the counters of
 //    both engines, the forward-to-backward hand-over list and the cached
 //    relaxation: returned to what a fresh process has (empty, reset, zero).
-// The net's target is not freed here: a test that allocates one still
-// deletes it, so that LeakSanitizer points at a test that forgets to.
+// The net owns its target, so returning the net to a fresh state frees it.
 #pragma once
 
 #include "core/lowerset.h"

@@ -230,7 +230,6 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
             }
         }
     }
-    delete net.target;
     std::cout << "[ relax ] " << runs << " pruned backward runs on " << scale.share(systems) << " of " << systems
               << " systems (scale " << scale.text() << "), " << pruned << " predecessors pruned ("
               << pruned_in_coverable << " in systems whose target is coverable)" << std::endl;

@@ -128,8 +128,6 @@ TEST(Setup, TableOfProblems)
             EXPECT_TRUE(net.check_target);
             EXPECT_EQ(net.init_local, c.i_local);
         }
-        delete net.target;
-        net.target = nullptr;
         for (const std::string& f : files)
             std::filesystem::remove(f);
     }
