@@ -8,8 +8,9 @@
 #      threads (command-line cases, end-to-end scripts and the whole-program
 #      comparison with the independent checker) under ThreadSanitizer.
 # The sanitizer passes run the large generated sweeps (CTest label "sweep")
-# on a slice of their cases: every test still runs under every sanitizer,
-# on cases that change from day to day, while the plain pass runs them in full.
+# on a fixed slice of their cases (the same on every run, so that a failure
+# repeats): every test still runs under every sanitizer, while the plain pass
+# runs the sweeps in full.
 #
 # Usage: scripts/run-tests.sh [build-dir]
 # Environment:
@@ -18,8 +19,8 @@
 #   JOBS                parallel build and test jobs (default 2)
 #   KESTREL_SWEEP_SCALE the plain pass's share of each sweep (default "1":
 #                       all; "1/N" or "1/N:R": one case in N, slice 0 or R)
-#   SANITIZER_SWEEP_SCALE  the sanitizer passes' share (default "1/8:R" with
-#                       R the day of the year modulo 8)
+#   SANITIZER_SWEEP_SCALE  the sanitizer passes' share (default "1/8", slice 0;
+#                       another slice, e.g. "1/8:3", covers other cases)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +38,7 @@ step() { printf '\n=== %s\n' "$*"; }
 step "tests ($build), sweeps at scale ${KESTREL_SWEEP_SCALE:-1}"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-export KESTREL_SWEEP_SCALE=${SANITIZER_SWEEP_SCALE:-1/8:$((10#$(date +%j) % 8))}
+export KESTREL_SWEEP_SCALE=${SANITIZER_SWEEP_SCALE:-1/8}
 
 for sanitizer in $sanitizers; do
   dir=$build-$sanitizer
