@@ -33,7 +33,7 @@ struct evidence_found_t {
 // The witness of the problem on `sys`, for the engines' verdict `unsafe`.
 // With the forward search's reached states (a safe verdict), the
 // certificate is an invariant made of them (omega_invariant.h). Otherwise
-// up to four searches take turns:
+// up to three searches take turns:
 // - the backward fixpoint from the target (backward_fixpoint.h);
 // - for an unsafe verdict, the forward search over concrete states
 //   (forward_explorer.h), which often finds a run with few threads soon;
