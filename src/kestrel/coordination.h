@@ -1,9 +1,9 @@
 // How the two engines report their outcome, learn that the other one has
 // finished, and decide which finished first; what they hand over to the
 // evidence search; plus the execution state that limits and memory
-// exhaustion set. Flags are atomics with plain loads and
-// stores; the finished-first decision is taken under `shared_cout_mutex`,
-// so at most one engine finishes first.
+// exhaustion set. Flags are atomics with plain loads and stores; the
+// finished-first decision is taken under `shared_cout_mutex`, so at most one
+// engine finishes first.
 #pragma once
 
 #include "evidence/handover.h"
