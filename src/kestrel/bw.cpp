@@ -461,28 +461,25 @@ void finish()
 
 } // namespace
 
-bool bw_keep_store = false;
-std::vector<bw_state_copy_t> bw_final_states;
-
 void Pre2(Net* net, unsigned /*k*/, unordered_priority_set<BState const*>::order_t order, complement_vec_t* C,
           std::vector<BState> const& replay, bool ignore_fw)
 {
     reset_backward_counters();
-    bw_final_states.clear();
+    evidence_handover.backward_states.clear();
     {
         std::optional<bw_stores_t> st;
         try {
             st.emplace(order, C);
             search_t S{*net, *st, replay, ignore_fw};
             run_search(S);
-            if (bw_keep_store && bw_safe && st->W.empty() && execution_state == 0)
+            if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0)
                 for (unsigned shared = 0; shared < BState::S; ++shared)
                     if (const antichain_t* a = st->M.find(shared))
                         for (BState const* x : a->M_cref())
                             // A sleeping root was never expanded: it only
                             // marks a multiset not known to be coverable.
                             if (x->nb && !x->nb->sleeping)
-                                bw_final_states.push_back(
+                                evidence_handover.backward_states.push_back(
                                     {x->shared, std::vector<unsigned>(x->local.begin(), x->local.end())});
             if (graph_type != none)
                 print_dot_search_graph(st->M, st->N, st->O, S.last_taken, witeration, piteration, "_final");

@@ -52,22 +52,13 @@
 // statistics block. `replay` (a trace read earlier, or empty) fixes the
 // first states taken; `ignore_fw` keeps the search going after the forward
 // search has finished. k is carried by C and not used here.
+// When `keep` of evidence_handover (coordination.h) is set, a search whose
+// work set runs empty with the target not shown coverable hands over its
+// minimal states (it clears them when it starts), except the sleeping
+// roots, which were never expanded: the evidence of a safe verdict is built
+// from them.
 void Pre2(Net* net, unsigned k, unordered_priority_set<BState const*>::order_t order, complement_vec_t* C,
           std::vector<BState> const& replay, bool ignore_fw);
-
-// A minimal state of the backward search: its shared state and locals
-// (ascending, with repeats).
-struct bw_state_copy_t {
-    unsigned shared = 0;
-    std::vector<unsigned> locals;
-};
-
-// When set (before the search starts), a backward search whose work set
-// runs empty with the target not shown coverable leaves its minimal states
-// in `bw_final_states` (empty otherwise), except the sleeping roots, which
-// were never expanded: the evidence of a safe verdict is built from them.
-extern bool bw_keep_store;
-extern std::vector<bw_state_copy_t> bw_final_states;
 
 // The "Backward statistics:" block from the current counters.
 void print_backward_statistics(std::ostream& os, bool finished_first);

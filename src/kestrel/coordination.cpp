@@ -7,6 +7,7 @@ std::atomic<bool> shared_bw_done(false);
 std::atomic<bool> shared_fw_finised_first(false);
 std::atomic<bool> shared_bw_finised_first(false);
 boost::posix_time::ptime finish_time;
+evidence_handover_t evidence_handover;
 
 std::atomic<int> execution_state(exec_successful);
 std::atomic<bool> first_interrupt(true);

@@ -1,9 +1,12 @@
 // How the two engines report their outcome, learn that the other one has
-// finished, and decide which finished first; plus the execution state that
-// limits and memory exhaustion set. Flags are atomics with plain loads and
-// stores; the finished-first decision is taken under `shared_cout_mutex`,
-// so at most one engine finishes first.
+// finished, and decide which finished first; what they hand over to the
+// evidence search; plus the execution state that limits and memory
+// exhaustion set. Flags are atomics with plain loads and stores; the
+// finished-first decision is taken under `shared_cout_mutex`, so at most one
+// engine finishes first.
 #pragma once
+
+#include "evidence/handover.h"
 
 #include <atomic>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -25,6 +28,11 @@ extern std::atomic<bool> shared_bw_done;
 extern std::atomic<bool> shared_fw_finised_first;
 extern std::atomic<bool> shared_bw_finised_first;
 extern boost::posix_time::ptime finish_time; // written only by the engine that finished first
+
+// What the engines know for the evidence of their verdict: each engine
+// clears and fills its own members while it runs; the driver sets `keep`
+// before and reads the rest after they have ended.
+extern evidence_handover_t evidence_handover;
 
 extern std::atomic<int> execution_state; // execution_state_t; non-zero makes both engines end
 extern std::atomic<bool> first_interrupt;

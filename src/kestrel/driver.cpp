@@ -88,22 +88,10 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool rel
     es.check = rs.check;
     try {
         const boost::posix_time::ptime start = local_now();
-        evidence_hints_t hints;
-        hints.unsafe = unsafe;
-        hints.relaxation = relaxed;
-        if (unsafe)
-            for (const fw_trace_state_t& x : fw_target_path)
-                hints.forward_path.push_back({x.shared, x.bounded, x.unbounded, x.accel_from});
-        else {
-            for (const fw_trace_state_t& x : fw_reached_states)
-                hints.forward_reached.push_back({x.shared, x.bounded, x.unbounded, -1});
-            for (const bw_state_copy_t& x : bw_final_states)
-                hints.backward_states.push_back({x.shared, x.locals});
-        }
-        fw_reached_states.clear();
-        bw_final_states.clear();
-        const evidence_outcome_t outcome =
-            settle_evidence(es, hints, [] { return execution_state != exec_successful; });
+        const evidence_outcome_t outcome = settle_evidence(es, {unsafe, relaxed}, evidence_handover,
+                                                           [] { return execution_state != exec_successful; });
+        evidence_handover.reached.clear(); // the largest part, not needed any more
+        evidence_handover.backward_states.clear();
         if (outcome.path_unusable)
             std::cerr << warning("no run follows the forward search's path to the target") << std::endl;
         if (outcome.reached_unusable)
@@ -341,7 +329,7 @@ int run_engines(const run_settings_t& rs)
 {
     const phase_clock_t search_start = phase_clock_now();
     installSignalHandler();
-    fw_keep_reached = bw_keep_store = rs.check || !rs.witness_file.empty();
+    evidence_handover.keep = rs.check || !rs.witness_file.empty();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;
 

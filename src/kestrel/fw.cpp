@@ -50,19 +50,28 @@ bool idle_too_long()
 // Keeps the path root .. s, t for the evidence of the verdict.
 void record_path(const OState& t, const OState* s)
 {
-    fw_target_path.clear();
+    std::vector<path_state_t>& path = evidence_handover.path;
+    path.clear();
     std::vector<const OState*> states{&t};
     for (; s != nullptr; s = s->parent)
         states.push_back(s);
     std::reverse(states.begin(), states.end());
     for (const OState* x : states) {
-        fw_trace_state_t copy{x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
-                              std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end()), -1};
+        path_state_t copy{x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+                          std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end()), -1};
         const auto at = std::find(states.begin(), states.end(), x->accel_from);
         if (x->accel_from != nullptr && at != states.end())
             copy.accel_from = static_cast<int>(at - states.begin());
-        fw_target_path.push_back(std::move(copy));
+        path.push_back(std::move(copy));
     }
+}
+
+// Hands over every reached state for the evidence of a safe verdict.
+void hand_over_reached(const ostate_set_t& reached)
+{
+    for (const OState* x : reached)
+        evidence_handover.reached.push_back({x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+                                             std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end())});
 }
 
 void print_trace(const OState& t, const OState* s)
@@ -167,10 +176,6 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
 
 } // namespace
 
-std::vector<fw_trace_state_t> fw_target_path;
-bool fw_keep_reached = false;
-std::vector<fw_trace_state_t> fw_reached_states;
-
 void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                work_set_t::order_t order)
 {
@@ -178,8 +183,8 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
 
     fw_start_time = now();
     fw_state_blocked = false;
-    fw_target_path.clear();
-    fw_reached_states.clear();
+    evidence_handover.path.clear();
+    evidence_handover.reached.clear();
     // Built inside the handler's reach: with a memory limit, the other
     // engine may already have taken what is left.
     ostate_set_t reached;
@@ -220,10 +225,8 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
             if (!expand(s, root, *net, acc_bound, *store, *out, publish, threshold, reached, work))
                 break;
         }
-        if (fw_keep_reached && work.empty() && fw_safe && !fw_state_blocked && execution_state == 0)
-            for (const OState* x : reached)
-                fw_reached_states.push_back({x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
-                                             std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end())});
+        if (evidence_handover.keep && work.empty() && fw_safe && !fw_state_blocked && execution_state == 0)
+            hand_over_reached(reached);
     } catch (const std::bad_alloc&) {
         end_run_out_of_memory("forward exploration reached the memory limit");
     }

@@ -2,7 +2,7 @@
 
 #include "check/tts_system.h"
 #include "check/witness_check.h"
-#include "kestrel/evidence.h"
+#include "evidence/search_evidence.h"
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
 #include "kestrel/spec_evidence.h"
@@ -57,10 +57,10 @@ std::string check_text(const tts_system_t& sys, const std::string& text, const e
 
 } // namespace
 
-evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_hints_t& hints,
-                                   const std::function<bool()>& stop)
+evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_verdict_t& verdict,
+                                   const evidence_handover_t& engines, const std::function<bool()>& stop)
 {
-    const bool unsafe = hints.unsafe;
+    const bool unsafe = verdict.unsafe;
     tts_system_t sys;
     const loaded_spec_t* const spec = loaded_spec(); // a net: its translation is the system
     try {
@@ -71,11 +71,11 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     // A target the relaxation ruled out is certified by the relaxation of the
     // file's system; should that not rule it out, the searches decide.
     std::optional<evidence_found_t> found;
-    if (hints.relaxation && !unsafe)
+    if (verdict.relaxation && !unsafe)
         if (std::optional<witness_t> w = relaxation_witness(sys, s.problem))
             found = evidence_found_t{std::move(*w), "linear relaxation"};
     if (!found)
-        found = search_evidence(sys, s.problem, hints, stop);
+        found = search_evidence(sys, s.problem, unsafe, engines, stop);
     if (!found) {
         evidence_outcome_t out;
         out.status = evidence_outcome_t::cut_short;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "check/witness.h"
-#include "kestrel/evidence.h"
+#include "evidence/handover.h"
 
 #include <functional>
 #include <string>
@@ -26,15 +26,21 @@ struct evidence_outcome_t {
     status_t status = confirmed;
     std::string message; // why, when failed
     std::size_t size = 0; // steps of the run, or states of the certificate
-    bool path_unusable = false;    // no run follows the forward search's path (see evidence.h)
+    bool path_unusable = false;    // no run follows the forward search's path (see evidence/search_evidence.h)
     bool reached_unusable = false; // the forward search's reached states are not closed
     bool backward_unusable = false; // the backward search's states lead to an initial state
     const char* found_by = "";  // which search found the evidence
     const char* kind = "";      // "run", "certificate" or "invariant"
 };
 
-// Settles the evidence for the engines' verdict (`hints.unsafe`). `stop`
-// ends the search early. Throws std::runtime_error "cannot write to FILE"
-// when the witness file cannot be written.
-evidence_outcome_t settle_evidence(const evidence_settings_t& settings, const evidence_hints_t& hints,
-                                   const std::function<bool()>& stop);
+// The verdict the evidence is for.
+struct evidence_verdict_t {
+    bool unsafe = false;     // the engines found the target coverable
+    bool relaxation = false; // the linear relaxation ruled the target out before the engines ran
+};
+
+// Settles the evidence for `verdict`, guided by what the engines handed
+// over. `stop` ends the search early. Throws std::runtime_error "cannot
+// write to FILE" when the witness file cannot be written.
+evidence_outcome_t settle_evidence(const evidence_settings_t& settings, const evidence_verdict_t& verdict,
+                                   const evidence_handover_t& engines, const std::function<bool()>& stop);

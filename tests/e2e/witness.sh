@@ -96,4 +96,18 @@ run checked --target '1|2,2' --mode B --check "$race"
 expect_status checked 10
 [ "$(tail -n 2 "$work/checked.out" | paste -sd /)" = "VERIFICATION FAILED/evidence checked" ] ||
   fail checked "the verdict and 'evidence checked' are not the last lines"
+
+# What the engines hand over reaches the evidence search: the forward path to
+# the target, the forward search's reached states and the backward search's
+# minimal states each give the search that finds the evidence.
+while read -r model mode found_by; do
+  name=handover.$model.$mode
+  run $name --target '1|2,2' --mode "$mode" --check --json "$work/$name.json" "$examples/$model.tts"
+  grep -qF "\"found_by\":\"$found_by\"" "$work/$name.json" ||
+    fail $name "evidence not found by the $found_by: $(grep -o '"found_by":"[^"]*"' "$work/$name.json")"
+done <<'ROWS'
+race F search along the forward path
+lock F forward search's reached states
+lock B backward search started from the engine's backward states
+ROWS
 finish

@@ -6,7 +6,8 @@
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
-#include "kestrel/evidence.h"
+#include "evidence/forward_explorer.h"
+#include "evidence/search_evidence.h"
 #include "kestrel/verdict_evidence.h"
 #include "oracle/generator.h"
 #include "oracle/oracle.h"
@@ -25,13 +26,12 @@ namespace {
 
 const std::function<bool()> never_stop = [] { return false; };
 
-evidence_hints_t hints_of(bool unsafe, std::vector<path_state_t> path = {}, std::vector<path_state_t> reached = {},
-                          std::vector<global_state_t> backward = {})
+evidence_handover_t handover_of(std::vector<path_state_t> path = {}, std::vector<path_state_t> reached = {},
+                                std::vector<global_state_t> backward = {})
 {
-    evidence_hints_t h;
-    h.unsafe = unsafe;
-    h.forward_path = std::move(path);
-    h.forward_reached = std::move(reached);
+    evidence_handover_t h;
+    h.path = std::move(path);
+    h.reached = std::move(reached);
     h.backward_states = std::move(backward);
     return h;
 }
@@ -39,7 +39,8 @@ evidence_hints_t hints_of(bool unsafe, std::vector<path_state_t> path = {}, std:
 std::optional<witness_t> search(const tts_system_t& sys, const witness_problem_t& p, bool unsafe,
                                 std::vector<path_state_t> path = {})
 {
-    const std::optional<evidence_found_t> found = search_evidence(sys, p, hints_of(unsafe, std::move(path)), never_stop);
+    const std::optional<evidence_found_t> found =
+        search_evidence(sys, p, unsafe, handover_of(std::move(path)), never_stop);
     if (!found)
         return std::nullopt;
     EXPECT_FALSE(found->path_unusable);
@@ -246,16 +247,16 @@ TEST(EvidenceSearch, BuildsInvariantsFromReachedStatesAndFallsBackWhenTheyAreNot
 {
     const tts_system_t sys = parse_tts_text(one_at_a_time);
     const witness_t inv = lock_invariant();
-    evidence_hints_t hints = hints_of(false, {}, as_reached(inv));
-    std::optional<evidence_found_t> found = search_evidence(sys, inv.problem, hints, never_stop);
+    evidence_handover_t engines = handover_of({}, as_reached(inv));
+    std::optional<evidence_found_t> found = search_evidence(sys, inv.problem, false, engines, never_stop);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->witness.has_invariant);
     EXPECT_FALSE(found->reached_unusable);
     EXPECT_EQ(check_witness(sys, found->witness), "");
 
     // Without the state inside the lock, the closure adds it back.
-    hints.forward_reached.pop_back();
-    found = search_evidence(sys, inv.problem, hints, never_stop);
+    engines.reached.pop_back();
+    found = search_evidence(sys, inv.problem, false, engines, never_stop);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->witness.has_invariant);
     EXPECT_EQ(found->witness.invariant.size(), 2u);
@@ -263,8 +264,8 @@ TEST(EvidenceSearch, BuildsInvariantsFromReachedStatesAndFallsBackWhenTheyAreNot
 
     // Reached states that cover the target are no invariant: the backward
     // search gives the certificate instead.
-    hints.forward_reached.push_back({1, {1, 1}, {}, -1});
-    found = search_evidence(sys, inv.problem, hints, never_stop);
+    engines.reached.push_back({1, {1, 1}, {}, -1});
+    found = search_evidence(sys, inv.problem, false, engines, never_stop);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->reached_unusable);
     EXPECT_FALSE(found->witness.has_invariant);
@@ -280,13 +281,13 @@ TEST(EvidenceSearch, StartsFromBackwardStatesAndFallsBackWhenTheyLeadToAnInitial
     // is 1) and serves as a start; 1|1 is coverable and leads to an
     // initial state, so the search starts from the target alone instead.
     std::optional<evidence_found_t> found =
-        search_evidence(sys, p, hints_of(false, {}, {}, {parse_state("0|1")}), never_stop);
+        search_evidence(sys, p, false, handover_of({}, {}, {parse_state("0|1")}), never_stop);
     ASSERT_TRUE(found.has_value());
     EXPECT_FALSE(found->backward_unusable);
     EXPECT_EQ(found->witness.verdict, witness_verdict_t::safe);
     EXPECT_EQ(check_witness(sys, found->witness), "");
 
-    found = search_evidence(sys, p, hints_of(false, {}, {}, {parse_state("1|1")}), never_stop);
+    found = search_evidence(sys, p, false, handover_of({}, {}, {parse_state("1|1")}), never_stop);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->backward_unusable);
     EXPECT_EQ(found->witness.verdict, witness_verdict_t::safe);
@@ -352,24 +353,24 @@ TEST(SettleEvidence, RefusesAVerdictItsEvidenceContradictsAndWritesTheWitness)
     s.witness_file = (dir / "w.txt").string();
     s.check = true;
 
-    const evidence_outcome_t right = settle_evidence(s, hints_of(true), never_stop);
+    const evidence_outcome_t right = settle_evidence(s, {true}, {}, never_stop);
     EXPECT_EQ(right.status, evidence_outcome_t::confirmed) << right.message;
     std::ifstream written(s.witness_file);
     EXPECT_EQ(check_witness(parse_tts_text(racy_lock), read_witness(written)), "");
 
     for (bool check : {true, false}) {
         s.check = check;
-        const evidence_outcome_t wrong = settle_evidence(s, hints_of(false), never_stop);
+        const evidence_outcome_t wrong = settle_evidence(s, {false}, {}, never_stop);
         EXPECT_EQ(wrong.status, evidence_outcome_t::failed);
         EXPECT_NE(wrong.message.find("the engines found the target not coverable"), std::string::npos)
             << wrong.message;
     }
 
-    const evidence_outcome_t stopped = settle_evidence(s, hints_of(true), [] { return true; });
+    const evidence_outcome_t stopped = settle_evidence(s, {true}, {}, [] { return true; });
     EXPECT_EQ(stopped.status, evidence_outcome_t::cut_short);
 
     s.witness_file = (dir / "no" / "such" / "dir").string();
-    EXPECT_THROW(settle_evidence(s, hints_of(true), never_stop), std::runtime_error);
+    EXPECT_THROW(settle_evidence(s, {true}, {}, never_stop), std::runtime_error);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,19 @@
+// Single transitions between concrete global states of a system as its file
+// states it, in both directions: the state a transition leads to, and the
+// minimal states from which it leads to a state covering a given one. Both
+// keep the locals sorted (see locals.h).
+#pragma once
+
+#include "check/tts_system.h"
+#include "check/witness.h"
+
+#include <optional>
+#include <vector>
+
+// The state that `t` fired in `c` leads to, or nothing when `t` is not
+// enabled in `c`.
+std::optional<global_state_t> concrete_successor(const tts_transition_t& t, const global_state_t& c);
+
+// Replaces `out` by the minimal states from which `t` leads to a state
+// covering `covered`.
+void minimal_predecessors(const tts_transition_t& t, const global_state_t& covered, std::vector<global_state_t>& out);
