@@ -361,6 +361,21 @@ void process_predecessor(search_t& S, bstate_t pre, bstate_t x, bstate_t src)
     bout << "predecessor processed" << std::endl;
 }
 
+// Records the state an iteration works on: the graph snapshot, the
+// iteration count and the depth and width counters.
+void note_taken(search_t& S, bstate_t x)
+{
+    S.last_taken = x;
+    if (graph_type != none)
+        print_dot_search_graph(S.st.M, S.st.N, S.st.O, x, witeration, piteration, "_interm");
+    bout << "processing " << *x << std::endl;
+    ++witeration;
+    ctr_bw_maxdepth.raise_to(x->nb->depth);
+    ctr_bw_maxwidth.raise_to(static_cast<std::uint32_t>(x->size()));
+    ctr_bw_curdepth = x->nb->depth;
+    ctr_bw_curwidth = static_cast<std::uint32_t>(x->size());
+}
+
 // One work-set iteration. False when the main loop must stop.
 bool iterate(search_t& S)
 {
@@ -375,15 +390,7 @@ bool iterate(search_t& S)
         execution_state = exec_unknown;
         return false;
     }
-    S.last_taken = x;
-    if (graph_type != none)
-        print_dot_search_graph(st.M, st.N, st.O, x, witeration, piteration, "_interm");
-    bout << "processing " << *x << std::endl;
-    ++witeration;
-    ctr_bw_maxdepth.raise_to(x->nb->depth);
-    ctr_bw_maxwidth.raise_to(static_cast<std::uint32_t>(x->size()));
-    ctr_bw_curdepth = x->nb->depth;
-    ctr_bw_curwidth = static_cast<std::uint32_t>(x->size());
+    note_taken(S, x);
 
     const bstate_t src = x->nb->src;
     assert(src->nb->is_source && "a tree root owns its upper set");

@@ -174,6 +174,25 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
     print_statistics(reached, store);
 }
 
+// Files the initial state as the root of the search and projects it into
+// the store. The loop checks successors only, so a target that the initial
+// state already covers is reported here.
+const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostate_set_t& reached, work_set_t& work)
+{
+    auto init = std::make_unique<OState>(net.init.shared, net.init.bounded.begin(), net.init.bounded.end(),
+                                         net.init.unbounded.begin(), net.init.unbounded.end());
+    const OState* root = init.get();
+    reached.insert(root);
+    init.release();
+    work.push(keyprio_pair(root));
+    store.project_and_insert(*root, out, false, -1);
+    if (net.check_target && net.target_fw <= *root) {
+        fw_safe = false;
+        print_trace(*root, nullptr);
+    }
+    return root;
+}
+
 } // namespace
 
 void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
@@ -193,19 +212,7 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
     try {
         reached.rehash(10);
         work_set_t& work = work_store.emplace(order, random_seed);
-        auto init = std::make_unique<OState>(net->init.shared, net->init.bounded.begin(), net->init.bounded.end(),
-                                             net->init.unbounded.begin(), net->init.unbounded.end());
-        const OState* root = init.get();
-        reached.insert(root);
-        init.release();
-        work.push(keyprio_pair(root));
-        store->project_and_insert(*root, *out, false, -1);
-        // The loop checks successors only; a target that the initial state
-        // already covers would otherwise never be reported.
-        if (net->check_target && net->target_fw <= *root) {
-            fw_safe = false;
-            print_trace(*root, nullptr);
-        }
+        const OState* root = seed_root(*net, *store, *out, reached, work);
 
         bool threshold = false;
         while (execution_state == 0 && fw_safe && !shared_bw_done && !work.empty()) {
