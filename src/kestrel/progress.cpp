@@ -77,14 +77,17 @@ void print_bw_stats(unsigned interval, std::string target)
         os << c.header << ",";
     os << std::endl;
 
-    while (!shared_bw_done && !shared_fw_done) {
+    // At least one row, also when the search ended before this thread ran.
+    do {
         {
             boost::mutex::scoped_lock lock(shared_cout_mutex);
             write_row(os);
         }
+        if (shared_bw_done || shared_fw_done)
+            break;
         boost::this_thread::sleep(boost::posix_time::microsec_clock::universal_time() +
                                   boost::posix_time::milliseconds(interval));
-    }
+    } while (!shared_bw_done && !shared_fw_done);
 }
 
 void print_hash_stats(const ostate_set_t& set)

@@ -12,7 +12,8 @@ std::string stats_label(const std::string& text);
 
 // Reporter thread body: every `interval` milliseconds writes one row of the
 // counters (and the process size in MiB) to standard output ("stdout") or
-// to the file `target`, until either engine is done; interval 0 returns at
+// to the file `target`, until either engine is done (at least one row, also
+// when the search ended before this thread ran); interval 0 returns at
 // once. Throws std::runtime_error when the file cannot be written. The sleep
 // is an interruption point.
 void print_bw_stats(unsigned interval, std::string target);
