@@ -15,13 +15,13 @@
 std::size_t BState::S = 0;
 std::size_t BState::L = 0;
 
-BState::BState(unsigned shared, bool full, type_t type) : type(type), shared(shared)
+BState::BState(unsigned shared_state, bool with_node, type_t kind) : type(kind), shared(shared_state)
 {
-    if (full)
+    if (with_node)
         allocate();
 }
 
-BState::BState(const std::string& text, bool full)
+BState::BState(const std::string& text, bool with_node)
 {
     typedef boost::tokenizer<boost::char_separator<char>> tokens_t;
     const tokens_t fields(text, boost::char_separator<char>("|"));
@@ -42,7 +42,7 @@ BState::BState(const std::string& text, bool full)
         }
         type = def;
     }
-    if (full)
+    if (with_node)
         allocate();
 }
 
@@ -165,10 +165,10 @@ std::ostream& operator<<(std::ostream& os, BState const& s) { return s.operator<
 
 std::string BState::id_str() const
 {
-    std::string id = "s" + std::to_string(shared);
+    std::string text = "s" + std::to_string(shared);
     for (unsigned l : local)
-        id += "l" + std::to_string(l);
-    return id + "_d" + std::to_string(nb ? nb->depth : 0);
+        text += "l" + std::to_string(l);
+    return text + "_d" + std::to_string(nb ? nb->depth : 0);
 }
 
 std::string BState::str_latex() const

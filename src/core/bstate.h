@@ -63,17 +63,17 @@ public:
     mutable vec_antichain_t* us = nullptr; // upper set of a tree root
     mutable int fl = 0;                    // 0 or 1 + relation to the root's upper set
 
-    BState(unsigned shared, bool full, type_t type = def);
+    BState(unsigned shared_state, bool with_node, type_t kind = def);
     template <class It>
-    BState(unsigned shared, It first, It last, bool full, BState const* parent = nullptr, type_t type = def)
-        : type(type), shared(shared), local(first, last)
+    BState(unsigned shared_state, It first, It last, bool with_node, BState const* parent = nullptr, type_t kind = def)
+        : type(kind), shared(shared_state), local(first, last)
     {
-        if (full) {
+        if (with_node) {
             allocate();
             nb->src = parent;
         }
     }
-    BState(const std::string& text, bool full); // parses "1|0,1,1"
+    BState(const std::string& text, bool with_node); // parses "1|0,1,1"
     // Copies are bare: they take the content (kind, shared state, locals) and
     // none of the bookkeeping. Moves take everything.
     BState(const BState& other);

@@ -35,7 +35,7 @@ bool promote(cmb_node_set_t& candidates, cmb_node_set_t& frontier, cmb_node cons
 }
 } // namespace
 
-complement_set::complement_set(unsigned L, unsigned k) : L(L), k(k)
+complement_set::complement_set(unsigned local_count, unsigned bound) : L(local_count), k(bound)
 {
     if (k == 0 || L == 0)
         return;
@@ -154,8 +154,8 @@ bool complement_set::insert(cmb_node& m)
     return true;
 }
 
-complement_vec::complement_vec(unsigned k, unsigned shared_count, unsigned L)
-    : k(k), shared_count(shared_count), L(L), sets(shared_count)
+complement_vec::complement_vec(unsigned bound, unsigned shared_states, unsigned local_count)
+    : k(bound), shared_count(shared_states), L(local_count), sets(shared_states)
 {
 }
 

@@ -37,7 +37,7 @@ public:
     cmb_node_set_t candidates;
     cmb_node_set_t covered;
 
-    complement_set(unsigned L, unsigned k);
+    complement_set(unsigned local_count, unsigned bound);
     complement_set(complement_set&& other) noexcept;
     complement_set(const complement_set&) = delete;
     complement_set& operator=(const complement_set&) = delete;
@@ -59,7 +59,7 @@ public:
     unsigned L = 0;
     std::vector<std::unique_ptr<complement_set>> sets; // created on first use
 
-    complement_vec(unsigned k, unsigned shared_count, unsigned L);
+    complement_vec(unsigned bound, unsigned shared_states, unsigned local_count);
 
     // The set of a shared state, created (with its singletons) on first use.
     complement_set& at(unsigned shared);

@@ -28,7 +28,7 @@ bool mu_list::empty()
     return list->empty();
 }
 
-lowerset_vec::lowerset_vec(unsigned k, unsigned shared_count) : k(k), sets(shared_count) {}
+lowerset_vec::lowerset_vec(unsigned bound, unsigned shared_states) : k(bound), sets(shared_states) {}
 
 lowerset_vec::~lowerset_vec() { clear(); }
 
@@ -49,14 +49,14 @@ const cmb_node_set_t* lowerset_vec::find(unsigned shared) const
     return shared < sets.size() ? sets[shared].get() : nullptr;
 }
 
-unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool publish, int k)
+unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool publish, int bound)
 {
     // Scratch kept between calls: prj[i-1] is a lookup node of size i, gg2
     // the projection source.
     static std::vector<std::unique_ptr<cmb_node>> prj;
     static std::vector<unsigned> gg2;
 
-    const unsigned kk = k == -1 ? this->k : static_cast<unsigned>(k);
+    const unsigned kk = bound == -1 ? k : static_cast<unsigned>(bound);
     const std::size_t c = std::size_t(kk) * s.unbounded.size() + s.bounded.size();
     if (c == 0 || kk == 0)
         return 0;

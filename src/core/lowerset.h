@@ -60,7 +60,7 @@ public:
     unsigned k;
     std::vector<std::unique_ptr<cmb_node_set_t>> sets; // per shared state, created on first use
 
-    lowerset_vec(unsigned k, unsigned shared_count);
+    lowerset_vec(unsigned bound, unsigned shared_states);
     lowerset_vec(const lowerset_vec&) = delete;
     lowerset_vec& operator=(const lowerset_vec&) = delete;
     ~lowerset_vec();
@@ -72,11 +72,11 @@ public:
     // The projections of a shared state, or null while it has none.
     const cmb_node_set_t* find(unsigned shared) const;
 
-    // Stores the projections of s of sizes 1 to k (k = -1: the store's own
-    // k; each omega local stands for k threads) and returns how many were
+    // Stores the projections of s of sizes 1 to `bound` (-1: the store's own
+    // k; each omega local stands for that many threads) and returns how many were
     // new. With `publish` the new ones are appended to `out` as one batch,
     // taking its lock once.
-    unsigned project_and_insert(const OState& s, mu_list& out, bool publish, int k = -1);
+    unsigned project_and_insert(const OState& s, mu_list& out, bool publish, int bound = -1);
 
 private:
     std::size_t total = 0;

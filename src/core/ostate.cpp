@@ -12,7 +12,7 @@
 std::size_t OState::S = 0;
 std::size_t OState::L = 0;
 
-OState::OState(unsigned shared) : shared(shared) {}
+OState::OState(unsigned shared_state) : shared(shared_state) {}
 
 namespace {
 
@@ -147,12 +147,12 @@ std::ostream& operator<<(std::ostream& os, const OState& s) { return s.operator<
 
 std::string OState::str_id() const
 {
-    std::string id = "s" + std::to_string(shared);
+    std::string text = "s" + std::to_string(shared);
     for (unsigned l : bounded)
-        id += "b" + std::to_string(l);
+        text += "b" + std::to_string(l);
     for (unsigned l : unbounded)
-        id += "u" + std::to_string(l);
-    return id + "_d" + std::to_string(depth);
+        text += "u" + std::to_string(l);
+    return text + "_d" + std::to_string(depth);
 }
 
 std::string OState::str_latex() const

@@ -38,11 +38,14 @@ public:
     unsigned depth = 0;                 // forward steps from the initial state
 
     OState() = default;
-    explicit OState(unsigned shared);
-    template <class It> OState(unsigned shared, It first, It last) : shared(shared), bounded(first, last) {}
+    explicit OState(unsigned shared_state);
+    template <class It>
+    OState(unsigned shared_state, It first, It last) : shared(shared_state), bounded(first, last)
+    {
+    }
     template <class It1, class It2>
-    OState(unsigned shared, It1 bfirst, It1 blast, It2 ufirst, It2 ulast)
-        : shared(shared), bounded(bfirst, blast), unbounded(ufirst, ulast)
+    OState(unsigned shared_state, It1 bfirst, It1 blast, It2 ufirst, It2 ulast)
+        : shared(shared_state), bounded(bfirst, blast), unbounded(ufirst, ulast)
     {
     }
     explicit OState(std::istream& in); // interactive reader

@@ -49,8 +49,8 @@ public:
     std::mt19937_64 rng;     // draws of the random order
     std::uint64_t takes = 0; // takings so far
 
-    explicit unordered_priority_set(order_t order, std::uint64_t seed = default_seed)
-        : classes(1), order(order), cursor(classes[0].end()), rng(seed)
+    explicit unordered_priority_set(order_t taking_order, std::uint64_t seed = default_seed)
+        : classes(1), order(taking_order), cursor(classes[0].end()), rng(seed)
     {
     }
     unordered_priority_set(const unordered_priority_set&) = delete;

@@ -468,7 +468,7 @@ void finish()
 
 } // namespace
 
-void Pre2(Net* net, unsigned /*k*/, unordered_priority_set<BState const*>::order_t order, complement_vec_t* C,
+void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::order_t order, complement_vec_t* C,
           std::vector<BState> const& replay, bool ignore_fw)
 {
     reset_backward_counters();
@@ -477,7 +477,7 @@ void Pre2(Net* net, unsigned /*k*/, unordered_priority_set<BState const*>::order
         std::optional<bw_stores_t> st;
         try {
             st.emplace(order, C);
-            search_t S{*net, *st, replay, ignore_fw};
+            search_t S{*model, *st, replay, ignore_fw};
             run_search(S);
             if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0)
                 for (unsigned shared = 0; shared < BState::S; ++shared)

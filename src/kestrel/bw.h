@@ -57,7 +57,7 @@
 // minimal states (it clears them when it starts), except the sleeping
 // roots, which were never expanded: the evidence of a safe verdict is built
 // from them.
-void Pre2(Net* net, unsigned k, unordered_priority_set<BState const*>::order_t order, complement_vec_t* C,
+void Pre2(Net* model, unsigned k, unordered_priority_set<BState const*>::order_t order, complement_vec_t* C,
           std::vector<BState> const& replay, bool ignore_fw);
 
 // The "Backward statistics:" block from the current counters.

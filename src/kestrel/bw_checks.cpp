@@ -37,12 +37,13 @@ ptrs_t members(const vec_antichain_t& a)
 class checker
 {
 public:
-    explicit checker(const bw_stores_t& st) : st(st), M(members(st.M)), O(members(st.O)), D(members(st.D))
+    explicit checker(const bw_stores_t& stores)
+        : st(stores), M(members(stores.M)), O(members(stores.O)), D(members(stores.D))
     {
-        N.insert(st.N.begin(), st.N.end());
+        N.insert(stores.N.begin(), stores.N.end());
         live = M;
         live.insert(N.begin(), N.end());
-        for (const auto& c : st.W.classes)
+        for (const auto& c : stores.W.classes)
             in_W.insert(c.begin(), c.end());
     }
 

@@ -33,8 +33,8 @@ typedef std::set<BState const*, by_creation> W_deferred_t;                   // 
 typedef std::list<BState const*> pred_list_t;
 
 struct bw_stores_t {
-    bw_stores_t(pending_t::order_t order, complement_vec_t* C)
-        : M(false), O(false), D(false), W(order, random_seed), C(C)
+    bw_stores_t(pending_t::order_t order, complement_vec_t* complement)
+        : M(false), O(false), D(false), W(order, random_seed), C(complement)
     {
     }
     bw_stores_t(const bw_stores_t&) = delete;

@@ -195,7 +195,7 @@ const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostat
 
 } // namespace
 
-void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
+void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                work_set_t::order_t order)
 {
     static bool first = true; // "threshold reached" is announced once per program
@@ -212,7 +212,7 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
     try {
         reached.rehash(10);
         work_set_t& work = work_store.emplace(order, random_seed);
-        const OState* root = seed_root(*net, *store, *out, reached, work);
+        const OState* root = seed_root(*model, *store, *out, reached, work);
 
         bool threshold = false;
         while (execution_state == 0 && fw_safe && !shared_bw_done && !work.empty()) {
@@ -229,7 +229,7 @@ void do_fw_bfs(Net* net, unsigned acc_bound, lowerset_vec* store, mu_list* out, 
                 std::cout << "threshold reached" << std::endl;
                 first = false;
             }
-            if (!expand(s, root, *net, acc_bound, *store, *out, publish, threshold, reached, work))
+            if (!expand(s, root, *model, acc_bound, *store, *out, publish, threshold, reached, work))
                 break;
         }
         if (evidence_handover.keep && work.empty() && fw_safe && !fw_state_blocked && execution_state == 0)

@@ -26,49 +26,49 @@ const char* separator_text(trans_type type)
     return "?";
 }
 
-void Net::store_transition(Thread_State source, Thread_State target, trans_type type)
+void Net::store_transition(Thread_State from, Thread_State to, trans_type type)
 {
     Transition t;
-    t.source = source;
-    t.target = target;
+    t.source = from;
+    t.target = to;
     t.type = type;
     t.id = static_cast<std::int32_t>(transitions.size());
-    if (source.shared == target.shared) {
+    if (from.shared == to.shared) {
         t.dir = horizontal;
-        ++horiz_count[source.shared];
+        ++horiz_count[from.shared];
     } else {
         t.dir = non_horizontal;
-        ++nonhoriz_out[source.shared];
-        ++nonhoriz_in[target.shared];
+        ++nonhoriz_out[from.shared];
+        ++nonhoriz_in[to.shared];
     }
     transitions.push_back(t);
     if (type == thread_transition) {
-        const auto [succ, fresh] = thread_succ.try_emplace(source);
-        succ->second.insert(target);
+        const auto [succ, fresh] = thread_succ.try_emplace(from);
+        succ->second.insert(to);
         if (fresh) {
             // Map nodes keep their address, so the index can point at them.
-            local_succ_t& by_local = thread_succ_by_source_shared[source.shared];
-            by_local.insert(find_local(by_local, source.local), {source.local, &succ->second});
+            local_succ_t& by_local = thread_succ_by_source_shared[from.shared];
+            by_local.insert(find_local(by_local, from.local), {from.local, &succ->second});
         }
-        thread_pred[target].insert(source);
-        thread_by_target_shared[target.shared][source].insert(target);
+        thread_pred[to].insert(from);
+        thread_by_target_shared[to.shared][from].insert(to);
     } else {
-        bcast_succ[source].insert(target);
-        bcast_by_target_shared[target.shared][source].insert(target);
-        bcast_by_source_shared[source.shared][source].insert(target);
-        bcast_pred[target].insert(source);
+        bcast_succ[from].insert(to);
+        bcast_by_target_shared[to.shared][from].insert(to);
+        bcast_by_source_shared[from.shared][from].insert(to);
+        bcast_pred[to].insert(from);
     }
     t.dir = dir_unset;
-    trans_by_target_shared[target.shared].insert(t);
+    trans_by_target_shared[to.shared].insert(t);
 }
 
-void Net::store_spawn(Thread_State source, Thread_State target)
+void Net::store_spawn(Thread_State from, Thread_State to)
 {
     has_spawns = true;
     const auto n = static_cast<std::uint32_t>(BState::S);
     ++BState::S;
-    store_transition(source, Thread_State{n, source.local}, thread_transition);
-    store_transition(Thread_State{n, spawn_local}, target, thread_transition);
+    store_transition(from, Thread_State{n, from.local}, thread_transition);
+    store_transition(Thread_State{n, spawn_local}, to, thread_transition);
 }
 
 bool Net::compute_kept(unsigned g) const

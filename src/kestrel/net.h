@@ -145,11 +145,11 @@ public:
     net_stats_t get_net_stats() const;
 
     // Stores a thread or broadcast transition with the next running number.
-    void store_transition(Thread_State source, Thread_State target, trans_type type);
+    void store_transition(Thread_State from, Thread_State to, trans_type type);
     // Stores a spawn transition as two thread transitions through a fresh,
     // pass-through shared state (BState::S grows by one); `spawn_local` is
     // the pool of not-yet-created threads.
-    void store_spawn(Thread_State source, Thread_State target);
+    void store_spawn(Thread_State from, Thread_State to);
 
     // Whether the searches store states with this shared state: every shared
     // state but the pass-through points with exactly one way in, one way

@@ -100,7 +100,7 @@ struct post_guard {
 
 } // namespace
 
-ostate_set_t Post(const OState* s, Net& net, lowerset_vec& store, mu_list& out, bool publish)
+ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish)
 {
     ostate_set_t result(10);
     std::vector<OState*> stack;
@@ -115,7 +115,7 @@ ostate_set_t Post(const OState* s, Net& net, lowerset_vec& store, mu_list& out, 
         const bool intermediate = c != s;
         if (intermediate)
             owned.reset(c);
-        collect_entries(*c, net, entries);
+        collect_entries(*c, model, entries);
 
         for (std::size_t e = 0; e < entries.size(); ++e) {
             const entry_t& en = entries[e];
@@ -145,7 +145,7 @@ ostate_set_t Post(const OState* s, Net& net, lowerset_vec& store, mu_list& out, 
                 t->shared = target.shared;
                 t->via_broadcast = via_broadcast;
 
-                if (net.kept(t->shared)) {
+                if (model.kept(t->shared)) {
                     if (store.project_and_insert(*t, out, publish, kfw) > 0)
                         last_new_prj_found = boost::posix_time::microsec_clock::local_time();
                     if (result.insert(t.get()).second)

@@ -17,7 +17,7 @@
 // The successors of s, fresh heap states owned by the caller (parent and
 // accel_from null, depth 0). s is not changed. With `publish`, projections
 // new to the store are handed over through `out`.
-ostate_set_t Post(const OState* s, Net& net, lowerset_vec& store, mu_list& out, bool publish);
+ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish);
 
 // Accelerates t against its ancestor anc when anc <= t and anc != t: every
 // local of t.bounded occurring more often than in anc becomes unbounded.

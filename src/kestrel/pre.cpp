@@ -53,7 +53,7 @@ void push_predecessors(const Transition& t, BState const& g, std::vector<BState 
 
 } // namespace
 
-Breached_p_t Pre(BState const& x, Net& net)
+Breached_p_t Pre(BState const& x, Net& model)
 {
     Breached_p_t R;
     // The info channel is usually silenced: then skip formatting entirely.
@@ -62,13 +62,13 @@ Breached_p_t Pre(BState const& x, Net& net)
     while (!stack.empty()) {
         BState const* cur = stack.back();
         stack.pop_back();
-        if (cur != &x && net.kept(cur->shared)) {
+        if (cur != &x && model.kept(cur->shared)) {
             if (!R.insert(cur).second)
                 delete cur;
             continue;
         }
-        const auto entry = net.trans_by_target_shared.find(cur->shared);
-        if (entry == net.trans_by_target_shared.end()) {
+        const auto entry = model.trans_by_target_shared.find(cur->shared);
+        if (entry == model.trans_by_target_shared.end()) {
             if (info)
                 preinf << "Ignore: No incoming transition" << std::endl;
             if (cur != &x)

@@ -15,6 +15,6 @@
 
 typedef std::unordered_set<BState const*, husher_p, eqstr_p> Breached_p_t;
 
-// Never changes x; may fill the kept-shared-state cache of `net`. Writes its
+// Never changes x; may fill the kept-shared-state cache of `model`. Writes its
 // notes to `preinf`.
-Breached_p_t Pre(BState const& x, Net& net);
+Breached_p_t Pre(BState const& x, Net& model);

@@ -124,7 +124,7 @@ bstate_t find_existing(bstate_t pre, vec_antichain_t& M, non_minimals_t& N)
 } // namespace
 
 void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M, non_minimals_t& N, pending_t& W,
-                            Net& net)
+                            Net& model)
 {
     keep_locally_minimal(src, preds);
     for (auto it = preds.begin(); it != preds.end();) {
@@ -154,7 +154,7 @@ void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M
             delete pre;
             *it = exist;
             ++it;
-            if (net.check_target && exist->nb->sleeping) {
+            if (model.check_target && exist->nb->sleeping) {
                 exist->nb->sleeping = false;
                 W.push(keyprio_pair(exist));
                 bout << "target dependant wake up: " << *exist << std::endl;
@@ -163,7 +163,7 @@ void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M
     }
 }
 
-bool check_global_minimal_and_wake_up(pred_list_t& preds, vec_antichain_t& M, pending_t& W, Net& net)
+bool check_global_minimal_and_wake_up(pred_list_t& preds, vec_antichain_t& M, pending_t& W, Net& model)
 {
     for (bstate_t p : preds) {
         bout << "checking predecessor " << *p << " (phase 1)" << std::endl;
@@ -172,7 +172,7 @@ bool check_global_minimal_and_wake_up(pred_list_t& preds, vec_antichain_t& M, pe
             bout << *p << " is a global minimal predecessor" << std::endl;
             return true;
         }
-        if (r == neq_ge && net.check_target)
+        if (r == neq_ge && model.check_target)
             for (bstate_t e : M.LGE(p, antichain_t::less_eq)) {
                 if (e->nb->sleeping) {
                     bout << "target dependant wake up: " << *e << std::endl;
@@ -282,7 +282,7 @@ void forward_prune(unsigned shared, cmb_node const& n, bw_stores_t& st)
     ++ctr_prune_dequeues;
 }
 
-bool backward_prune(bstate_t x, bw_stores_t& st, Net& net)
+bool backward_prune(bstate_t x, bw_stores_t& st, Net& model)
 {
     bool hit = false;
     for (bstate_t z : by_content(sources(x, st.D))) {
@@ -295,7 +295,7 @@ bool backward_prune(bstate_t x, bw_stores_t& st, Net& net)
         ++piteration;
     }
     if (hit) {
-        std::cerr << "Backward trace to coverable state found; target " << *net.target << " is coverable" << std::endl;
+        std::cerr << "Backward trace to coverable state found; target " << *model.target << " is coverable" << std::endl;
         bw_safe = false;
     } else if (defer) {
         readd_deferred(st.W, st.W_deferred);

@@ -17,11 +17,11 @@
 // `src->us` in `fl`), replaces those equal to a stored state of another
 // tree by that state, and marks the new ones with the new-state marker.
 void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M, non_minimals_t& N, pending_t& W,
-                            Net& net);
+                            Net& model);
 
 // Whether some candidate is globally minimal; wakes the sleeping states
 // that block the others (used with deferral).
-bool check_global_minimal_and_wake_up(pred_list_t& preds, vec_antichain_t& M, pending_t& W, Net& net);
+bool check_global_minimal_and_wake_up(pred_list_t& preds, vec_antichain_t& M, pending_t& W, Net& model);
 
 // Removes z's subtree from the search and returns the number of states it
 // deleted. States held by D, and the search target, stay alive (retired).
@@ -38,4 +38,4 @@ void forward_prune(unsigned shared, cmb_node const& n, bw_stores_t& st);
 // The state x has a coverable predecessor: every root it was reached from is
 // pruned. Returns whether the search target was among them (then `bw_safe`
 // is cleared and the coverability message written).
-bool backward_prune(bstate_t x, bw_stores_t& st, Net& net);
+bool backward_prune(bstate_t x, bw_stores_t& st, Net& model);

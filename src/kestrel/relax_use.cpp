@@ -103,11 +103,11 @@ relax_mode_t relax_mode_value(const std::string& text)
     throw std::logic_error("invalid relax argument");
 }
 
-bool relaxation_rules_out_target(const Net& net)
+bool relaxation_rules_out_target(const Net& model)
 {
     reset_relaxation();
-    relaxation = std::make_unique<relaxation_t>(system_of(net));
-    const relax_answer_t a = relaxation->query(target_of(*net.target), true);
+    relaxation = std::make_unique<relaxation_t>(system_of(model));
+    const relax_answer_t a = relaxation->query(target_of(*model.target), true);
     decided_by = a.ruled_out ? a.by : "";
     return a.ruled_out;
 }

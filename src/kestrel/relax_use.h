@@ -20,10 +20,10 @@ extern relax_mode_t relax_mode;
 // "off", "target" or "prune"; throws std::logic_error otherwise.
 relax_mode_t relax_mode_value(const std::string& text);
 
-// Builds the relaxation of `net` (its target and initial state set; any
+// Builds the relaxation of `model` (its target and initial state set; any
 // earlier one is dropped) and asks it about the target, with the
 // refinement. True when ruled out.
-bool relaxation_rules_out_target(const Net& net);
+bool relaxation_rules_out_target(const Net& model);
 // What ruled the target out ("marking equation" or "refinement"), or "".
 const char* relaxation_decided_by();
 

@@ -62,7 +62,7 @@ typedef unordered_priority_set<BState const*> pset_t;
 class capture_t
 {
 public:
-    explicit capture_t(std::ostream& os) : os(os), old(os.rdbuf(text.rdbuf())) {}
+    explicit capture_t(std::ostream& channel) : os(channel), old(channel.rdbuf(text.rdbuf())) {}
     ~capture_t() { os.rdbuf(old); }
     std::string str() const { return text.str(); }
 

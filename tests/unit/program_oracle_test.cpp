@@ -130,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProgramAgreesWithOracle,
                                          mode_case_t{"FB", "--max_fw_width 12", true},
                                          mode_case_t{"FC", "", true}, mode_case_t{"C", "-k 0", true},
                                          mode_case_t{"B", "-k 1", true}),
-                         [](const testing::TestParamInfo<mode_case_t>& info) {
-                             const std::string extra = info.param.extra;
+                         [](const testing::TestParamInfo<mode_case_t>& test) {
+                             const std::string extra = test.param.extra;
                              const std::string k = extra.rfind("-k ", 0) == 0 ? "_k" + extra.substr(3) : "";
-                             return std::string(info.param.mode) + k;
+                             return std::string(test.param.mode) + k;
                          });
 
 // The backward search in every other order, weight and deferral (the
@@ -152,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                     mode_case_t{"B", "--bw-order R --bw-weight D", true, 100},
                     mode_case_t{"B", "--bw-order R --bw-weight D --defer", true, 100},
                     mode_case_t{"C", "--bw-order L --bw-weight D --defer", true, 100}),
-    [](const testing::TestParamInfo<mode_case_t>& info) {
-        std::string name = info.param.mode;
-        for (char c : std::string(info.param.extra))
+    [](const testing::TestParamInfo<mode_case_t>& test) {
+        std::string name = test.param.mode;
+        for (char c : std::string(test.param.extra))
             if (std::isalnum(static_cast<unsigned char>(c)))
                 name += c;
         return name;

@@ -92,7 +92,7 @@ TEST_P(RelaxationCase, AnswersAsKnownAndCertifiesExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, RelaxationCase, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Every change of a weight or an unmarked place of a valid certificate, and
 // a target below the ruled-out one, must be rejected by the exact check,

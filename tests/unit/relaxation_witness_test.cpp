@@ -76,7 +76,7 @@ TEST_P(RelaxationWitness, CheckerDecidesAsExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, RelaxationWitness, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RelaxationWitnessFormat, MalformedStagesAreFormatErrors)
 {
