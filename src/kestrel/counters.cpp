@@ -18,6 +18,7 @@ counter_t osz, osz_max, nsz, nsz_max, msz, msz_max, dsz, dsz_max, wsz, wsz_max, 
 counter_t f_its, ctr_fw_maxdepth, ctr_fw_maxwidth, fw_qsz, fw_wsz;
 counter_t accelerations, max_accel_depth, max_depth_checked;
 relaxed_t<bool> fw_state_blocked(false);
+relaxed_t<bool> fw_threshold_announced(false);
 
 boost::posix_time::ptime fw_start_time;
 boost::posix_time::ptime last_new_prj_found;

@@ -32,6 +32,8 @@ void reset_backward_counters();
 extern counter_t f_its, ctr_fw_maxdepth, ctr_fw_maxwidth, fw_qsz, fw_wsz;
 extern counter_t accelerations, max_accel_depth, max_depth_checked;
 extern relaxed_t<bool> fw_state_blocked;
+// "threshold reached" is announced once per program, not once per search.
+extern relaxed_t<bool> fw_threshold_announced;
 
 // Wall-clock times of the forward search (written and read by its thread,
 // and by the driver after joining it).

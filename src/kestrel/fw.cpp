@@ -198,8 +198,6 @@ const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostat
 void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                work_set_t::order_t order)
 {
-    static bool first = true; // "threshold reached" is announced once per program
-
     fw_start_time = now();
     fw_state_blocked = false;
     evidence_handover.path.clear();
@@ -225,9 +223,9 @@ void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out
             fw_wsz = static_cast<std::uint32_t>(work.size());
             if (fw_threshold != 0 && f_its % 1000 == 0 && idle_too_long())
                 threshold = true;
-            if (threshold && first) {
+            if (threshold && !fw_threshold_announced) {
                 std::cout << "threshold reached" << std::endl;
-                first = false;
+                fw_threshold_announced = true;
             }
             if (!expand(s, root, *model, acc_bound, *store, *out, publish, threshold, reached, work))
                 break;

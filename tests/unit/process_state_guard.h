@@ -83,6 +83,7 @@ private:
                              &accelerations, &max_accel_depth, &max_depth_checked})
             *c = 0;
         fw_state_blocked = false;
+        fw_threshold_announced = false;
     }
 
     const int kfw_, fw_weight_, bw_weight_;

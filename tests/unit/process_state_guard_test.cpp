@@ -41,6 +41,7 @@ void change_everything_and_fail(std::ostream& sink)
     f_its = 7;
     gsz = 8;
     fw_state_blocked = true;
+    fw_threshold_announced = true;
     throw std::runtime_error("a failed assertion");
 }
 
@@ -77,7 +78,7 @@ TEST(ProcessStateGuard, PutsEverythingBackWhenATestFails)
     EXPECT_EQ(execution_state, exec_successful);
     EXPECT_TRUE(first_interrupt);
     EXPECT_EQ(witeration + ctr_locally_pruned + f_its + gsz, 0u);
-    EXPECT_FALSE(fw_state_blocked);
+    EXPECT_FALSE(fw_state_blocked || fw_threshold_announced);
     EXPECT_EQ(sink.str(), "");
 }
 
