@@ -42,8 +42,10 @@ export KESTREL_SWEEP_SCALE=${SANITIZER_SWEEP_SCALE:-1/8}
 
 for sanitizer in $sanitizers; do
   dir=$build-$sanitizer
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_SANITIZE="$sanitizer" \
-    -DKESTREL_BENCH=OFF >/dev/null
+  # -O1 with line tables: what the sanitizers need for fast runs and readable
+  # stacks, at a fraction of the build time of -O2 with full debug info.
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DKESTREL_SANITIZE="$sanitizer" -DKESTREL_BENCH=OFF >/dev/null
   case $sanitizer in
   address)
     step "build with AddressSanitizer and UndefinedBehaviorSanitizer ($dir)"
