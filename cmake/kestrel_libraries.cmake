@@ -1,0 +1,46 @@
+# The libraries of kestrel, defined once for every build that needs them:
+# the main build (CMakeLists.txt) and the libFuzzer build (fuzz/), which sets
+# its instrumentation flags before including this file.
+# KESTREL_ROOT is the source tree's root; every library exports src/ as its
+# include directory, so that includes read "core/...", "kestrel/..." etc.
+
+find_package(Boost 1.74 REQUIRED COMPONENTS program_options thread date_time)
+find_package(Threads REQUIRED)
+
+# The .spec reader (Petri nets and transfer nets) and its translation into a
+# thread transition system: plain functions on plain data, no engine code.
+file(GLOB KESTREL_SPEC_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/spec/*.cpp)
+add_library(kestrel_spec STATIC ${KESTREL_SPEC_SOURCES})
+target_include_directories(kestrel_spec PUBLIC ${KESTREL_ROOT}/src)
+
+# The evidence checker stands alone: it shares nothing with the engines
+# (only the .spec parser, to read the nets it checks witnesses against).
+file(GLOB KESTREL_CHECK_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/check/*.cpp)
+list(FILTER KESTREL_CHECK_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(kestrel_check STATIC ${KESTREL_CHECK_SOURCES})
+target_include_directories(kestrel_check PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_check PUBLIC kestrel_spec)
+
+# The evidence search, on the system as the checker reads it: it links the
+# checker's library alone, so it cannot share code with the engines.
+file(GLOB KESTREL_EVIDENCE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/evidence/*.cpp)
+add_library(kestrel_evidence STATIC ${KESTREL_EVIDENCE_SOURCES})
+target_include_directories(kestrel_evidence PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_evidence PUBLIC kestrel_check)
+
+# The linear relaxation: COIN-OR CLP proposes, exact integer checks decide.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CLP REQUIRED IMPORTED_TARGET clp)
+file(GLOB KESTREL_RELAX_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/relax/*.cpp)
+add_library(kestrel_relax STATIC ${KESTREL_RELAX_SOURCES})
+target_include_directories(kestrel_relax PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_relax PRIVATE PkgConfig::CLP)
+
+# The library holds everything but main: data structures, model, engines, reporting.
+file(GLOB KESTREL_CORE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/core/*.cpp)
+file(GLOB KESTREL_ENGINE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/kestrel/*.cpp)
+list(FILTER KESTREL_ENGINE_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(kestrel_lib STATIC ${KESTREL_CORE_SOURCES} ${KESTREL_ENGINE_SOURCES})
+target_include_directories(kestrel_lib PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_lib PUBLIC kestrel_check kestrel_evidence kestrel_relax Boost::program_options Boost::thread
+                                         Boost::date_time Threads::Threads)
