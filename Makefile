@@ -1,6 +1,9 @@
 # Entry points for people and CI. Everything installs what it needs first.
 BUILD ?= build
 JOBS ?= 2
+# Unity batches compile a fresh tree in about two thirds of the time; UNITY=OFF
+# compiles source by source (faster rebuilds after a change to one file).
+UNITY ?= ON
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 BENCH_MODES ?= C F B
@@ -17,16 +20,16 @@ deps:
 	bash scripts/install-deps.sh
 
 $(BUILD)/Makefile: CMakeLists.txt
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS)
 
 # Everything: the programs, their manual pages and every test.
 build: deps
-	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only what the demo runs: the kestrel program.
 demo: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel
 	bash scripts/demo.sh $(BUILD)/kestrel
 
@@ -35,7 +38,7 @@ test: build
 
 # kestrel, kestrel-check and their manual pages under PREFIX.
 install: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-check man
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -43,14 +46,14 @@ install: deps
 # shared model in modes BENCH_MODES, BENCH_TIME_LIMIT wall seconds per run;
 # BENCH_ARGS passes more options, e.g. BENCH_ARGS=--quick.
 bench: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel
 	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_TIME_LIMIT) \
 	  bash scripts/bench.sh --kestrel $(BUILD)/kestrel $(BENCH_ARGS)
 
 # The Google Benchmark micro-benchmarks of the hot structures.
 bench-micro: deps
-	cmake -S . -B $(BUILD) -DKESTREL_BENCH=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DKESTREL_BENCH=ON -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel_bench
 	$(BUILD)/bench/kestrel_bench $(BENCH_MICRO_ARGS)
 

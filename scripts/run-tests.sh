@@ -44,8 +44,10 @@ for sanitizer in $sanitizers; do
   dir=$build-$sanitizer
   # -O1 with line tables: what the sanitizers need for fast runs and readable
   # stacks, at a fraction of the build time of -O2 with full debug info.
+  # Unity batches: each header is read once per batch of sources, not once
+  # per source.
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DKESTREL_SANITIZE="$sanitizer" -DKESTREL_BENCH=OFF >/dev/null
+    -DCMAKE_UNITY_BUILD=ON -DKESTREL_SANITIZE="$sanitizer" -DKESTREL_BENCH=OFF >/dev/null
   case $sanitizer in
   address)
     step "build with AddressSanitizer and UndefinedBehaviorSanitizer ($dir)"

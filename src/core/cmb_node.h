@@ -15,6 +15,10 @@
 #include <unordered_set>
 #include <vector>
 
+// Value that fills unused room of a projection's scratch buffer (no local
+// state has this number).
+constexpr unsigned invalid_local = 0xFFFFFFFEu;
+
 class cmb_node
 {
 public:

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr unsigned invalid_local = 0xFFFFFFFEu;
-
 // The node equal to `key` in `set`, or null.
 cmb_node* lookup(const cmb_node_set_t& set, const cmb_node* key)
 {

@@ -28,9 +28,6 @@
 
 class OState;
 
-// Value that fills unused room of the projection scratch buffer.
-constexpr unsigned invalid_local = 0xFFFFFFFEu;
-
 class mu_list
 {
 public:
