@@ -14,11 +14,7 @@ const VState& lookup_key(bstate_t s)
     return key;
 }
 
-void link_sentinels(antichain_t::CG_t& g)
-{
-    g.bot->links->upper.insert(g.top.get());
-    g.top->links->lower.insert(g.bot.get());
-}
+void link_sentinels(antichain_t::CG_t& g) { link(g.bot.get(), g.top.get()); }
 } // namespace
 
 antichain_t::CG_t::CG_t() : bot(std::make_unique<VState>(VState::bot)), top(std::make_unique<VState>(VState::top))
@@ -45,7 +41,9 @@ void antichain_t::CG_t::clear()
 {
     nodes.clear();
     bot->links->upper.clear();
+    bot->links->by_local->clear();
     top->links->lower.clear();
+    top->links->by_local->clear();
     link_sentinels(*this);
 }
 
@@ -116,13 +114,15 @@ template <class Visit> bool antichain_t::walk(bstate_t s, order_t order, Visit v
         VState const* x = stack.back();
         stack.pop_back();
         if (down) {
-            for (VState const* y : x->links->upper)
+            x->for_upper_within(key.vec, [&](VState const* y) {
                 if (y != G.top.get() && y->links->walk != id && subset(y->vec, key.vec))
                     push(y);
+            });
         } else {
-            for (VState const* y : x->links->lower)
+            x->for_lower_containing(key.vec, [&](VState const* y) {
                 if (y != G.bot.get() && y->links->walk != id && subset(key.vec, y->vec))
                     push(y);
+            });
         }
         if (scan(x))
             return true;

@@ -4,34 +4,6 @@
 
 #include <ostream>
 
-cmb_node::cmb_node(std::size_t n)
-    : locals(n, 0), waiting(std::make_unique<waiting_t>()), pending_count(std::make_unique<unsigned>(0))
-{
-}
-
-cmb_node::cmb_node(std::size_t n, unsigned v)
-    : locals(n, v), waiting(std::make_unique<waiting_t>()), pending_count(std::make_unique<unsigned>(0))
-{
-}
-
-cmb_node::cmb_node(const cmb_node& other, bool with_links) : locals(other.locals)
-{
-    if (with_links) {
-        waiting = std::make_unique<waiting_t>(other.waiting ? *other.waiting : waiting_t());
-        pending_count = std::make_unique<unsigned>(other.pending_count ? *other.pending_count : 0);
-    }
-}
-
-cmb_node& cmb_node::operator=(const cmb_node& other)
-{
-    locals = other.locals;
-    if (other.waiting)
-        waiting = std::make_unique<waiting_t>(*other.waiting);
-    if (other.pending_count)
-        pending_count = std::make_unique<unsigned>(*other.pending_count);
-    return *this;
-}
-
 std::uint64_t hash_value(const cmb_node& n)
 {
     std::uint64_t h = hash_seed(n.locals.size());

@@ -11,144 +11,103 @@
 
 namespace
 {
-// The node equal to `key` in `set`, or null.
-cmb_node* lookup(const cmb_node_set_t& set, const cmb_node* key)
-{
-    const auto f = set.find(key);
-    return f == set.end() ? nullptr : const_cast<cmb_node*>(*f);
-}
-
 void free_nodes(cmb_node_set_t& set)
 {
     for (cmb_node const* n : set)
         delete n;
     set.clear();
 }
-
-// Moves p from `candidates` to `frontier`; returns whether it joined.
-bool promote(cmb_node_set_t& candidates, cmb_node_set_t& frontier, cmb_node const* p)
-{
-    candidates.erase(p);
-    return frontier.insert(p).second;
-}
 } // namespace
 
-complement_set::complement_set(unsigned local_count, unsigned bound) : L(local_count), k(bound)
-{
-    if (k == 0 || L == 0)
-        return;
-    for (unsigned l = 0; l < L; ++l)
-        frontier.insert(new cmb_node(1, l));
-}
+complement_set::complement_set(unsigned local_count, unsigned bound) : L(local_count), k(bound) {}
 
 complement_set::complement_set(complement_set&& other) noexcept
-    : L(other.L), k(other.k), frontier(std::move(other.frontier)), candidates(std::move(other.candidates)),
-      covered(std::move(other.covered))
+    : L(other.L), k(other.k), frontier(std::move(other.frontier)), covered(std::move(other.covered)),
+      covered_singletons(other.covered_singletons)
 {
     other.frontier.clear();
-    other.candidates.clear();
     other.covered.clear();
+    other.covered_singletons = 0;
 }
 
 complement_set::~complement_set()
 {
     free_nodes(frontier);
-    free_nodes(candidates);
     free_nodes(covered);
 }
 
-// Files the parents of n (n plus one local) that are new: each becomes a
-// candidate counting its uncovered sub-multisets other than n, and waits
-// for each of them; a parent whose only such sub-multiset is n joins the
-// frontier at once. When `joined` is given it receives those nodes.
-static void expand_parents(complement_set& cs, const cmb_node* n, cmb_node_set_t* joined)
+bool complement_set::on_frontier(const cmb_node& m) const
 {
-    static std::vector<cmb_node*> work_set;
-    static std::vector<unsigned> rest;
-    static cmb_node key(0);
-    const std::size_t m = n->size() + 1;
-    for (unsigned i = 0; i < cs.L; ++i) {
-        key.locals.assign(n->locals.begin(), n->locals.end());
-        key.locals.insert(std::upper_bound(key.locals.begin(), key.locals.end(), i), i);
-        if (cs.candidates.count(&key))
-            continue; // that candidate already counts n and waits for it
-        cmb_node* p = new cmb_node(key.locals.begin(), key.locals.end());
-        cs.candidates.insert(p);
-        work_set.push_back(p);
+    if (m.size() == 1)
+        return k != 0 && m.locals[0] < L && !covered.count(&m);
+    return frontier.count(&m) != 0;
+}
+
+std::size_t complement_set::frontier_size() const
+{
+    return (k != 0 ? L - covered_singletons : 0) + frontier.size();
+}
+
+// Whether every sub-multiset of the ascending multiset p one size smaller,
+// other than n, is covered (n is about to be).
+static bool other_children_covered(const complement_set& cs, const std::vector<unsigned>& p, const cmb_node& n)
+{
+    static thread_local cmb_node key(0);
+    for (std::size_t j = 0; j < p.size(); ++j) {
+        if (j > 0 && p[j] == p[j - 1])
+            continue; // the same sub-multiset as for j - 1
+        key.locals.assign(p.begin(), p.begin() + j);
+        key.locals.insert(key.locals.end(), p.begin() + j + 1, p.end());
+        if (!cmb_node__eqstr()(&key, &n) && !cs.covered.count(&key))
+            return false;
     }
-    while (!work_set.empty()) {
-        cmb_node* p = work_set.back();
-        work_set.pop_back();
-        rest = p->locals;
-        key.locals.resize(m - 1);
-        do {
-            std::copy(rest.begin(), rest.begin() + (m - 1), key.locals.begin());
-            if (cmb_node_set_t::key_equal()(&key, n))
+    return true;
+}
+
+// Covers the frontier multiset m. Its parents (m plus one local) whose other
+// sub-multisets one size smaller are all covered are then minimal uncovered:
+// they join the frontier (and `joined`, when given).
+void complement_set::cover(const cmb_node& m, cmb_node_set_t* joined)
+{
+    if (m.size() < k) {
+        static thread_local std::vector<unsigned> parent;
+        for (unsigned i = 0; i < L; ++i) {
+            parent.assign(m.locals.begin(), m.locals.end());
+            parent.insert(std::upper_bound(parent.begin(), parent.end(), i), i);
+            if (!other_children_covered(*this, parent, m))
                 continue;
-            cmb_node* c = lookup(cs.frontier, &key);
-            if (!c)
-                c = lookup(cs.candidates, &key);
-            assert(c != nullptr);
-            c->waiting->push_back(p);
-            ++*p->pending_count;
-        } while (next_combination(rest.begin(), rest.begin() + (m - 1), rest.end()));
-        if (*p->pending_count == 0 && promote(cs.candidates, cs.frontier, p) && joined)
-            joined->insert(p);
+            cmb_node* p = new cmb_node(parent.begin(), parent.end());
+            frontier.insert(p);
+            if (joined)
+                joined->insert(p);
+        }
     }
-}
-
-// Covers the frontier node n: its waiting candidates lose one uncovered
-// sub-multiset each (joining the frontier at zero) and n moves to `covered`.
-static void cover(complement_set& cs, const cmb_node* n, cmb_node_set_t* joined)
-{
-    for (cmb_node const* p : *n->waiting)
-        if (--*p->pending_count == 0 && promote(cs.candidates, cs.frontier, p) && joined)
-            joined->insert(p);
-    n->waiting->clear(); // a covered node is never waited for again
-    cs.frontier.erase(n);
-    cs.covered.insert(n);
-}
-
-void complement_set::try_expand_remove(const cmb_node* n)
-{
-    if (n->size() < k)
-        expand_parents(*this, n, nullptr);
-}
-
-void complement_set::remove(const cmb_node* n)
-{
-    try_expand_remove(n);
-    cover(*this, n, nullptr);
-}
-
-void complement_set::diff_try_expand_remove(const cmb_node* n, cmb_node_set_t& result)
-{
-    if (n->size() < k)
-        expand_parents(*this, n, &result);
-}
-
-cmb_node_set_t complement_set::diff_remove(const cmb_node* n)
-{
-    cmb_node_set_t result;
-    diff_try_expand_remove(n, result);
-    cover(*this, n, &result);
-    return result;
+    cmb_node const* stored;
+    if (m.size() == 1) {
+        stored = new cmb_node(m);
+        ++covered_singletons;
+    } else {
+        const auto f = frontier.find(&m);
+        stored = *f;
+        frontier.erase(f);
+    }
+    covered.insert(stored);
 }
 
 std::pair<bool, cmb_node_set_t> complement_set::diff_insert(const cmb_node& m)
 {
-    cmb_node const* stored = lookup(frontier, &m);
-    if (!stored)
+    if (!on_frontier(m))
         return {false, cmb_node_set_t()};
-    return {true, diff_remove(stored)};
+    cmb_node_set_t joined;
+    cover(m, &joined);
+    return {true, std::move(joined)};
 }
 
-bool complement_set::insert(cmb_node& m)
+bool complement_set::insert(const cmb_node& m)
 {
-    cmb_node const* stored = lookup(frontier, &m);
-    if (!stored)
+    if (!on_frontier(m))
         return false;
-    remove(stored);
+    cover(m, nullptr);
     return true;
 }
 
@@ -199,10 +158,8 @@ unsigned complement_vec::project_and_insert(const OState& s)
         cmb_node& key = *prj[i - 1];
         do {
             std::copy(first, first + i, key.locals.begin());
-            if (cmb_node const* stored = lookup(cs.frontier, &key)) {
-                cs.remove(stored);
+            if (cs.insert(key))
                 ++count;
-            }
         } while (next_combination(first, first + i, last));
     }
     return count;
@@ -230,7 +187,7 @@ std::size_t complement_vec::upper_size() const
     const std::size_t untouched_frontier = (k != 0 && L != 0) ? L : 0;
     std::size_t total = 0;
     for (const auto& cs : sets)
-        total += cs ? cs->frontier.size() : untouched_frontier;
+        total += cs ? cs->frontier_size() : untouched_frontier;
     return total;
 }
 
@@ -251,8 +208,10 @@ void complement_vec::print_upper_set(std::ostream& os) const
 {
     for (unsigned i = 0; i < sets.size(); ++i) {
         if (sets[i]) {
-            for (cmb_node const* n : sets[i]->frontier)
-                print_line(os, i, n->locals);
+            sets[i]->for_each_frontier([&](const std::vector<unsigned>& locals) {
+                print_line(os, i, locals);
+                return true;
+            });
         } else if (k != 0) {
             for (unsigned l = 0; l < L; ++l)
                 print_line(os, i, std::vector<unsigned>{l});

@@ -3,15 +3,19 @@
 // elements (the frontier) and updated incrementally as multisets become
 // covered.
 //
-// Invariants of one `complement_set` after every public operation:
+// The frontier is every uncovered singleton (kept implicitly: a set costs
+// nothing per local until its locals are covered) and the explicit nodes of
+// `frontier`. Invariants of one `complement_set` after every public
+// operation:
 //  1. `covered` is downward closed within sizes 1..k;
-//  2. `frontier` is exactly the uncovered multisets m (1 <= |m| <= k) whose
+//  2. `frontier` is exactly the uncovered multisets m (2 <= |m| <= k) whose
 //     sub-multisets of size |m|-1 are all covered;
-//  3. every other uncovered multiset of size 2..k with a covered
-//     sub-multiset one size smaller is in `candidates`, its pending count
-//     being the number of its uncovered sub-multisets one size smaller, and
-//     it sits in the waiting list of each of them.
-// Every node belongs to exactly one of the three sets, which owns it.
+//  3. `covered_singletons` counts the nodes of size 1 in `covered`.
+// Every node belongs to one of the two sets, which owns it. Only a frontier
+// multiset can become covered (1 keeps), and a multiset can join the
+// frontier only when one of its sub-multisets one size smaller becomes
+// covered; so covering n checks each parent n + {l} (l < L) against
+// `covered` and files those whose other sub-multisets are all covered.
 //
 // `complement_vec` creates the set of a shared state on first use, so that
 // untouched shared states cost nothing; their L singletons still count in
@@ -33,8 +37,7 @@ class complement_set
 public:
     unsigned L = 0;
     unsigned k = 0;
-    cmb_node_set_t frontier;
-    cmb_node_set_t candidates;
+    cmb_node_set_t frontier; // the minimal uncovered multisets of 2..k locals
     cmb_node_set_t covered;
 
     complement_set(unsigned local_count, unsigned bound);
@@ -43,13 +46,43 @@ public:
     complement_set& operator=(const complement_set&) = delete;
     ~complement_set();
 
-    void remove(const cmb_node* n);
-    void try_expand_remove(const cmb_node* n);
-    cmb_node_set_t diff_remove(const cmb_node* n);
-    void diff_try_expand_remove(const cmb_node* n, cmb_node_set_t& result);
+    // Whether m is a minimal uncovered multiset.
+    bool on_frontier(const cmb_node& m) const;
+    std::size_t frontier_size() const;
+    // Calls f with the locals of every frontier multiset: the uncovered
+    // singletons in ascending order, then the explicit nodes; stops when f
+    // returns false.
+    template <class F> void for_each_frontier(F f) const;
+
+    // Covers m when it is on the frontier: returns whether it was, and the
+    // multisets that joined the frontier because of it.
     std::pair<bool, cmb_node_set_t> diff_insert(const cmb_node& m);
-    bool insert(cmb_node& m);
+    bool insert(const cmb_node& m);
+
+    std::size_t covered_singletons = 0;
+
+private:
+    void cover(const cmb_node& m, cmb_node_set_t* joined);
 };
+
+template <class F> void complement_set::for_each_frontier(F f) const
+{
+    if (k != 0) {
+        std::vector<unsigned> single(1);
+        cmb_node key(1);
+        for (unsigned l = 0; l < L; ++l) {
+            key.locals[0] = l;
+            if (!covered.count(&key)) {
+                single[0] = l;
+                if (!f(single))
+                    return;
+            }
+        }
+    }
+    for (cmb_node const* n : frontier)
+        if (!f(n->locals))
+            return;
+}
 
 class complement_vec
 {

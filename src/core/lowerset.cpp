@@ -84,7 +84,7 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
             std::copy(v, mid, probe.locals.begin());
             if (set->find(&probe) != set->end())
                 continue;
-            auto node = std::make_unique<cmb_node>(probe, false);
+            auto node = std::make_unique<cmb_node>(probe);
             set->insert(node.get());
             cmb_node const* n = node.release();
             ++found;

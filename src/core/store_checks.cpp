@@ -59,6 +59,37 @@ locals_t plus(const locals_t& v, unsigned l)
 }
 } // namespace
 
+// The index of a sentinel files exactly its normal neighbours: under their
+// smallest local (all their locals when `all`), or `no_local` when empty.
+static std::string check_sentinel_index(VState const* sentinel, const std::unordered_set<VState const*>& neighbours,
+                                        bool all)
+{
+    if (!sentinel->links->by_local)
+        return "sentinel " + text(sentinel) + " has no index";
+    std::set<std::pair<unsigned, VState const*>> expected;
+    for (VState const* n : neighbours) {
+        if (n->type != VState::normal)
+            continue;
+        if (n->vec.empty())
+            expected.insert({VState::no_local, n});
+        else if (!all)
+            expected.insert({n->vec.front(), n});
+        else
+            for (unsigned l : n->vec)
+                expected.insert({l, n});
+    }
+    std::set<std::pair<unsigned, VState const*>> indexed;
+    for (const auto& [key, bucket] : *sentinel->links->by_local) {
+        if (bucket.empty())
+            return "sentinel " + text(sentinel) + " keeps an empty index bucket";
+        for (VState const* n : bucket)
+            indexed.insert({key, n});
+    }
+    if (indexed != expected)
+        return "the index of sentinel " + text(sentinel) + " differs from its neighbours";
+    return "";
+}
+
 std::string check_covering_graph(const antichain_t::CG_t& g)
 {
     if (!g.bot || !g.top || g.bot->type != VState::bot || g.top->type != VState::top)
@@ -86,6 +117,12 @@ std::string check_covering_graph(const antichain_t::CG_t& g)
             if (!known.count(b))
                 return "node " + text(a) + " has a lower neighbour outside the graph";
     }
+    const std::string bot_index = check_sentinel_index(g.bot.get(), g.bot->links->upper, false);
+    if (!bot_index.empty())
+        return bot_index;
+    const std::string top_index = check_sentinel_index(g.top.get(), g.top->links->lower, true);
+    if (!top_index.empty())
+        return top_index;
     for (VState const* a : all) {
         for (VState const* b : a->links->upper)
             if (!b->links->lower.count(a))
@@ -178,31 +215,36 @@ namespace {
 
 typedef std::map<locals_t, cmb_node const*> node_index_t;
 
-// The three parts of a complement set, indexed by their multisets.
+// The two parts of a complement set, indexed by their multisets.
 struct complement_parts_t {
-    node_index_t frontier, candidates, covered;
+    node_index_t frontier, covered;
 };
 
 // Indexes the parts; a message when a node is malformed or in two places.
 std::string index_complement_parts(const complement_set& cs, complement_parts_t& parts)
 {
-    const std::pair<const cmb_node_set_t*, node_index_t*> sources[] = {
-        {&cs.frontier, &parts.frontier}, {&cs.candidates, &parts.candidates}, {&cs.covered, &parts.covered}};
-    const char* names[] = {"frontier", "candidates", "covered"};
-    for (int part = 0; part < 3; ++part)
+    const std::pair<const cmb_node_set_t*, node_index_t*> sources[] = {{&cs.frontier, &parts.frontier},
+                                                                        {&cs.covered, &parts.covered}};
+    const char* names[] = {"frontier", "covered"};
+    for (int part = 0; part < 2; ++part)
         for (cmb_node const* n : *sources[part].first) {
             const locals_t& v = n->locals;
             const std::string where = std::string(names[part]) + " node " + text(v);
-            if (v.empty() || v.size() > cs.k)
-                return where + " has a size outside 1.." + std::to_string(cs.k);
+            const std::size_t smallest = part == 0 ? 2 : 1; // uncovered singletons are implicit
+            if (v.size() < smallest || v.size() > cs.k)
+                return where + " has a size outside " + std::to_string(smallest) + ".." + std::to_string(cs.k);
             if (!std::is_sorted(v.begin(), v.end()) || v.back() >= cs.L)
                 return where + " is not an ascending multiset over the locals";
-            if (!n->waiting || !n->pending_count)
-                return where + " has no links";
-            if (parts.frontier.count(v) || parts.candidates.count(v) || parts.covered.count(v))
+            if (parts.frontier.count(v) || parts.covered.count(v))
                 return where + " occurs in more than one place";
             (*sources[part].second)[v] = n;
         }
+    std::size_t singletons = 0;
+    for (const auto& [v, n] : parts.covered)
+        singletons += v.size() == 1;
+    if (singletons != cs.covered_singletons)
+        return "the count of covered singletons is " + std::to_string(cs.covered_singletons) + ", the set holds " +
+               std::to_string(singletons);
     for (const auto& [v, n] : parts.covered)
         for (const locals_t& c : children(v))
             if (!c.empty() && !parts.covered.count(c))
@@ -210,16 +252,11 @@ std::string index_complement_parts(const complement_set& cs, complement_parts_t&
     return "";
 }
 
-// The minimal uncovered multisets are the uncovered singletons and the
-// uncovered parents of covered nodes whose sub-multisets are all covered;
-// the other uncovered parents of covered nodes are the candidates.
-std::string check_frontier_and_candidates(const complement_set& cs, const complement_parts_t& parts)
+// The minimal uncovered multisets of two or more locals are the uncovered
+// parents of covered nodes whose sub-multisets are all covered.
+std::string check_frontier(const complement_set& cs, const complement_parts_t& parts)
 {
-    std::set<locals_t> want_frontier, want_candidates;
-    if (cs.k != 0)
-        for (unsigned l = 0; l < cs.L; ++l)
-            if (!parts.covered.count({l}))
-                want_frontier.insert({l});
+    std::set<locals_t> want_frontier;
     for (const auto& [v, n] : parts.covered) {
         if (v.size() >= cs.k)
             continue;
@@ -230,7 +267,8 @@ std::string check_frontier_and_candidates(const complement_set& cs, const comple
             bool all_covered = true;
             for (const locals_t& c : children(p))
                 all_covered = all_covered && parts.covered.count(c) != 0;
-            (all_covered ? want_frontier : want_candidates).insert(p);
+            if (all_covered)
+                want_frontier.insert(p);
         }
     }
     for (const auto& [v, n] : parts.frontier)
@@ -239,39 +277,6 @@ std::string check_frontier_and_candidates(const complement_set& cs, const comple
     for (const locals_t& v : want_frontier)
         if (!parts.frontier.count(v))
             return "minimal uncovered multiset " + text(v) + " is missing from the frontier";
-    for (const auto& [v, n] : parts.candidates)
-        if (!want_candidates.count(v))
-            return "candidate " + text(v) + " should not be a candidate";
-    for (const locals_t& v : want_candidates)
-        if (!parts.candidates.count(v))
-            return "multiset " + text(v) + " is missing from the candidates";
-    return "";
-}
-
-// Counters and waiting lists of the uncovered nodes.
-std::string check_waiting_counts(const complement_parts_t& parts)
-{
-    std::map<cmb_node const*, std::multiset<cmb_node const*>> waiting_for; // node -> candidates counting it
-    for (const auto& [v, p] : parts.candidates) {
-        unsigned uncovered = 0;
-        for (const locals_t& c : children(v))
-            if (!parts.covered.count(c)) {
-                ++uncovered;
-                auto f = parts.frontier.find(c);
-                waiting_for[f != parts.frontier.end() ? f->second : parts.candidates.at(c)].insert(p);
-            }
-        if (*p->pending_count != uncovered)
-            return "candidate " + text(v) + " counts " + std::to_string(*p->pending_count) +
-                   " uncovered sub-multisets, has " + std::to_string(uncovered);
-    }
-    for (const node_index_t* part : {&parts.frontier, &parts.candidates})
-        for (const auto& [v, n] : *part) {
-            if (part == &parts.frontier && *n->pending_count != 0)
-                return "frontier node " + text(v) + " has a non-zero counter";
-            const std::multiset<cmb_node const*> listed(n->waiting->begin(), n->waiting->end());
-            if (listed != waiting_for[n])
-                return "waiting list of " + text(v) + " does not name exactly the candidates counting it";
-        }
     return "";
 }
 
@@ -282,9 +287,7 @@ std::string check_complement_set(const complement_set& cs)
     complement_parts_t parts;
     std::string error = index_complement_parts(cs, parts);
     if (error.empty())
-        error = check_frontier_and_candidates(cs, parts);
-    if (error.empty())
-        error = check_waiting_counts(parts);
+        error = check_frontier(cs, parts);
     return error;
 }
 

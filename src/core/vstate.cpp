@@ -85,6 +85,62 @@ bool VState::operator==(const VState& other) const
 
 bool VState::consistent() const { return type <= top && vec.size() <= BState::L; }
 
+namespace
+{
+// The index keys of a node in a sentinel's index: its smallest local for the
+// bottom, each of its locals for the top; `no_local` for an empty support.
+template <class F> void index_keys(VState const* n, bool all, F f)
+{
+    if (n->vec.empty())
+        f(VState::no_local);
+    else if (!all)
+        f(n->vec.front());
+    else
+        for (unsigned l : n->vec)
+            f(l);
+}
+
+void index_add(VState const* sentinel, VState const* n)
+{
+    index_keys(n, sentinel->type == VState::top, [&](unsigned key) { (*sentinel->links->by_local)[key].insert(n); });
+}
+
+void index_remove(VState const* sentinel, VState const* n)
+{
+    auto& index = *sentinel->links->by_local;
+    index_keys(n, sentinel->type == VState::top, [&](unsigned key) {
+        const auto b = index.find(key);
+        if (b == index.end())
+            return;
+        b->second.erase(n);
+        if (b->second.empty())
+            index.erase(b);
+    });
+}
+} // namespace
+
+void link(VState const* a, VState const* b)
+{
+    if (!a->links->upper.insert(b).second)
+        return;
+    b->links->lower.insert(a);
+    if (a->type == VState::bot && b->type == VState::normal)
+        index_add(a, b);
+    if (b->type == VState::top && a->type == VState::normal)
+        index_add(b, a);
+}
+
+void unlink(VState const* a, VState const* b)
+{
+    if (!a->links->upper.erase(b))
+        return;
+    b->links->lower.erase(a);
+    if (a->type == VState::bot && b->type == VState::normal)
+        index_remove(a, b);
+    if (b->type == VState::top && a->type == VState::normal)
+        index_remove(b, a);
+}
+
 void VState::enqueue(VState const* bot_node, VState const* top_node) const
 {
     // Maximal nodes below this one: walk up from the bottom through nodes
@@ -98,12 +154,13 @@ void VState::enqueue(VState const* bot_node, VState const* top_node) const
         VState const* x = stack.back();
         stack.pop_back();
         bool below = false;
-        for (VState const* y : x->links->upper)
+        x->for_upper_within(vec, [&](VState const* y) {
             if (y->type != top && subset(y->vec, vec)) {
                 below = true;
                 if (seen.insert(y).second)
                     stack.push_back(y);
             }
+        });
         if (!below)
             lo.insert(x);
     }
@@ -115,37 +172,36 @@ void VState::enqueue(VState const* bot_node, VState const* top_node) const
         VState const* x = stack.back();
         stack.pop_back();
         bool above = false;
-        for (VState const* y : x->links->lower)
+        x->for_lower_containing(vec, [&](VState const* y) {
             if (y->type != bot && subset(vec, y->vec)) {
                 above = true;
                 if (seen.insert(y).second)
                     stack.push_back(y);
             }
+        });
         if (!above)
             hi.insert(x);
     }
     // Direct edges from Lo to Hi are now implied through this node.
     for (VState const* a : lo)
-        for (VState const* b : hi) {
-            a->links->upper.erase(b);
-            b->links->lower.erase(a);
-        }
-    for (VState const* a : lo) {
-        a->links->upper.insert(this);
-        links->lower.insert(a);
-    }
-    for (VState const* b : hi) {
-        b->links->lower.insert(this);
-        links->upper.insert(b);
-    }
+        for (VState const* b : hi)
+            unlink(a, b);
+    for (VState const* a : lo)
+        link(a, this);
+    for (VState const* b : hi)
+        link(this, b);
 }
 
 // Whether w is reachable upwards from u (through u's current upper
 // neighbours) without passing this node. Only nodes incomparable with this
-// node can lie strictly between u and w, so the walk follows only those.
+// node can lie strictly between u and w, so the walk follows only those; and
+// only subsets of w can lead to w, which narrows the start from the bottom.
 static bool still_above(VState const* x, VState const* u, VState const* w)
 {
-    std::vector<VState const*> stack(u->links->upper.begin(), u->links->upper.end());
+    if (w->type == VState::top)
+        return !u->links->upper.empty(); // every node reaches the top
+    std::vector<VState const*> stack;
+    u->for_upper_within(w->vec, [&](VState const* f) { stack.push_back(f); });
     while (!stack.empty()) {
         VState const* f = stack.back();
         stack.pop_back();
@@ -165,21 +221,15 @@ void VState::dequeue() const
     for (auto it = lower_set.begin(); it != lower_set.end();) {
         VState const* u = *it;
         ++it;
-        u->links->upper.erase(this);
-        lower_set.erase(u);
         const bool last_lower = it == lower_set.end();
+        unlink(u, this);
         for (auto jt = upper_set.begin(); jt != upper_set.end();) {
             VState const* w = *jt;
             ++jt;
-            if (last_lower) {
-                // The upper links go while the last lower neighbour is handled.
-                w->links->lower.erase(this);
-                upper_set.erase(w);
-            }
-            if (!still_above(this, u, w)) {
-                u->links->upper.insert(w);
-                w->links->lower.insert(u);
-            }
+            if (last_lower)
+                unlink(this, w); // the upper links go while the last lower neighbour is handled
+            if (!still_above(this, u, w))
+                link(u, w);
         }
     }
 }

@@ -7,6 +7,15 @@
 // every normal node has at least one lower and one upper neighbour. Nodes
 // sit as immutable keys in a hash set, so every mutable part lives in the
 // link block reached through `links`.
+//
+// The sentinels also index their neighbours so that a walk from them visits
+// only the neighbours that can matter: the bottom's upper neighbours (the
+// minimal nodes) by their smallest local, the top's lower neighbours (the
+// maximal nodes) by each of their locals; a node with an empty support is
+// filed under `no_local`. Every edge change goes through `link`/`unlink`,
+// which keep the indexes equal to the sentinels' neighbour sets. Without the
+// indexes, inserting L incomparable singletons would walk all earlier ones
+// each time (quadratic in L).
 #pragma once
 
 #include "core/bstate.h"
@@ -14,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,13 +37,21 @@ public:
         std::unordered_set<VState const*> lower; // nodes this node covers
         std::unordered_set<VState const*> upper; // nodes covering this node
         std::uint64_t walk = 0;                  // the last graph walk that reached this node
+        // On the sentinels only: their neighbours by local (see the top).
+        std::unique_ptr<std::unordered_map<unsigned, std::unordered_set<VState const*>>> by_local;
     };
+
+    static constexpr unsigned no_local = 0xFFFFFFFFu; // index key of an empty support
 
     type_t type = normal;
     std::vector<unsigned> vec; // the support, strictly ascending
     std::unique_ptr<links_t> links;
 
-    explicit VState(type_t t) : type(t), links(std::make_unique<links_t>()) {}
+    explicit VState(type_t t) : type(t), links(std::make_unique<links_t>())
+    {
+        if (t != normal)
+            links->by_local = std::make_unique<std::unordered_map<unsigned, std::unordered_set<VState const*>>>();
+    }
     // Support of an ascending multiset: each distinct value once.
     template <class It> VState(It first, It last) : type(normal), links(std::make_unique<links_t>())
     {
@@ -61,7 +79,23 @@ public:
     void enqueue(VState const* bot, VState const* top) const;
     // Unlinks this node, restoring the cover edges among its neighbours.
     void dequeue() const;
+
+    // Calls f on the upper neighbours of this node that may be subsets of
+    // `support`: all of them, except from the bottom sentinel, whose index
+    // narrows them to the nodes whose smallest local is in `support` (the
+    // top sentinel, never a subset, is then left out).
+    template <class F> void for_upper_within(const std::vector<unsigned>& support, F f) const;
+    // Calls f on the lower neighbours of this node that may be supersets of
+    // `support`: all of them, except from the top sentinel with a non-empty
+    // `support`, whose index narrows them to the nodes holding its rarest
+    // local (the bottom sentinel is then left out).
+    template <class F> void for_lower_containing(const std::vector<unsigned>& support, F f) const;
 };
+
+// Adds (removes) the cover edge a -> b on both sides, and in the index of a
+// sentinel end.
+void link(VState const* a, VState const* b);
+void unlink(VState const* a, VState const* b);
 
 // Subset test on ascending vectors (a merge walk).
 bool subset(const std::vector<unsigned>& a, const std::vector<unsigned>& b);
@@ -78,3 +112,42 @@ struct VState_husher {
 struct VState_eqstr {
     bool operator()(const VState& a, const VState& b) const { return vec_eqstr(a.vec, b.vec); }
 };
+
+template <class F> void VState::for_upper_within(const std::vector<unsigned>& support, F f) const
+{
+    if (type != bot) {
+        for (VState const* y : links->upper)
+            f(y);
+        return;
+    }
+    const auto& index = *links->by_local;
+    auto visit_bucket = [&](unsigned key) {
+        const auto b = index.find(key);
+        if (b != index.end())
+            for (VState const* y : b->second)
+                f(y);
+    };
+    visit_bucket(no_local);
+    for (unsigned l : support)
+        visit_bucket(l);
+}
+
+template <class F> void VState::for_lower_containing(const std::vector<unsigned>& support, F f) const
+{
+    if (type != top || support.empty()) {
+        for (VState const* y : links->lower)
+            f(y);
+        return;
+    }
+    const auto& index = *links->by_local;
+    const std::unordered_set<VState const*>* rarest = nullptr;
+    for (unsigned l : support) {
+        const auto b = index.find(l);
+        if (b == index.end())
+            return; // no maximal node holds l, so none holds `support`
+        if (!rarest || b->second.size() < rarest->size())
+            rarest = &b->second;
+    }
+    for (VState const* y : *rarest)
+        f(y);
+}

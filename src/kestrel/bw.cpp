@@ -91,10 +91,10 @@ void seed_roots(search_t& S)
         if (!S.net.kept(s))
             continue;
         bout << "shared state " << s << " about to be initialized... " << std::endl;
-        for (cmb_node const* node : st.C->at(s).frontier) {
+        st.C->at(s).for_each_frontier([&](const std::vector<unsigned>& locals) {
             if (S.fw_over())
-                break;
-            auto* b = new BState(s, node->locals.begin(), node->locals.end(), true);
+                return false;
+            auto* b = new BState(s, locals.begin(), locals.end(), true);
             b->nb->src = b;
             b->nb->is_source = true;
             b->nb->status = BState::pending;
@@ -103,7 +103,8 @@ void seed_roots(search_t& S)
                 b->nb->sleeping = true;
             else
                 st.W.push(keyprio_pair(b));
-        }
+            return true;
+        });
         bout << "shared state " << s << " initialized" << std::endl;
     }
 }

@@ -29,20 +29,3 @@ TEST(CmbNode, EqualityLooksAtTheWholeVectorInOrder)
     EXPECT_FALSE(cmb_node__eqstr()(&na, &nc));
     EXPECT_TRUE(cmb_node__eqstr()(&na, &na2));
 }
-
-TEST(CmbNode, CopiesWithAndWithoutLinks)
-{
-    cmb_node n(2, 7);
-    n.waiting->push_back(&n);
-    *n.pending_count = 3;
-    const cmb_node bare(n, false);
-    EXPECT_EQ(bare.waiting, nullptr);
-    EXPECT_EQ(bare.pending_count, nullptr);
-    EXPECT_TRUE(cmb_node__eqstr()(&bare, &n));
-    EXPECT_EQ(hash_value(bare), hash_value(n));
-    const cmb_node linked(n, true);
-    ASSERT_NE(linked.waiting, nullptr);
-    EXPECT_NE(linked.waiting.get(), n.waiting.get());
-    EXPECT_EQ(*linked.waiting, *n.waiting);
-    EXPECT_EQ(*linked.pending_count, 3u);
-}

@@ -30,6 +30,18 @@ family_t as_family(const cmb_node_set_t& set)
 
 cmb_node node(const vec_t& locals) { return cmb_node(locals.begin(), locals.end()); }
 
+// The whole frontier of a set, its implicit singletons included.
+family_t frontier(const complement_set& cs)
+{
+    family_t f;
+    cs.for_each_frontier([&](const vec_t& locals) {
+        f.insert(locals);
+        return true;
+    });
+    EXPECT_EQ(f.size(), cs.frontier_size());
+    return f;
+}
+
 OState ostate(unsigned shared, const vec_t& bounded, const vec_t& unbounded = {})
 {
     return OState(shared, bounded.begin(), bounded.end(), unbounded.begin(), unbounded.end());
@@ -51,15 +63,9 @@ TEST(Complement, WorkedExampleWithThreeLocalsAndBoundTwo)
     EXPECT_EQ(cv.project_and_insert(ostate(0, {0, 1})), 3u);
     const complement_set& cs = *cv.find(0);
     EXPECT_EQ(as_family(cs.covered), (family_t{{0}, {1}, {0, 1}}));
-    EXPECT_EQ(as_family(cs.frontier), (family_t{{2}, {0, 0}, {1, 1}}));
-    EXPECT_EQ(as_family(cs.candidates), (family_t{{0, 2}, {1, 2}}));
-    for (cmb_node const* c : cs.candidates)
-        EXPECT_EQ(*c->pending_count, 1u);
-    const cmb_node two = node({2});
-    const cmb_node* stored_two = *cs.frontier.find(&two);
-    EXPECT_EQ(as_family(cmb_node_set_t(stored_two->waiting->begin(), stored_two->waiting->end())),
-              (family_t{{0, 2}, {1, 2}}));
+    EXPECT_EQ(frontier(cs), (family_t{{2}, {0, 0}, {1, 1}}));
     EXPECT_EQ(check_complement_vec(cv), "");
+    const cmb_node two = node({2});
 
     std::ostringstream lower;
     cv.print_lower_set(lower);
@@ -68,8 +74,7 @@ TEST(Complement, WorkedExampleWithThreeLocalsAndBoundTwo)
     const auto [found, joined] = cv.diff_insert(0, two);
     EXPECT_TRUE(found);
     EXPECT_EQ(as_family(joined), (family_t{{2, 2}, {0, 2}, {1, 2}}));
-    EXPECT_EQ(as_family(cs.frontier), (family_t{{0, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 2}}));
-    EXPECT_TRUE(cs.candidates.empty());
+    EXPECT_EQ(frontier(cs), (family_t{{0, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 2}}));
     EXPECT_EQ(check_complement_vec(cv), "");
 }
 
@@ -78,14 +83,13 @@ TEST(Complement, InsertionsThatAreNotOnTheFrontierChangeNothing)
     complement_vec cv(2, 1, 3);
     cv.project_and_insert(ostate(0, {0, 1}));
     const complement_set& cs = *cv.find(0);
-    // Already covered, uncovered but not minimal (a candidate, or nowhere),
-    // and too large.
+    // Already covered, uncovered but not minimal, and too large.
     for (const vec_t& m : {vec_t{0}, vec_t{0, 1}, vec_t{0, 2}, vec_t{2, 2}, vec_t{0, 0, 0}}) {
-        const family_t frontier = as_family(cs.frontier), covered = as_family(cs.covered);
+        const family_t before = frontier(cs), covered = as_family(cs.covered);
         const auto [found, joined] = cv.diff_insert(0, node(m));
         EXPECT_FALSE(found);
         EXPECT_TRUE(joined.empty());
-        EXPECT_EQ(as_family(cs.frontier), frontier);
+        EXPECT_EQ(frontier(cs), before);
         EXPECT_EQ(as_family(cs.covered), covered);
     }
     EXPECT_EQ(check_complement_vec(cv), "");
@@ -105,7 +109,7 @@ TEST(Complement, BoundZeroKeepsEverythingEmpty)
     cv.print_upper_set(upper);
     EXPECT_EQ(upper.str(), "");
     const complement_set cs(3, 0);
-    EXPECT_TRUE(cs.frontier.empty() && cs.candidates.empty() && cs.covered.empty());
+    EXPECT_TRUE(cs.frontier.empty() && cs.covered.empty());
 }
 
 TEST(Complement, BoundOneCoversSingletonsOnly)
@@ -115,12 +119,11 @@ TEST(Complement, BoundOneCoversSingletonsOnly)
     EXPECT_TRUE(found);
     EXPECT_TRUE(joined.empty());
     const complement_set& cs = *cv.find(0);
-    EXPECT_EQ(as_family(cs.frontier), (family_t{{0}, {2}}));
+    EXPECT_EQ(frontier(cs), (family_t{{0}, {2}}));
     EXPECT_EQ(as_family(cs.covered), (family_t{{1}}));
-    EXPECT_TRUE(cs.candidates.empty());
     // Projections are cut at one local, even from an unbounded local.
     EXPECT_EQ(cv.project_and_insert(ostate(0, {1, 1}, {2})), 1u);
-    EXPECT_EQ(as_family(cs.frontier), (family_t{{0}}));
+    EXPECT_EQ(frontier(cs), (family_t{{0}}));
     EXPECT_EQ(check_complement_vec(cv), "");
 }
 
@@ -151,7 +154,7 @@ TEST(Complement, UntouchedSetsCountTheirSingletonsWithoutBeingBuilt)
     EXPECT_EQ(cv.find(2), nullptr);
 
     EXPECT_EQ(cv.project_and_insert(ostate(1, {0})), 1u);
-    EXPECT_EQ(cv.upper_size(), 9u + cv.find(1)->frontier.size());
+    EXPECT_EQ(cv.upper_size(), 9u + cv.find(1)->frontier_size());
     EXPECT_EQ(cv.lower_size(), 1u);
     std::ostringstream upper;
     cv.print_upper_set(upper);
@@ -166,12 +169,13 @@ TEST(Complement, UntouchedSetsCountTheirSingletonsWithoutBeingBuilt)
 TEST(Complement, MovedSetKeepsItsNodes)
 {
     complement_set a(3, 2);
-    a.insert(*const_cast<cmb_node*>(*a.frontier.begin()));
-    const family_t frontier = as_family(a.frontier);
+    EXPECT_TRUE(a.insert(node({1})));
+    const family_t moved = frontier(a);
+    EXPECT_EQ(moved, (family_t{{0}, {2}, {1, 1}}));
     complement_set b(std::move(a));
-    EXPECT_EQ(as_family(b.frontier), frontier);
+    EXPECT_EQ(frontier(b), moved);
     EXPECT_EQ(b.covered.size(), 1u);
-    EXPECT_TRUE(a.frontier.empty() && a.candidates.empty() && a.covered.empty());
+    EXPECT_TRUE(a.frontier.empty() && a.covered.empty() && a.covered_singletons == 0);
     EXPECT_EQ(check_complement_set(b), "");
 }
 
@@ -181,27 +185,41 @@ TEST(StoreChecks, ComplementCheckerSeesBrokenSets)
     cv.project_and_insert(ostate(0, {0, 1}));
     complement_set& cs = cv.at(0);
     ASSERT_EQ(check_complement_set(cs), "");
-    cmb_node const* candidate = *cs.candidates.begin();
-    ++*candidate->pending_count;
+    // A frontier node of two locals lost from every set.
+    const cmb_node zero_zero = node({0, 0});
+    cmb_node const* stored = *cs.frontier.find(&zero_zero);
+    cs.frontier.erase(stored);
     EXPECT_NE(check_complement_set(cs), "");
-    --*candidate->pending_count;
-    // A frontier node lost from every set.
-    const cmb_node two = node({2});
-    cmb_node const* stored_two = *cs.frontier.find(&two);
-    cs.frontier.erase(stored_two);
+    cs.frontier.insert(stored);
+    ASSERT_EQ(check_complement_set(cs), "");
+    // Covered without its parents joining the frontier.
+    cmb_node* two = new cmb_node(node({2}));
+    cs.covered.insert(two);
+    ++cs.covered_singletons;
     EXPECT_NE(check_complement_set(cs), "");
-    // Covered without releasing the candidates that wait for it.
-    cs.covered.insert(stored_two);
+    cs.covered.erase(two);
+    --cs.covered_singletons;
+    ASSERT_EQ(check_complement_set(cs), "");
+    // A count of covered singletons that disagrees with the set.
+    --cs.covered_singletons;
+    EXPECT_NE(check_complement_set(cs), "");
+    ++cs.covered_singletons;
+    // An uncovered multiset that is not minimal, on the frontier.
+    cmb_node* zero_two = new cmb_node(node({0, 2}));
+    cs.frontier.insert(zero_two);
     EXPECT_NE(check_complement_set(cs), "");
     // Covered while a sub-multiset is not.
-    cs.covered.erase(stored_two);
-    cs.frontier.insert(stored_two);
-    ASSERT_EQ(check_complement_set(cs), "");
-    const cmb_node zero_two = node({0, 2});
-    cmb_node const* stored_zero_two = *cs.candidates.find(&zero_two);
-    cs.candidates.erase(stored_zero_two);
-    cs.covered.insert(stored_zero_two);
+    cs.frontier.erase(zero_two);
+    cs.covered.insert(zero_two);
     EXPECT_NE(check_complement_set(cs), "");
+    cs.covered.erase(zero_two);
+    // An explicit singleton on the frontier (uncovered singletons are implicit).
+    cs.frontier.insert(two);
+    EXPECT_NE(check_complement_set(cs), "");
+    cs.frontier.erase(two);
+    EXPECT_EQ(check_complement_set(cs), "");
+    delete zero_two;
+    delete two;
 }
 
 namespace
@@ -268,7 +286,7 @@ family_t projections(const OState& s, unsigned k)
 family_t frontier_of(const complement_vec& cv, unsigned shared)
 {
     if (const complement_set* cs = cv.find(shared))
-        return as_family(cs->frontier);
+        return frontier(*cs);
     family_t singletons;
     if (cv.k != 0)
         for (unsigned l = 0; l < cv.L; ++l)

@@ -132,7 +132,6 @@ TEST(Lowerset, AgreesWithBruteForceOverManyInsertions)
             EXPECT_TRUE(std::is_sorted(n->locals.begin(), n->locals.end()));
             EXPECT_GE(n->locals.size(), 1u);
             EXPECT_LE(n->locals.size(), k);
-            EXPECT_EQ(n->waiting, nullptr);
         }
         store.clear();
         EXPECT_EQ(store.size(), 0u);
