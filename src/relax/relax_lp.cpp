@@ -38,28 +38,47 @@ struct triplets_t {
 // A row-bound value from an exact demand.
 double bound(std::int64_t v) { return static_cast<double>(v); }
 
+// The places some allowed column changes. Only they take part in the
+// programs: every other place keeps its initial marking whatever fires.
+std::vector<char> touched_places(const relax_net_t& net, const std::vector<char>& allowed)
+{
+    std::vector<char> touched(net.places, 0);
+    for (unsigned c = 0; c < net.columns.size(); ++c)
+        if (allowed[c])
+            for (const relax_entry_t& e : net.columns[c].effect)
+                touched[e.place] = 1;
+    return touched;
+}
+
 } // namespace
 
 cover_lp_t::cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed) : model_(new ClpSimplex)
 {
+    const std::vector<char> touched = touched_places(net, allowed);
+    row_of_.assign(net.places, -1);
+    for (unsigned p = 0; p < net.places; ++p)
+        if (touched[p]) {
+            row_of_[p] = static_cast<int>(place_of_.size());
+            place_of_.push_back(p);
+        }
     triplets_t t;
     std::vector<double> cost;
     for (unsigned c = 0; c < net.columns.size(); ++c) {
         if (!allowed[c] || net.columns[c].effect.empty())
             continue;
         for (const relax_entry_t& e : net.columns[c].effect)
-            t.add(e.place, t.cols, e.coef);
+            t.add(static_cast<unsigned>(row_of_[e.place]), t.cols, e.coef);
         ++t.cols;
         cost.push_back(0);
     }
-    for (unsigned p = 0; p < net.places; ++p) {
-        t.add(p, t.cols++, 1);
+    for (unsigned r = 0; r < place_of_.size(); ++r) {
+        t.add(r, t.cols++, 1);
         cost.push_back(1);
     }
-    t.rows = net.places;
-    rhs_.assign(net.places, 0);
+    t.rows = static_cast<unsigned>(place_of_.size());
+    rhs_.assign(t.rows, 0);
     const std::vector<double> col_lb(t.cols, 0), col_ub(t.cols, infinity);
-    const std::vector<double> row_lb(net.places, 0), row_ub(net.places, infinity);
+    const std::vector<double> row_lb(t.rows, 0), row_ub(t.rows, infinity);
     quiet(*model_);
     model_->loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
 }
@@ -68,12 +87,22 @@ cover_lp_t::~cover_lp_t() = default;
 
 std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::int64_t>& b, double seconds)
 {
-    model_->setMaximumSeconds(seconds);
+    // A demand on a place no column changes is separated by that place's
+    // own weight alone.
     for (std::size_t p = 0; p < b.size(); ++p)
-        if (b[p] != rhs_[p]) {
-            model_->setRowLower(static_cast<int>(p), bound(b[p]));
-            rhs_[p] = b[p];
+        if (row_of_[p] < 0 && b[p] > 0) {
+            std::vector<double> y(b.size(), 0);
+            y[p] = 1;
+            return y;
         }
+    model_->setMaximumSeconds(seconds);
+    for (std::size_t r = 0; r < place_of_.size(); ++r) {
+        const std::int64_t v = b[place_of_[r]];
+        if (v != rhs_[r]) {
+            model_->setRowLower(static_cast<int>(r), bound(v));
+            rhs_[r] = v;
+        }
+    }
     // The first solve starts from no basis, where the primal simplex does
     // better; later ones change only the row bounds and re-use the basis.
     if (solved_)
@@ -86,33 +115,46 @@ std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::i
     if (model_->objectiveValue() < 1e-7)
         return std::nullopt;
     const double* duals = model_->dualRowSolution();
-    return std::vector<double>(duals, duals + b.size());
+    std::vector<double> y(b.size(), 0);
+    for (std::size_t r = 0; r < place_of_.size(); ++r)
+        y[place_of_[r]] = duals[r];
+    return y;
 }
 
 std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,
                                                    const std::vector<std::int64_t>& b, double seconds)
 {
-    // Columns: y (one per place), then u (one per allowed column). Rows: one
-    // per allowed column, then y b >= 0.
+    // Columns: y (one per place that a column changes or the target asks
+    // for; the weight of any other place only lowers y b), then u (one per
+    // allowed column). Rows: one per allowed column, then y b >= 0.
+    const std::vector<char> touched = touched_places(net, allowed);
+    std::vector<int> col_of(net.places, -1);
+    std::vector<unsigned> place_of;
+    for (unsigned p = 0; p < net.places; ++p)
+        if (touched[p] || b[p] > 0) {
+            col_of[p] = static_cast<int>(place_of.size());
+            place_of.push_back(p);
+        }
     triplets_t t;
-    t.cols = net.places;
+    t.cols = static_cast<unsigned>(place_of.size());
     for (unsigned c = 0; c < net.columns.size(); ++c) {
         if (!allowed[c] || net.columns[c].effect.empty())
             continue;
         for (const relax_entry_t& e : net.columns[c].effect)
-            t.add(t.rows, e.place, e.coef);
+            t.add(t.rows, static_cast<unsigned>(col_of[e.place]), e.coef);
         t.add(t.rows++, t.cols++, 1);
     }
-    for (unsigned p = 0; p < net.places; ++p)
-        if (b[p] != 0)
-            t.add(t.rows, p, bound(b[p]));
+    for (unsigned j = 0; j < place_of.size(); ++j)
+        if (b[place_of[j]] != 0)
+            t.add(t.rows, j, bound(b[place_of[j]]));
     ++t.rows;
     std::vector<double> row_lb(t.rows, -infinity), row_ub(t.rows, 0);
     row_lb.back() = 0;
     row_ub.back() = infinity;
     const unsigned n = t.cols;
+    const unsigned weights = static_cast<unsigned>(place_of.size());
     std::vector<double> col_lb(n, 0), col_ub(n, infinity), cost(n, 0);
-    for (unsigned j = net.places; j < n; ++j) {
+    for (unsigned j = weights; j < n; ++j) {
         col_ub[j] = 1;
         cost[j] = -1; // minimise -sum u
     }
@@ -124,5 +166,8 @@ std::optional<std::vector<double>> support_weights(const relax_net_t& net, const
     if (model.status() != 0)
         return std::nullopt;
     const double* y = model.primalColumnSolution();
-    return std::vector<double>(y, y + net.places);
+    std::vector<double> weights_by_place(net.places, 0);
+    for (unsigned j = 0; j < weights; ++j)
+        weights_by_place[place_of[j]] = y[j];
+    return weights_by_place;
 }

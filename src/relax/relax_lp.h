@@ -5,7 +5,9 @@
 //
 // cover_lp_t is the marking equation with one artificial variable per place,
 //   minimise sum a  subject to  C x + a >= b,  x, a >= 0,
-// over the allowed columns, b = target - initial marking. It is always
+// over the allowed columns, b = target - initial marking, with one row per
+// place that an allowed column changes (on any other place a positive demand
+// is separated by that place's weight alone). It is always
 // feasible; a positive optimum means the marking equation has no solution,
 // and the optimal row duals y then satisfy y >= 0, y C <= 0, y b > 0: the
 // weights of an invariant that separates the target. Built once; a query
@@ -44,7 +46,9 @@ public:
 
 private:
     std::unique_ptr<ClpSimplex> model_;
-    std::vector<std::int64_t> rhs_; // the row bounds in force
+    std::vector<int> row_of_;        // per place, its row, or -1 when no allowed column changes it
+    std::vector<unsigned> place_of_; // per row, its place
+    std::vector<std::int64_t> rhs_;  // the row bounds in force
     bool solved_ = false;           // the model holds an optimal basis
 };
 

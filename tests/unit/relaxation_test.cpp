@@ -37,6 +37,7 @@ const relax_system_t lock_system{2, 2, {thread(0, 0, 1, 1), thread(1, 1, 0, 0)},
 // equation balances the cycle without ever entering it.
 const relax_system_t borrow_system{
     2, 4, {thread(0, 0, 1, 1), thread(0, 1, 0, 2), spawn(0, 2, 0, 3), thread(0, 2, 0, 1)}, 0, 0, false, {}};
+const relax_system_t isolated_system{3, 4, {thread(0, 0, 1, 1), thread(1, 0, 0, 0)}, 0, 0, false, {}};
 relax_system_t borrow_returning()
 {
     relax_system_t s = borrow_system;
@@ -63,6 +64,11 @@ const relax_case_t cases[] = {
     // A pool of free threads in local 2 (the engines' spawn pool).
     {"free_local", {1, 3, {thread(0, 2, 0, 1)}, 0, 0, true, {2}}, {0, {1, 1}}, false, false},
     {"single_thread_two_copies", {1, 2, {thread(0, 0, 0, 1)}, 0, 0, true, {}}, {0, {1, 1}}, true, true},
+    // Locals 2 and 3 and shared state 2 take part in no move: a target on
+    // one of them is ruled out, one beside them is not.
+    {"isolated_local", isolated_system, {0, {1, 3}}, true, true},
+    {"isolated_shared", isolated_system, {2, {}}, true, true},
+    {"beside_isolated_places", isolated_system, {1, {1, 1}}, false, false},
     {"refinement_needed", borrow_system, {0, {3}}, false, true},
     {"refinement_close_but_coverable", borrow_returning(), {0, {3}}, false, false},
 };
