@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the scalable benchmark families (spin locks, ticket lock, readers-
-writer lock, barrier, thread pool, producer/consumer), each variant at each
-size, as .tts files into a directory, and prints the paths written.
+writer lock, barrier, thread pool, producer/consumer, wide state spaces),
+each variant at each size, as .tts files into a directory, and prints the
+paths written.
 
 Each file is named FAMILY-VARIANT-nSIZE.tts and carries its expected verdict
 in a "# expect: SAFE|UNSAFE --target T" comment line. --quick writes only
@@ -19,8 +20,9 @@ import prodcons  # noqa: E402
 import rwlock  # noqa: E402
 import spinlock  # noqa: E402
 import ticket  # noqa: E402
+import wide  # noqa: E402
 
-FAMILIES = [spinlock, ticket, rwlock, barrier, pool, prodcons]
+FAMILIES = [spinlock, ticket, rwlock, barrier, pool, prodcons, wide]
 
 
 def header(family, variant, size):

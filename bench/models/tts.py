@@ -13,6 +13,7 @@ class Tts:
         self.local = {}
         self.transitions = []
         self._seen = set()
+        self._declared = (0, 0)
 
     def s(self, key):
         return self.shared.setdefault(key, len(self.shared))
@@ -38,6 +39,11 @@ class Tts:
         """A thread in (s1, l1) stays in l1 and creates one in l2; shared s1 -> s2."""
         self._add(s1, l1, "+>", s2, l2)
 
+    def declare(self, shared, local):
+        """Declares at least this many shared and local states in the header,
+        named or not."""
+        self._declared = (shared, local)
+
     def target(self, shared, locals_):
         return "%d|%s" % (self.s(shared), ",".join(str(self.l(x)) for x in locals_))
 
@@ -45,6 +51,6 @@ class Tts:
         lines = ["# " + d if d else "#" for d in description]
         lines.append("# Run: kestrel --target '%s' FILE" % target)
         lines.append("# expect: %s --target %s" % (expect, target))
-        lines.append("%d %d" % (len(self.shared), len(self.local)))
+        lines.append("%d %d" % (max(len(self.shared), self._declared[0]), max(len(self.local), self._declared[1])))
         lines += ["%d %d %s %d %d" % t for t in self.transitions]
         return "\n".join(lines) + "\n"

@@ -112,13 +112,15 @@ bool complement_set::insert(const cmb_node& m)
 }
 
 complement_vec::complement_vec(unsigned bound, unsigned shared_states, unsigned local_count)
-    : k(bound), shared_count(shared_states), L(local_count), sets(shared_states)
+    : k(bound), shared_count(shared_states), L(local_count)
 {
 }
 
 complement_set& complement_vec::at(unsigned shared)
 {
     assert(shared < shared_count);
+    if (shared >= sets.size())
+        sets.resize(shared + 1);
     auto& slot = sets[shared];
     if (!slot)
         slot = std::make_unique<complement_set>(L, k);
@@ -130,11 +132,7 @@ const complement_set* complement_vec::find(unsigned shared) const
     return shared < sets.size() ? sets[shared].get() : nullptr;
 }
 
-void complement_vec::clear()
-{
-    sets.clear();
-    sets.resize(shared_count);
-}
+void complement_vec::clear() { sets.clear(); }
 
 unsigned complement_vec::project_and_insert(const OState& s)
 {
@@ -186,8 +184,10 @@ std::size_t complement_vec::upper_size() const
 {
     const std::size_t untouched_frontier = (k != 0 && L != 0) ? L : 0;
     std::size_t total = 0;
-    for (const auto& cs : sets)
+    for (unsigned i = 0; i < shared_count; ++i) {
+        const complement_set* cs = find(i);
         total += cs ? cs->frontier_size() : untouched_frontier;
+    }
     return total;
 }
 
@@ -206,9 +206,9 @@ void complement_vec::print_lower_set(std::ostream& os) const
 
 void complement_vec::print_upper_set(std::ostream& os) const
 {
-    for (unsigned i = 0; i < sets.size(); ++i) {
-        if (sets[i]) {
-            sets[i]->for_each_frontier([&](const std::vector<unsigned>& locals) {
+    for (unsigned i = 0; i < shared_count; ++i) {
+        if (const complement_set* cs = find(i)) {
+            cs->for_each_frontier([&](const std::vector<unsigned>& locals) {
                 print_line(os, i, locals);
                 return true;
             });

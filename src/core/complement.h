@@ -17,9 +17,9 @@
 // covered; so covering n checks each parent n + {l} (l < L) against
 // `covered` and files those whose other sub-multisets are all covered.
 //
-// `complement_vec` creates the set of a shared state on first use, so that
-// untouched shared states cost nothing; their L singletons still count in
-// `upper_size()`.
+// `complement_vec` creates the set of a shared state on first use, and its
+// table only up to the largest shared state used, so that untouched shared
+// states cost nothing; their L singletons still count in `upper_size()`.
 #pragma once
 
 #include "core/cmb_node.h"
@@ -90,7 +90,7 @@ public:
     unsigned k = 0;
     unsigned shared_count = 0;
     unsigned L = 0;
-    std::vector<std::unique_ptr<complement_set>> sets; // created on first use
+    std::vector<std::unique_ptr<complement_set>> sets; // created on first use; grown to the largest used
 
     complement_vec(unsigned bound, unsigned shared_states, unsigned local_count);
 

@@ -28,19 +28,17 @@ bool mu_list::empty()
     return list->empty();
 }
 
-lowerset_vec::lowerset_vec(unsigned bound, unsigned shared_states) : k(bound), sets(shared_states) {}
+lowerset_vec::lowerset_vec(unsigned bound, unsigned shared_states) : k(bound), shared_count(shared_states) {}
 
 lowerset_vec::~lowerset_vec() { clear(); }
 
 void lowerset_vec::clear()
 {
-    for (auto& set : sets) {
-        if (!set)
-            continue;
-        for (cmb_node const* n : *set)
-            delete n;
-        set.reset();
-    }
+    for (auto& set : sets)
+        if (set)
+            for (cmb_node const* n : *set)
+                delete n;
+    sets.clear();
     total = 0;
 }
 
@@ -67,7 +65,9 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
     while (prj.size() < kk)
         prj.push_back(std::make_unique<cmb_node>(prj.size() + 1));
 
-    assert(s.shared < sets.size());
+    assert(s.shared < shared_count);
+    if (s.shared >= sets.size())
+        sets.resize(s.shared + 1);
     auto& set = sets[s.shared];
     if (!set)
         set = std::make_unique<cmb_node_set_t>();

@@ -3,8 +3,9 @@
 // `lowerset_vec` keeps, per shared state, every k-projection (a multiset of
 // 1 to k locals, as a `cmb_node` without links) of the forward states stored
 // so far, without duplicates: the k-cover found so far, a set that only
-// grows. The set of a shared state is created on first use, so that nets
-// with many shared states pay only for the ones the search reaches. The
+// grows. The set of a shared state is created on first use, and the table
+// of sets grows only up to the largest shared state used, so that nets with
+// many shared states pay only for the ones the search reaches. The
 // store owns its nodes and never changes or frees one until it is cleared
 // or destroyed, so pointers to them stay valid for the whole run.
 //
@@ -55,6 +56,7 @@ class lowerset_vec
 {
 public:
     unsigned k;
+    unsigned shared_count;                             // the shared states it may hold
     std::vector<std::unique_ptr<cmb_node_set_t>> sets; // per shared state, created on first use
 
     lowerset_vec(unsigned bound, unsigned shared_states);
@@ -64,7 +66,7 @@ public:
 
     // Number of stored projections over all shared states.
     std::size_t size() const { return total; }
-    // Frees every node; the number of sets and k stay.
+    // Frees every node and set; k and the number of shared states stay.
     void clear();
     // The projections of a shared state, or null while it has none.
     const cmb_node_set_t* find(unsigned shared) const;

@@ -84,11 +84,19 @@ void report_coverable_target(Net& net)
 
 // ---- A. Initialisation ------------------------------------------------
 
+// The complement's frontier of every kept shared state becomes the roots.
+// When only the target is asked for, a shared state that no transition
+// leaves gets none: the search makes predecessors only at shared states a
+// transition leaves, so apart from the target's own none of its roots could
+// ever be compared with a state of the search; leaving them out keeps the
+// set-up from growing with shared states the search cannot touch.
 void seed_roots(search_t& S)
 {
     bw_stores_t& st = S.st;
     for (unsigned s = 0; s < BState::S && !S.fw_over() && execution_state == 0; ++s) {
         if (!S.net.kept(s))
+            continue;
+        if (S.net.check_target && s != S.net.target->shared && !S.net.has_moves_from(s))
             continue;
         bout << "shared state " << s << " about to be initialized... " << std::endl;
         st.C->at(s).for_each_frontier([&](const std::vector<unsigned>& locals) {

@@ -85,6 +85,16 @@ bool Net::compute_kept(unsigned g) const
     return out == nonhoriz_out.end() || in == nonhoriz_in.end() || out->second != 1 || in->second != 1;
 }
 
+bool Net::has_moves_from(unsigned g) const
+{
+    for (const count_by_shared_t* counts : {&horiz_count, &nonhoriz_out}) {
+        const auto c = counts->find(g);
+        if (c != counts->end() && c->second != 0)
+            return true;
+    }
+    return false;
+}
+
 bool Net::kept(unsigned g)
 {
     if (g < kept_table.size())

@@ -155,6 +155,21 @@ TEST_F(BackwardSearch, SeedsSleepUntilTheTargetNeedsThem)
     }
 }
 
+TEST_F(BackwardSearch, SeedsRootsOnlyWhereTheSearchCanMakeStates)
+{
+    // Of 1000 shared states, only 0 and 1 have a move leaving them and 2 is
+    // the target's: the others never hold a predecessor, so they get no roots.
+    bw_test::load_net("1000 3\n0 0 -> 1 1\n1 1 -> 1 0\n1 1 -> 2 2\n", "2|2,2");
+    std::ostringstream log;
+    std::streambuf* old = bout.rdbuf(log.rdbuf());
+    const bw_test::bw_result_t r = bw_test::run_backward(2, pset_t::small_first);
+    bout.rdbuf(old);
+    EXPECT_TRUE(r.safe);
+    EXPECT_EQ(lines_starting(log.str(), "shared state "),
+              (std::vector<std::string>{"0 about to be initialized... ", "0 initialized", "1 about to be initialized... ",
+                                        "1 initialized", "2 about to be initialized... ", "2 initialized"}));
+}
+
 TEST_F(BackwardSearch, StatisticsBlock)
 {
     bw_test::load_net("1 2\n0 0 -> 0 1\n", "0|1");

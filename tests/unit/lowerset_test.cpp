@@ -135,7 +135,7 @@ TEST(Lowerset, AgreesWithBruteForceOverManyInsertions)
         }
         store.clear();
         EXPECT_EQ(store.size(), 0u);
-        EXPECT_EQ(store.sets.size(), 3u);
+        EXPECT_TRUE(store.sets.empty());
         EXPECT_EQ(store.find(0), nullptr);
     }
 }
