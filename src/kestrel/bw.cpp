@@ -100,8 +100,8 @@ void seed_roots(search_t& S)
             continue;
         bout << "shared state " << s << " about to be initialized... " << std::endl;
         st.C->at(s).for_each_frontier([&](const std::vector<unsigned>& locals) {
-            if (S.fw_over())
-                return false;
+            if (S.fw_over() || execution_state != 0)
+                return false; // decided, or out of time or memory: stop at once
             auto* b = new BState(s, locals.begin(), locals.end(), true);
             b->nb->src = b;
             b->nb->is_source = true;
