@@ -23,11 +23,11 @@ complement_set::complement_set(unsigned local_count, unsigned bound) : L(local_c
 
 complement_set::complement_set(complement_set&& other) noexcept
     : L(other.L), k(other.k), frontier(std::move(other.frontier)), covered(std::move(other.covered)),
-      covered_singletons(other.covered_singletons)
+      covered_locals(std::move(other.covered_locals))
 {
     other.frontier.clear();
     other.covered.clear();
-    other.covered_singletons = 0;
+    other.covered_locals.clear();
 }
 
 complement_set::~complement_set()
@@ -45,7 +45,7 @@ bool complement_set::on_frontier(const cmb_node& m) const
 
 std::size_t complement_set::frontier_size() const
 {
-    return (k != 0 ? L - covered_singletons : 0) + frontier.size();
+    return (k != 0 ? L - covered_locals.size() : 0) + frontier.size();
 }
 
 // Whether every sub-multiset of the ascending multiset p one size smaller,
@@ -66,26 +66,36 @@ static bool other_children_covered(const complement_set& cs, const std::vector<u
 
 // Covers the frontier multiset m. Its parents (m plus one local) whose other
 // sub-multisets one size smaller are all covered are then minimal uncovered:
-// they join the frontier (and `joined`, when given).
+// they join the frontier (and `joined`, when given). Only a local of m or a
+// covered singleton can make such a parent (see the header).
 void complement_set::cover(const cmb_node& m, cmb_node_set_t* joined)
 {
     if (m.size() < k) {
         static thread_local std::vector<unsigned> parent;
-        for (unsigned i = 0; i < L; ++i) {
+        auto try_parent = [&](unsigned i) {
             parent.assign(m.locals.begin(), m.locals.end());
             parent.insert(std::upper_bound(parent.begin(), parent.end(), i), i);
             if (!other_children_covered(*this, parent, m))
-                continue;
+                return;
             cmb_node* p = new cmb_node(parent.begin(), parent.end());
-            frontier.insert(p);
-            if (joined)
-                joined->insert(p);
-        }
+            if (frontier.insert(p).second) {
+                if (joined)
+                    joined->insert(p);
+            } else {
+                delete p; // met twice: a local of m that is also a covered singleton
+            }
+        };
+        for (std::size_t j = 0; j < m.size(); ++j)
+            if (j == 0 || m.locals[j] != m.locals[j - 1])
+                try_parent(m.locals[j]);
+        for (unsigned i : covered_locals)
+            if (!std::binary_search(m.locals.begin(), m.locals.end(), i))
+                try_parent(i);
     }
     cmb_node const* stored;
     if (m.size() == 1) {
         stored = new cmb_node(m);
-        ++covered_singletons;
+        covered_locals.push_back(m.locals[0]);
     } else {
         const auto f = frontier.find(&m);
         stored = *f;

@@ -10,12 +10,15 @@
 //  1. `covered` is downward closed within sizes 1..k;
 //  2. `frontier` is exactly the uncovered multisets m (2 <= |m| <= k) whose
 //     sub-multisets of size |m|-1 are all covered;
-//  3. `covered_singletons` counts the nodes of size 1 in `covered`.
+//  3. `covered_locals` lists, once each, the locals l whose singleton {l}
+//     is in `covered`.
 // Every node belongs to one of the two sets, which owns it. Only a frontier
 // multiset can become covered (1 keeps), and a multiset can join the
 // frontier only when one of its sub-multisets one size smaller becomes
-// covered; so covering n checks each parent n + {l} (l < L) against
-// `covered` and files those whose other sub-multisets are all covered.
+// covered; so covering n checks the parents n + {l} against `covered` and
+// files those whose other sub-multisets are all covered. Every such
+// sub-multiset holds l, so l is a covered singleton (1) or a local of n:
+// only those parents are looked at, not all L of them.
 //
 // `complement_vec` creates the set of a shared state on first use, and its
 // table only up to the largest shared state used, so that untouched shared
@@ -59,7 +62,7 @@ public:
     std::pair<bool, cmb_node_set_t> diff_insert(const cmb_node& m);
     bool insert(const cmb_node& m);
 
-    std::size_t covered_singletons = 0;
+    std::vector<unsigned> covered_locals; // the l with {l} covered, in covering order
 
 private:
     void cover(const cmb_node& m, cmb_node_set_t* joined);

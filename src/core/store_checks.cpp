@@ -239,12 +239,13 @@ std::string index_complement_parts(const complement_set& cs, complement_parts_t&
                 return where + " occurs in more than one place";
             (*sources[part].second)[v] = n;
         }
-    std::size_t singletons = 0;
+    std::set<unsigned> singletons;
     for (const auto& [v, n] : parts.covered)
-        singletons += v.size() == 1;
-    if (singletons != cs.covered_singletons)
-        return "the count of covered singletons is " + std::to_string(cs.covered_singletons) + ", the set holds " +
-               std::to_string(singletons);
+        if (v.size() == 1)
+            singletons.insert(v[0]);
+    if (std::set<unsigned>(cs.covered_locals.begin(), cs.covered_locals.end()) != singletons ||
+        cs.covered_locals.size() != singletons.size())
+        return "the list of covered singletons differs from the covered set";
     for (const auto& [v, n] : parts.covered)
         for (const locals_t& c : children(v))
             if (!c.empty() && !parts.covered.count(c))

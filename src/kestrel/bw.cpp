@@ -20,6 +20,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/thread/locks.hpp>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <iostream>
@@ -84,35 +85,91 @@ void report_coverable_target(Net& net)
 
 // ---- A. Initialisation ------------------------------------------------
 
+// A new root: a frontier multiset of the complement, minimal in M (no
+// stored state lies above or below it). Asleep until the target needs it,
+// when only the target is asked for; otherwise waiting to be expanded.
+void make_root(search_t& S, unsigned shared, const std::vector<unsigned>& locals)
+{
+    bw_stores_t& st = S.st;
+    auto* b = new BState(shared, locals.begin(), locals.end(), true);
+    b->nb->src = b;
+    b->nb->is_source = true;
+    b->nb->status = BState::pending;
+    assert(st.M.relation(b) == neq_nge_nle && "a root is incomparable with every stored state");
+    st.M.insert_incomparable(b);
+    if (S.net.check_target)
+        b->nb->sleeping = true;
+    else
+        st.W.push(keyprio_pair(b));
+    bout << "root " << *b << std::endl;
+}
+
+// With lazy singletons: makes the roots of the uncovered singletons {l} at
+// a shared state for the locals l of [first, last) (for every local when the
+// range is empty: an empty multiset lies below all of them), unless made
+// before. Called before a state with these locals meets the stores, so every
+// root below or above it exists by then.
+template <class It> void make_singleton_roots(search_t& S, unsigned shared, It first, It last)
+{
+    bw_stores_t& st = S.st;
+    if (!st.lazy_singletons || !S.net.kept(shared))
+        return;
+    std::vector<bool>& made = st.singletons_made[shared];
+    if (made.empty())
+        made.assign(BState::L, false);
+    const complement_set& cs = st.C->at(shared);
+    auto make = [&](unsigned l) {
+        if (made[l])
+            return;
+        made[l] = true;
+        const cmb_node key(1, l);
+        if (cs.on_frontier(key))
+            make_root(S, shared, key.locals);
+    };
+    if (first == last)
+        for (unsigned l = 0; l < BState::L; ++l)
+            make(l);
+    for (; first != last; ++first)
+        make(*first);
+}
+
+void make_singleton_roots(search_t& S, BState const& s) { make_singleton_roots(S, s.shared, s.local.begin(), s.local.end()); }
+
 // The complement's frontier of every kept shared state becomes the roots.
-// When only the target is asked for, a shared state that no transition
-// leaves gets none: the search makes predecessors only at shared states a
-// transition leaves, so apart from the target's own none of its roots could
-// ever be compared with a state of the search; leaving them out keeps the
-// set-up from growing with shared states the search cannot touch.
+// When only the target is asked for, the uncovered singletons (all of the
+// frontier but what the initial state's projections added) become roots
+// only when a state of the search first holds their local: a run then pays
+// for the shared states and locals it touches, not for all the system has.
 void seed_roots(search_t& S)
 {
     bw_stores_t& st = S.st;
-    for (unsigned s = 0; s < BState::S && !S.fw_over() && execution_state == 0; ++s) {
-        if (!S.net.kept(s))
-            continue;
-        if (S.net.check_target && s != S.net.target->shared && !S.net.has_moves_from(s))
+    st.lazy_singletons = S.net.check_target;
+    // Lazily, only the shared states whose complement set exists (the
+    // initial state's projections made it) have roots to seed now.
+    const std::size_t seeded = st.lazy_singletons ? st.C->sets.size() : BState::S;
+    for (unsigned s = 0; s < seeded && !S.fw_over() && execution_state == 0; ++s) {
+        if (!S.net.kept(s) || (st.lazy_singletons && !st.C->find(s)))
             continue;
         bout << "shared state " << s << " about to be initialized... " << std::endl;
-        st.C->at(s).for_each_frontier([&](const std::vector<unsigned>& locals) {
+        auto seed = [&](const std::vector<unsigned>& locals) {
             if (S.fw_over() || execution_state != 0)
                 return false; // decided, or out of time or memory: stop at once
-            auto* b = new BState(s, locals.begin(), locals.end(), true);
-            b->nb->src = b;
-            b->nb->is_source = true;
-            b->nb->status = BState::pending;
-            st.M.insert_incomparable(b);
-            if (S.net.check_target)
-                b->nb->sleeping = true;
-            else
-                st.W.push(keyprio_pair(b));
+            make_root(S, s, locals);
             return true;
-        });
+        };
+        if (!st.lazy_singletons) {
+            st.C->at(s).for_each_frontier(seed);
+        } else {
+            // The explicit frontier (multisets of two or more locals), in
+            // content order: a hash set's order is not a stable one.
+            std::vector<std::vector<unsigned>> multisets;
+            for (cmb_node const* n : st.C->at(s).frontier)
+                multisets.push_back(n->locals);
+            std::sort(multisets.begin(), multisets.end());
+            for (const std::vector<unsigned>& m : multisets)
+                if (!seed(m))
+                    break;
+        }
         bout << "shared state " << s << " initialized" << std::endl;
     }
 }
@@ -132,6 +189,7 @@ void seed_target(search_t& S)
         report_coverable_target(S.net);
         return;
     }
+    make_singleton_roots(S, target);
     bstate_t t;
     if (bstate_t e = st.find_M(&target)) {
         t = e; // the stored root stands for the target; the net keeps its own copy
@@ -199,6 +257,8 @@ void forward_prune_batches(search_t& S)
         for (const mu_list::entry_t& entry : *batch) {
             if (S.fw_over())
                 return;
+            const std::vector<unsigned>& locals = entry.second->locals;
+            make_singleton_roots(S, entry.first, locals.begin(), locals.end());
             forward_prune(entry.first, *entry.second, S.st);
         }
         if (defer)
@@ -426,6 +486,8 @@ bool iterate(search_t& S)
     }
 
     relax_filter_predecessors(st.preds);
+    for (bstate_t pre : st.preds)
+        make_singleton_roots(S, *pre);
     clean_replace_and_mark(src, st.preds, st.M, st.N, st.W, S.net);
     if (defer && !check_global_minimal_and_wake_up(st.preds, st.M, st.W, S.net)) {
         defer_state(x, st.preds, st.W_deferred);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <list>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct bw_stores_t {
     complement_vec_t* C;
     BState const* t = nullptr; // the search target, or none
     pred_list_t preds;         // candidates of the state being expanded
+    // When only the target is asked for, the roots of uncovered singletons
+    // are made on first need: per shared state, the locals whose singleton
+    // root was made (or found covered). No state of M, N or O at that shared
+    // state holds a local outside it.
+    bool lazy_singletons = false;
+    std::unordered_map<unsigned, std::vector<bool>> singletons_made;
 
     // The state stored in M (or N) with the content of s, or null.
     BState const* find_M(BState const* s) const;

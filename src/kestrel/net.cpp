@@ -85,16 +85,6 @@ bool Net::compute_kept(unsigned g) const
     return out == nonhoriz_out.end() || in == nonhoriz_in.end() || out->second != 1 || in->second != 1;
 }
 
-bool Net::has_moves_from(unsigned g) const
-{
-    for (const count_by_shared_t* counts : {&horiz_count, &nonhoriz_out}) {
-        const auto c = counts->find(g);
-        if (c != counts->end() && c->second != 0)
-            return true;
-    }
-    return false;
-}
-
 bool Net::kept(unsigned g)
 {
     if (g < kept_table.size())
@@ -110,9 +100,14 @@ bool Net::kept(unsigned g)
 
 void Net::settle_kept()
 {
-    kept_table.assign(BState::S, 0);
-    for (std::size_t g = 0; g < kept_table.size(); ++g)
-        kept_table[g] = compute_kept(static_cast<unsigned>(g)) ? 1 : 0;
+    // A shared state that no transition enters or leaves is kept; only the
+    // ones the transitions name need a look (the others would cost a
+    // hash lookup each in a header-wide loop).
+    kept_table.assign(BState::S, 1);
+    for (const count_by_shared_t* counts : {&horiz_count, &nonhoriz_out, &nonhoriz_in})
+        for (const auto& entry : *counts)
+            if (entry.first < kept_table.size())
+                kept_table[entry.first] = compute_kept(entry.first) ? 1 : 0;
 }
 
 void Net::reset()

@@ -156,9 +156,6 @@ public:
     // out, no horizontal move, and neither initial nor target. Cached; read
     // without a lock once `settle_kept` has run.
     bool kept(unsigned shared);
-    // Whether some transition (thread, broadcast or spawn) leaves this shared
-    // state: the backward search makes predecessors only at such states.
-    bool has_moves_from(unsigned shared) const;
     // Decides `kept` for every shared state at once. Call when the target
     // and the initial state are set, before the engines start: both engines
     // ask for every state they make, and would otherwise contend for the

@@ -155,19 +155,32 @@ TEST_F(BackwardSearch, SeedsSleepUntilTheTargetNeedsThem)
     }
 }
 
-TEST_F(BackwardSearch, SeedsRootsOnlyWhereTheSearchCanMakeStates)
+TEST_F(BackwardSearch, MakesRootsOnlyForTheLocalsAndSharedStatesItTouches)
 {
-    // Of 1000 shared states, only 0 and 1 have a move leaving them and 2 is
-    // the target's: the others never hold a predecessor, so they get no roots.
-    bw_test::load_net("1000 3\n0 0 -> 1 1\n1 1 -> 1 0\n1 1 -> 2 2\n", "2|2,2");
-    std::ostringstream log;
-    std::streambuf* old = bout.rdbuf(log.rdbuf());
-    const bw_test::bw_result_t r = bw_test::run_backward(2, pset_t::small_first);
-    bout.rdbuf(old);
-    EXPECT_TRUE(r.safe);
-    EXPECT_EQ(lines_starting(log.str(), "shared state "),
-              (std::vector<std::string>{"0 about to be initialized... ", "0 initialized", "1 about to be initialized... ",
-                                        "1 initialized", "2 about to be initialized... ", "2 initialized"}));
+    struct lazy_case_t {
+        const char* tts;
+        const char* target;
+        bool coverable;
+        std::vector<std::string> roots; // in the order made
+    };
+    const lazy_case_t cases[] = {
+        // Of 1000 locals the search meets 1 (the target's) and then finds
+        // 0|0 below the initial state.
+        {"1 1000\n0 0 -> 0 1\n", "0|1", true, {"0|1"}},
+        // Of 1000 shared states the search meets 0, 1 and 2 only, and of the
+        // locals 1 and 2 (0 is covered by the initial state).
+        {"1000 3\n0 0 -> 1 1\n1 1 -> 1 0\n1 1 -> 2 2\n", "2|2,2", false, {"2|2", "1|1", "1|2", "0|2"}},
+    };
+    for (const lazy_case_t& c : cases) {
+        SCOPED_TRACE(c.tts);
+        bw_test::load_net(c.tts, c.target);
+        std::ostringstream log;
+        std::streambuf* old = bout.rdbuf(log.rdbuf());
+        const bw_test::bw_result_t r = bw_test::run_backward(2, pset_t::small_first);
+        bout.rdbuf(old);
+        EXPECT_EQ(r.safe, !c.coverable);
+        EXPECT_EQ(lines_starting(log.str(), "root "), c.roots);
+    }
 }
 
 TEST_F(BackwardSearch, StatisticsBlock)

@@ -175,7 +175,7 @@ TEST(Complement, MovedSetKeepsItsNodes)
     complement_set b(std::move(a));
     EXPECT_EQ(frontier(b), moved);
     EXPECT_EQ(b.covered.size(), 1u);
-    EXPECT_TRUE(a.frontier.empty() && a.covered.empty() && a.covered_singletons == 0);
+    EXPECT_TRUE(a.frontier.empty() && a.covered.empty() && a.covered_locals.empty());
     EXPECT_EQ(check_complement_set(b), "");
 }
 
@@ -195,15 +195,15 @@ TEST(StoreChecks, ComplementCheckerSeesBrokenSets)
     // Covered without its parents joining the frontier.
     cmb_node* two = new cmb_node(node({2}));
     cs.covered.insert(two);
-    ++cs.covered_singletons;
+    cs.covered_locals.push_back(2);
     EXPECT_NE(check_complement_set(cs), "");
     cs.covered.erase(two);
-    --cs.covered_singletons;
+    cs.covered_locals.pop_back();
     ASSERT_EQ(check_complement_set(cs), "");
-    // A count of covered singletons that disagrees with the set.
-    --cs.covered_singletons;
+    // A list of covered singletons that disagrees with the set.
+    cs.covered_locals.push_back(cs.covered_locals.front());
     EXPECT_NE(check_complement_set(cs), "");
-    ++cs.covered_singletons;
+    cs.covered_locals.pop_back();
     // An uncovered multiset that is not minimal, on the frontier.
     cmb_node* zero_two = new cmb_node(node({0, 2}));
     cs.frontier.insert(zero_two);
