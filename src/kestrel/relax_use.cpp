@@ -7,6 +7,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <iomanip>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <unordered_map>
@@ -37,27 +38,57 @@ const std::uint64_t min_rate = 20;
 // The answer cache starts over when it holds this many states.
 const std::size_t max_answers = 1 << 20;
 
+// The relaxation is built over the shared states and locals that a
+// transition, the initial state or the spawn pool names, renumbered densely:
+// a run never puts a token anywhere else, so a state holding any other one
+// is ruled out without asking (the marking equation rules it out by that
+// place's weight alone), and a header that declares millions of states the
+// transitions never use costs nothing.
+struct renumbering_t {
+    std::unordered_map<unsigned, unsigned> shared, local; // system number -> relaxation number
+
+    static unsigned number(std::unordered_map<unsigned, unsigned>& map, unsigned x)
+    {
+        return map.emplace(x, static_cast<unsigned>(map.size())).first->second;
+    }
+};
+renumbering_t renumbering;
+
 relax_system_t system_of(const Net& net)
 {
+    renumbering = renumbering_t();
+    auto sh = [](unsigned s) { return renumbering_t::number(renumbering.shared, s); };
+    auto lo = [](unsigned l) { return renumbering_t::number(renumbering.local, l); };
     relax_system_t sys;
-    sys.S = static_cast<unsigned>(BState::S);
-    sys.L = static_cast<unsigned>(BState::L);
-    for (const Transition& t : net.transitions)
-        sys.moves.push_back({t.source.shared, t.source.local, t.target.shared, t.target.local,
-                             t.type == broadcast_transition ? relax_kind_t::broadcast : relax_kind_t::thread});
-    sys.i_shared = net.init.shared;
-    sys.i_local = net.init_local;
+    sys.i_shared = sh(net.init.shared);
+    sys.i_local = lo(net.init_local);
     sys.single = net.init.unbounded.count(net.init_local) == 0;
     for (unsigned l : net.init.unbounded)
         if (l != net.init_local)
-            sys.free_locals.push_back(l);
+            sys.free_locals.push_back(lo(l));
+    for (const Transition& t : net.transitions)
+        sys.moves.push_back({sh(t.source.shared), lo(t.source.local), sh(t.target.shared), lo(t.target.local),
+                             t.type == broadcast_transition ? relax_kind_t::broadcast : relax_kind_t::thread});
+    sys.S = static_cast<unsigned>(renumbering.shared.size());
+    sys.L = static_cast<unsigned>(renumbering.local.size());
     return sys;
 }
 
-
-relax_target_t target_of(const BState& x)
+// The target in the relaxation's numbering, or nothing when x holds a
+// shared state or a local that no run ever marks.
+std::optional<relax_target_t> target_of(const BState& x)
 {
-    return relax_target_t{x.shared, std::vector<unsigned>(x.local.begin(), x.local.end())};
+    const auto s = renumbering.shared.find(x.shared);
+    if (s == renumbering.shared.end())
+        return std::nullopt;
+    relax_target_t t{s->second, {}};
+    for (unsigned l : x.local) {
+        const auto m = renumbering.local.find(l);
+        if (m == renumbering.local.end())
+            return std::nullopt;
+        t.locals.push_back(m->second);
+    }
+    return t;
 }
 
 std::string key_of(const BState& x)
@@ -77,7 +108,8 @@ bool rules_out(const BState& x)
     relaxation_t& r = *relaxation;
     const std::uint64_t calls = r.ctr_solver_calls;
     const auto start = boost::posix_time::microsec_clock::universal_time();
-    const bool out = r.query(target_of(x), false).ruled_out;
+    const std::optional<relax_target_t> target = target_of(x);
+    const bool out = !target || r.query(*target, false).ruled_out;
     if (r.ctr_solver_calls != calls) {
         ++record.solver_asked;
         record.solver_pruned += out;
@@ -107,7 +139,12 @@ bool relaxation_rules_out_target(const Net& model)
 {
     reset_relaxation();
     relaxation = std::make_unique<relaxation_t>(system_of(model));
-    const relax_answer_t a = relaxation->query(target_of(*model.target), true);
+    const std::optional<relax_target_t> target = target_of(*model.target);
+    if (!target) {
+        decided_by = "marking equation";
+        return true;
+    }
+    const relax_answer_t a = relaxation->query(*target, true);
     decided_by = a.ruled_out ? a.by : "";
     return a.ruled_out;
 }
@@ -127,7 +164,13 @@ void relax_filter_predecessors(pred_list_t& preds)
         if (execution_state != exec_successful)
             return;
         const BState& x = **it;
-        const bool out = record.solver_off ? relaxation->query_kept(target_of(x)) : rules_out(x);
+        bool out;
+        if (record.solver_off) {
+            const std::optional<relax_target_t> target = target_of(x);
+            out = !target || relaxation->query_kept(*target);
+        } else {
+            out = rules_out(x);
+        }
         if (!out) {
             ++it;
             continue;
@@ -149,7 +192,7 @@ void print_relax_statistics(std::ostream& out)
         << "linear relaxation\n"
         << "---------------------------------\n"
         << std::left << std::setw(32) << "places, columns" << ": " << r.net().places << ", " << r.net().columns.size()
-        << "\n"
+        << " (over the states the transitions name)\n"
         << std::setw(32) << "target decided by" << ": " << (*decided_by ? decided_by : "-") << "\n"
         << std::setw(32) << "queries (ruled out)" << ": " << r.ctr_queries << " (" << r.ctr_ruled_out << ")\n"
         << std::setw(32) << "solver calls" << ": " << r.ctr_solver_calls << "\n"
@@ -163,6 +206,7 @@ void print_relax_statistics(std::ostream& out)
 void reset_relaxation()
 {
     relaxation.reset();
+    renumbering = renumbering_t();
     decided_by = "";
     record = prune_record_t();
 }
