@@ -133,7 +133,10 @@ template <class It> void make_singleton_roots(search_t& S, unsigned shared, It f
         make(*first);
 }
 
-void make_singleton_roots(search_t& S, BState const& s) { make_singleton_roots(S, s.shared, s.local.begin(), s.local.end()); }
+void make_singleton_roots(search_t& S, BState const& s)
+{
+    make_singleton_roots(S, s.shared, s.local.begin(), s.local.end());
+}
 
 // The complement's frontier of every kept shared state becomes the roots.
 // When only the target is asked for, the uncovered singletons (all of the

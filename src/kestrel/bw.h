@@ -6,7 +6,11 @@
 // target's tree shows the target coverable (`bw_safe` becomes false). When
 // the work set runs empty with `bw_safe` still true, the stored states form
 // an upward-closed set that holds the target, is closed under predecessors
-// and misses the initial state: the target is not coverable.
+// and misses the initial state: the target is not coverable. When only the
+// target is asked for, the root of an uncovered singleton {l} is made when
+// a state of the search first holds l at its shared state: no other state
+// could lie above or below it, so the set-up costs what the search touches,
+// not the numbers of states the system declares.
 //
 // Why the search ends:
 //  1. Prunes that show states coverable happen finitely often. A backward
@@ -19,8 +23,9 @@
 //  2. Between two such prunes a state enters the work set as a new
 //     predecessor that is minimal among all stored states (the upward
 //     closure of M then grows strictly), as a sleeping root woken once for
-//     the target, as a deferred state re-added after a prune, or through a
-//     wake-up or re-rooting after a state left the stores. By Dickson's
+//     the target (each singleton root is made at most once), as a deferred
+//     state re-added after a prune, or through a wake-up or re-rooting
+//     after a state left the stores. By Dickson's
 //     lemma the upward closure of M cannot grow strictly forever, and a
 //     state's expansion is finite.
 //  3. The one step that takes states out of the stores without a proof of
