@@ -77,13 +77,14 @@ void complement_set::cover(const cmb_node& m, cmb_node_set_t* joined)
             parent.insert(std::upper_bound(parent.begin(), parent.end(), i), i);
             if (!other_children_covered(*this, parent, m))
                 return;
+            // Each parent is met once (the two loops below share no local),
+            // and none is on the frontier yet: m, below it, was uncovered.
             cmb_node* p = new cmb_node(parent.begin(), parent.end());
-            if (frontier.insert(p).second) {
-                if (joined)
-                    joined->insert(p);
-            } else {
-                delete p; // met twice: a local of m that is also a covered singleton
-            }
+            const bool fresh = frontier.insert(p).second;
+            assert(fresh);
+            (void)fresh;
+            if (joined)
+                joined->insert(p);
         };
         for (std::size_t j = 0; j < m.size(); ++j)
             if (j == 0 || m.locals[j] != m.locals[j - 1])
