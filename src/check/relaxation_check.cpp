@@ -83,10 +83,30 @@ std::string read_weights(const tts_system_t& sys, const witness_relax_stage_t& s
 // Adds `v` to `sum`; false on overflow.
 bool add(big_t& sum, big_t v) { return !__builtin_add_overflow(sum, v, &sum); }
 
-std::string check_invariant_stage(const tts_system_t& sys, const witness_problem_t& prob,
-                                  const witness_relax_stage_t& st, allowed_t& a, bool& rules_out)
+big_t initial_weight(const weights_t& y, const witness_problem_t& prob)
 {
-    weights_t y;
+    return y.of(false, prob.i_shared) + (prob.single ? y.of(true, prob.i_local) : 0);
+}
+
+// The weight of `target`; false when it has a local outside the system or
+// overflows.
+bool target_weight(const tts_system_t& sys, const weights_t& y, const global_state_t& target, big_t& at_target)
+{
+    if (target.shared >= sys.S)
+        return false;
+    at_target = y.of(false, target.shared);
+    for (unsigned l : target.locals)
+        if (l >= sys.L || !add(at_target, y.of(true, l)))
+            return false;
+    return true;
+}
+
+// Checks an invariant stage against every transition still allowed and
+// narrows the allowed ones, assuming that every target weighs at least the
+// initial state (the caller checks that with the weights left in `y`).
+std::string check_invariant_stage(const tts_system_t& sys, const witness_problem_t& prob,
+                                  const witness_relax_stage_t& st, allowed_t& a, weights_t& y)
+{
     if (std::string why = read_weights(sys, st, y); !why.empty())
         return why;
     if (!prob.single && y.local[prob.i_local] != 0)
@@ -112,20 +132,61 @@ std::string check_invariant_stage(const tts_system_t& sys, const witness_problem
             lowers_amount[i] = per_thread < 0;
         }
     }
-    big_t at_initial = y.of(false, prob.i_shared) + (prob.single ? y.of(true, prob.i_local) : 0);
-    big_t at_target = y.of(false, prob.target.shared);
-    for (unsigned l : prob.target.locals)
-        if (l >= sys.L || !add(at_target, y.of(true, l)))
-            return "the target cannot be weighed";
-    if (at_target < at_initial)
-        return "an invariant stage weighs the target below the initial state";
     for (std::size_t i = 0; i < n; ++i) {
         if (lowers[i])
             a.fires[i] = a.moves[i] = 0;
         if (lowers_amount[i])
             a.moves[i] = 0;
     }
-    rules_out = at_target > at_initial;
+    return "";
+}
+
+// Replays the stages once for all targets. The narrowing of every stage
+// holds for a target that each invariant stage weighs at least as much as
+// the initial state; the target is ruled out when the last stage weighs it
+// more. With `strict`, no earlier stage may already weigh it more.
+std::string check_stages(const tts_system_t& sys, const witness_problem_t& prob,
+                         const std::vector<witness_relax_stage_t>& stages, const std::vector<global_state_t>& targets,
+                         bool strict)
+{
+    if (prob.i_shared >= sys.S || prob.i_local >= sys.L)
+        return "the problem is outside the system";
+    for (const global_state_t& target : targets)
+        if (target.shared >= sys.S)
+            return "the problem is outside the system";
+    allowed_t a;
+    a.fires.assign(sys.transitions.size(), 1);
+    a.moves.assign(sys.transitions.size(), 1);
+    a.empty_shared.assign(sys.S, 0);
+    a.empty_local.assign(sys.L, 0);
+    for (std::size_t k = 0; k < stages.size(); ++k) {
+        const witness_relax_stage_t& st = stages[k];
+        const std::string at = "relaxation stage " + std::to_string(k + 1) + ": ";
+        if (!st.invariant) {
+            if (std::string why = check_unmarked(sys, prob, st, a); !why.empty())
+                return at + why;
+            continue;
+        }
+        weights_t y;
+        if (std::string why = check_invariant_stage(sys, prob, st, a, y); !why.empty())
+            return at + why;
+        const big_t at_initial = initial_weight(y, prob);
+        const bool last = k + 1 == stages.size();
+        for (const global_state_t& target : targets) {
+            big_t at_target = 0;
+            if (!target_weight(sys, y, target, at_target))
+                return at + "the target " + state_text(target) + " cannot be weighed";
+            if (at_target < at_initial)
+                return at + "an invariant stage weighs the target " + state_text(target) +
+                       " below the initial state";
+            if (last && at_target == at_initial)
+                return "no stage weighs the target " + state_text(target) + " above the initial state";
+            if (!last && strict && at_target > at_initial)
+                return "a stage follows the one that rules the target out";
+        }
+    }
+    if (stages.empty() || !stages.back().invariant)
+        return "no stage weighs the target above the initial state";
     return "";
 }
 
@@ -133,25 +194,12 @@ std::string check_invariant_stage(const tts_system_t& sys, const witness_problem
 
 std::string check_relaxation(const tts_system_t& sys, const witness_t& w)
 {
-    const witness_problem_t& prob = w.problem;
-    if (prob.i_shared >= sys.S || prob.i_local >= sys.L || prob.target.shared >= sys.S)
-        return "the problem is outside the system";
-    allowed_t a;
-    a.fires.assign(sys.transitions.size(), 1);
-    a.moves.assign(sys.transitions.size(), 1);
-    a.empty_shared.assign(sys.S, 0);
-    a.empty_local.assign(sys.L, 0);
-    bool ruled_out = false;
-    for (std::size_t k = 0; k < w.relaxation.size(); ++k) {
-        if (ruled_out)
-            return "a stage follows the one that rules the target out";
-        const witness_relax_stage_t& st = w.relaxation[k];
-        const std::string why = st.invariant ? check_invariant_stage(sys, prob, st, a, ruled_out)
-                                             : check_unmarked(sys, prob, st, a);
-        if (!why.empty())
-            return "relaxation stage " + std::to_string(k + 1) + ": " + why;
-    }
-    if (!ruled_out)
-        return "no stage weighs the target above the initial state";
-    return "";
+    return check_stages(sys, w.problem, w.relaxation, {w.problem.target}, true);
+}
+
+std::string check_ruled_out(const tts_system_t& sys, const witness_problem_t& initial,
+                            const std::vector<witness_relax_stage_t>& stages,
+                            const std::vector<global_state_t>& states)
+{
+    return check_stages(sys, initial, stages, states, false);
 }

@@ -22,7 +22,16 @@
 #include "check/witness.h"
 
 #include <string>
+#include <vector>
 
 // Empty when the relaxation certificate of `w` rules out its target on
 // `sys`; otherwise the first reason why not.
 std::string check_relaxation(const tts_system_t& sys, const witness_t& w);
+
+// Empty when `stages` rule out each of `states` as the target (from the
+// initial state of `initial`; its target is not used); otherwise the first
+// reason why not. A state ruled out this way has no coverable state above
+// it either.
+std::string check_ruled_out(const tts_system_t& sys, const witness_problem_t& initial,
+                            const std::vector<witness_relax_stage_t>& stages,
+                            const std::vector<global_state_t>& states);

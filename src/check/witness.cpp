@@ -63,9 +63,8 @@ std::vector<std::string_view> items(std::string_view word)
     }
 }
 
-void write_relaxation(std::ostream& out, const std::vector<witness_relax_stage_t>& stages)
+void write_stages(std::ostream& out, const std::vector<witness_relax_stage_t>& stages)
 {
-    out << "relaxation " << stages.size() << "\n";
     for (const witness_relax_stage_t& s : stages) {
         out << (s.invariant ? "invariant " : "unmarked ");
         const std::size_t n = s.invariant ? s.weights.size() : s.unmarked.size();
@@ -228,12 +227,25 @@ void write_witness(std::ostream& out, const witness_t& w)
         }
     } else if (w.has_relaxation) {
         out << "verdict safe\n";
-        write_relaxation(out, w.relaxation);
+        out << "relaxation " << w.relaxation.size() << "\n";
+        write_stages(out, w.relaxation);
     } else if (!w.has_invariant) {
         out << "verdict safe\n";
         out << "basis " << w.basis.size() << "\n";
         for (const global_state_t& s : w.basis)
             out << "state " << state_text(s) << "\n";
+        if (!w.transit.empty()) {
+            out << "transit ";
+            for (std::size_t i = 0; i < w.transit.size(); ++i)
+                out << (i == 0 ? "" : ",") << w.transit[i];
+            out << "\n";
+        }
+        for (const witness_ruled_t& r : w.ruled) {
+            out << "ruled " << r.stages.size() << " " << r.states.size() << "\n";
+            write_stages(out, r.stages);
+            for (const global_state_t& s : r.states)
+                out << "state " << state_text(s) << "\n";
+        }
     } else {
         out << "verdict safe\n";
         out << "invariant " << w.invariant.size() << "\n";
@@ -286,6 +298,40 @@ omega_state_t read_omega_state(witness_lines& lines)
     return s;
 }
 
+// What may follow the states of a basis: the transit shared states, then
+// the ruled groups, up to the "end" line.
+void read_basis_extras(witness_lines& lines, witness_t& w)
+{
+    if (!lines.next())
+        lines.fail("missing \"end\" line (the witness ends early)");
+    if (lines.words()[0] == "transit" && lines.words().size() == 2) {
+        for (std::string_view item : items(lines.words()[1])) {
+            unsigned s = 0;
+            if (!to_number(item, s))
+                lines.fail("invalid transit shared state \"" + std::string(item) + "\"");
+            w.transit.push_back(s);
+        }
+        if (!lines.next())
+            lines.fail("missing \"end\" line (the witness ends early)");
+    }
+    while (lines.words()[0] == "ruled") {
+        if (lines.words().size() != 3)
+            lines.fail("\"ruled\" takes 2 value(s)");
+        const unsigned stages = lines.number(lines.words()[1]);
+        const unsigned states = lines.number(lines.words()[2]);
+        witness_ruled_t r;
+        for (unsigned i = 0; i < stages; ++i)
+            r.stages.push_back(read_relax_stage(lines));
+        for (unsigned i = 0; i < states; ++i)
+            r.states.push_back(lines.state(lines.expect("state", 1)[1]));
+        w.ruled.push_back(std::move(r));
+        if (!lines.next())
+            lines.fail("missing \"end\" line (the witness ends early)");
+    }
+    if (lines.words()[0] != "end" || lines.words().size() != 1)
+        lines.fail("expected \"transit <shared,...>\", \"ruled <k> <m>\" or \"end\"");
+}
+
 // A certificate (basis, invariant or relaxation stages) up to its "end" line.
 void read_certificate(witness_lines& lines, witness_t& w)
 {
@@ -303,7 +349,11 @@ void read_certificate(witness_lines& lines, witness_t& w)
             w.invariant.push_back(read_omega_state(lines));
         else
             w.basis.push_back(lines.state(lines.expect("state", 1)[1]));
-    lines.expect("end", 0);
+    if (w.has_relaxation || w.has_invariant) {
+        lines.expect("end", 0);
+        return;
+    }
+    read_basis_extras(lines, w);
 }
 
 } // namespace

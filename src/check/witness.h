@@ -19,6 +19,11 @@
 // or for "safe", either a certificate from the backward search:
 //   basis <n>
 //   state <state>                       n times
+//   transit <shared1,shared2,...>       optional: predecessors at these
+//                                       shared states are followed through
+//   ruled <k> <m>                       optional, repeated: k relaxation
+//                                       stages (as below), then m lines
+//   state <state>                       "state <state>" that they rule out
 // or one from the forward search:
 //   invariant <n>
 //   state <state> [omega <l1,l2,...>]   n times: a state with arbitrarily
@@ -32,6 +37,13 @@
 // and finally
 //   end
 // A state is written "shared|l1,l2,..." with the locals in ascending order.
+// A basis certificate's upward closure, together with the states reached
+// backward from it through transit shared states and the states the ruled
+// groups rule out, contains the target, no initial state, and is closed
+// under predecessors: every predecessor of a basis state (or of a state
+// reached through transit) lies above a basis state or a ruled-out state,
+// or sits at a transit shared state and is followed further (at most as
+// many steps deep as there are transit shared states).
 // An invariant is a set of states (with omega locals) whose downward closure
 // contains the initial states, is closed under successors and covers no
 // target.
@@ -106,6 +118,12 @@ struct witness_step_t {
     global_state_t state;    // the state reached
 };
 
+// States that one relaxation certificate rules out, each as its target.
+struct witness_ruled_t {
+    std::vector<witness_relax_stage_t> stages;
+    std::vector<global_state_t> states;
+};
+
 struct witness_t {
     witness_problem_t problem;
     witness_verdict_t verdict = witness_verdict_t::unsafe;
@@ -117,6 +135,9 @@ struct witness_t {
     bool has_invariant = false;
     std::vector<global_state_t> basis;
     std::vector<omega_state_t> invariant;
+    // with a basis: shared states followed through, and ruled-out states
+    std::vector<unsigned> transit;
+    std::vector<witness_ruled_t> ruled;
     // safe: or the linear relaxation's certificate
     bool has_relaxation = false;
     std::vector<witness_relax_stage_t> relaxation;

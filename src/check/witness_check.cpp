@@ -121,38 +121,94 @@ std::string check_counterexample(const tts_system_t& sys, const witness_t& w)
     return {};
 }
 
+// The states whose upward closure a basis certificate claims to contain no
+// coverable state: the basis and the ruled-out states, by shared state.
+class certificate_closure
+{
+public:
+    void add(const global_state_t& s) { by_shared_[s.shared].push_back(&s); }
+
+    bool holds_above(const global_state_t& s) const
+    {
+        const auto it = by_shared_.find(s.shared);
+        if (it == by_shared_.end())
+            return false;
+        return std::any_of(it->second.begin(), it->second.end(),
+                           [&](const global_state_t* b) { return covered_by(*b, s); });
+    }
+
+private:
+    std::unordered_map<unsigned, std::vector<const global_state_t*>> by_shared_;
+};
+
 std::string check_certificate(const tts_system_t& sys, const witness_t& w)
 {
     const witness_problem_t& p = w.problem;
-    std::unordered_map<unsigned, std::vector<const global_state_t*>> by_shared;
+    certificate_closure closure;
     for (const global_state_t& b : w.basis) {
         if (std::string e = fits(sys, b, "basis state"); !e.empty())
             return e;
         if (below_initial(b, p))
             return "basis state " + state_text(b) + " lies below an initial state";
-        by_shared[b.shared].push_back(&b);
+        closure.add(b);
     }
-    auto in_closure = [&](const global_state_t& s) {
-        const auto it = by_shared.find(s.shared);
-        if (it == by_shared.end())
-            return false;
-        return std::any_of(it->second.begin(), it->second.end(),
-                           [&](const global_state_t* b) { return covered_by(*b, s); });
-    };
-    if (!in_closure(p.target))
+    for (const witness_ruled_t& r : w.ruled) {
+        for (const global_state_t& s : r.states)
+            if (std::string e = fits(sys, s, "ruled-out state"); !e.empty())
+                return e;
+        if (std::string e = check_ruled_out(sys, p, r.stages, r.states); !e.empty())
+            return "ruled-out states: " + e;
+        for (const global_state_t& s : r.states)
+            closure.add(s);
+    }
+    std::vector<char> transit(sys.S, 0);
+    for (unsigned s : w.transit) {
+        if (s >= sys.S)
+            return "transit shared state " + std::to_string(s) + " is out of range";
+        transit[s] = 1;
+    }
+    if (!closure.holds_above(p.target))
         return "no basis state lies below the target " + state_text(p.target);
+    std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into;
+    for (const tts_transition_t& t : sys.transitions)
+        into[t.s2].push_back(&t);
+    // Every predecessor of a basis state, and of a state reached from one
+    // through transit shared states, lies above the closure or is followed
+    // through; a chain through transit states longer than their number
+    // would have to repeat one, so it is refused rather than followed on.
+    struct pending_t {
+        global_state_t state;
+        std::size_t depth;
+    };
+    std::vector<pending_t> work;
     for (const global_state_t& b : w.basis)
-        for (const tts_transition_t& t : sys.transitions)
-            for (const global_state_t& c : minimal_predecessors(t, b)) {
-                const std::optional<global_state_t> next = apply_transition(t, c);
-                if (!next || !covered_by(b, *next))
-                    return "internal: predecessor " + state_text(c) + " of " + state_text(b) + " under line " +
-                           std::to_string(t.line) + " does not lead to it";
-                if (!in_closure(c))
-                    return "not closed under predecessors: " + state_text(c) + " reaches " + state_text(b) +
-                           " by line " + std::to_string(t.line) + " (" + transition_text(t) +
+        work.push_back({b, 0});
+    while (!work.empty()) {
+        const pending_t x = std::move(work.back());
+        work.pop_back();
+        const auto in = into.find(x.state.shared);
+        if (in == into.end())
+            continue;
+        for (const tts_transition_t* t : in->second)
+            for (global_state_t& c : minimal_predecessors(*t, x.state)) {
+                const std::optional<global_state_t> next = apply_transition(*t, c);
+                if (!next || !covered_by(x.state, *next))
+                    return "internal: predecessor " + state_text(c) + " of " + state_text(x.state) +
+                           " under line " + std::to_string(t->line) + " does not lead to it";
+                if (closure.holds_above(c))
+                    continue;
+                if (!transit[c.shared])
+                    return "not closed under predecessors: " + state_text(c) + " reaches " + state_text(x.state) +
+                           " by line " + std::to_string(t->line) + " (" + transition_text(*t) +
                            ") and lies above no basis state";
+                if (below_initial(c, p))
+                    return "transit state " + state_text(c) + " lies below an initial state";
+                if (x.depth + 1 > w.transit.size())
+                    return "the predecessors through transit shared states go round a cycle (at " +
+                           state_text(c) + ")";
+                work.push_back({std::move(c), x.depth + 1});
             }
+    }
     return {};
 }
 

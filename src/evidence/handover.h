@@ -40,4 +40,7 @@ struct evidence_handover_t {
     // without showing the target coverable, except the roots it never
     // expanded.
     std::vector<global_state_t> backward_states;
+    // With `backward_states`: the shared states at which the backward search
+    // stores no state but follows predecessors through to the next ones.
+    std::vector<unsigned> transit;
 };

@@ -522,6 +522,27 @@ void run_search(search_t& S)
 
 // ---- D. End -----------------------------------------------------------
 
+// The expanded minimal states for the evidence, as states of the file's
+// system: the threads in the spawn pool (any number of them are there from
+// the start) are left out.
+void hand_over_expanded(const vec_antichain_t& M, Net& model)
+{
+    for (unsigned shared = 0; shared < BState::S; ++shared)
+        if (const antichain_t* a = M.find(shared))
+            for (BState const* x : a->M_cref()) {
+                // A sleeping root was never expanded: it only marks a
+                // multiset not known to be coverable.
+                if (!x->nb || x->nb->sleeping)
+                    continue;
+                global_state_t g{x->shared, {}};
+                for (unsigned l : x->local)
+                    if (!model.has_spawns || l != model.spawn_local)
+                        g.locals.push_back(l);
+                evidence_handover.backward_states.push_back(std::move(g));
+            }
+    evidence_handover.transit = model.pass_through_shared();
+}
+
 void finish()
 {
     shared_bw_done = true;
@@ -547,6 +568,7 @@ void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::ord
 {
     reset_backward_counters();
     evidence_handover.backward_states.clear();
+    evidence_handover.transit.clear();
     {
         std::optional<bw_stores_t> st;
         try {
@@ -554,14 +576,7 @@ void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::ord
             search_t S{*model, *st, replay, ignore_fw};
             run_search(S);
             if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0)
-                for (unsigned shared = 0; shared < BState::S; ++shared)
-                    if (const antichain_t* a = st->M.find(shared))
-                        for (BState const* x : a->M_cref())
-                            // A sleeping root was never expanded: it only
-                            // marks a multiset not known to be coverable.
-                            if (x->nb && !x->nb->sleeping)
-                                evidence_handover.backward_states.push_back(
-                                    {x->shared, std::vector<unsigned>(x->local.begin(), x->local.end())});
+                hand_over_expanded(st->M, *model);
             if (graph_type != none)
                 print_dot_search_graph(st->M, st->N, st->O, S.last_taken, witeration, piteration, "_final");
         } catch (const std::bad_alloc&) {

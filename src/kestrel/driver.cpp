@@ -100,12 +100,19 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool rel
             std::cerr << warning("the backward search's minimal states lead to an initial state") << std::endl;
         if (outcome.status == evidence_outcome_t::cut_short)
             std::cerr << "the search for evidence was stopped; no verdict" << std::endl;
-        if (outcome.status == evidence_outcome_t::confirmed)
-            run_report.evidence_found = {true, outcome.kind, outcome.size, rs.check, outcome.found_by};
-        if (outcome.status == evidence_outcome_t::confirmed)
+        if (!outcome.engine_rejected.empty())
+            std::cerr << warning("the backward search's expanded states are no certificate: " +
+                                 outcome.engine_rejected)
+                      << std::endl;
+        if (outcome.status == evidence_outcome_t::confirmed) {
+            run_report.evidence_found = {true, outcome.kind, outcome.size, outcome.checked, outcome.found_by};
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
-                     << (unsafe ? " steps" : relaxed ? " stages" : " states") << ", found by the " << outcome.found_by << " in "
-                     << time_diff_str(local_now(), start) << " s" << std::endl;
+                     << (unsafe ? " steps" : relaxed ? " stages" : " states") << ", found by the " << outcome.found_by
+                     << " in " << outcome.find_seconds << " s" << std::endl;
+            if (outcome.checked)
+                statsout << "evidence check time (s)         : " << outcome.check_seconds << std::endl;
+            statsout << "evidence time (s)               : " << time_diff_str(local_now(), start) << std::endl;
+        }
         return outcome;
     } catch (const std::bad_alloc&) {
         std::cerr << fatal("the search for evidence reached the memory limit") << std::endl;

@@ -2,6 +2,7 @@
 
 #include "core/types.h"
 
+#include <algorithm>
 #include <ostream>
 
 Net net;
@@ -108,6 +109,18 @@ void Net::settle_kept()
         for (const auto& entry : *counts)
             if (entry.first < kept_table.size())
                 kept_table[entry.first] = compute_kept(entry.first) ? 1 : 0;
+}
+
+std::vector<unsigned> Net::pass_through_shared()
+{
+    // A pass-through point has a way in, so only the states some transition
+    // enters need a look.
+    std::vector<unsigned> out;
+    for (const auto& entry : nonhoriz_in)
+        if (!kept(entry.first))
+            out.push_back(entry.first);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void Net::reset()

@@ -161,6 +161,8 @@ public:
     // ask for every state they make, and would otherwise contend for the
     // cache's lock.
     void settle_kept();
+    // The shared states that are not kept, ascending (after `settle_kept`).
+    std::vector<unsigned> pass_through_shared();
 
 private:
     bool compute_kept(unsigned shared) const;

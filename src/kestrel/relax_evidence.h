@@ -1,13 +1,36 @@
-// The linear relaxation's certificate as a witness: the relaxation of the
+// The linear relaxation's certificates as witnesses: the relaxation of the
 // system as its file states it (spawns as spawns, so that the certificate
-// speaks of the file's transitions) is asked about the target, and what
-// rules it out is written in the witness format for the checker.
+// speaks of the file's transitions) is asked about a target, and what rules
+// it out is written in the witness format for the checker.
 #pragma once
 
 #include "check/tts_system.h"
 #include "check/witness.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
+
+class relaxation_t;
+
+// The relaxation of one system and initial state, built once and asked
+// about one target after another (weights found for earlier ones are tried
+// first).
+class relaxation_prover
+{
+public:
+    relaxation_prover(const tts_system_t& sys, const witness_problem_t& problem);
+    ~relaxation_prover();
+    relaxation_prover(const relaxation_prover&) = delete;
+    relaxation_prover& operator=(const relaxation_prover&) = delete;
+
+    // The stages that rule `target` out, or nothing.
+    std::optional<std::vector<witness_relax_stage_t>> rule_out(const global_state_t& target);
+
+private:
+    const tts_system_t& sys_;
+    std::unique_ptr<relaxation_t> r_;
+};
 
 // The certificate, or nothing when the relaxation does not rule the target
 // out.

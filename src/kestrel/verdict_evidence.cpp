@@ -2,14 +2,17 @@
 
 #include "check/tts_system.h"
 #include "check/witness_check.h"
+#include "evidence/backward_certificate.h"
 #include "evidence/search_evidence.h"
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
-#include "kestrel/spec_evidence.h"
 #include "kestrel/relax_evidence.h"
+#include "kestrel/spec_evidence.h"
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -57,9 +60,58 @@ std::string check_text(const tts_system_t& sys, const std::string& text, const e
 
 } // namespace
 
+namespace {
+
+typedef std::chrono::steady_clock clock_t_;
+
+double seconds_since(clock_t_::time_point start)
+{
+    return std::chrono::duration<double>(clock_t_::now() - start).count();
+}
+
+// The backward search's expanded states as a certificate, with the
+// predecessors it dropped ruled out again by the file's relaxation. It
+// stands only when the checker accepts it; `rejected` says why not.
+std::optional<evidence_found_t> engine_certificate(const tts_system_t& sys, const evidence_settings_t& s,
+                                                   const evidence_handover_t& engines,
+                                                   const std::function<bool()>& stop, double& check_seconds,
+                                                   std::string& rejected)
+{
+    std::unique_ptr<relaxation_prover> prover; // built when a predecessor needs it
+    const rule_out_t rule_out = [&](const global_state_t& x) {
+        if (!prover)
+            prover = std::make_unique<relaxation_prover>(sys, s.problem);
+        return prover->rule_out(x);
+    };
+    std::optional<witness_t> w = backward_certificate(sys, s.problem, engines, rule_out, stop);
+    if (!w)
+        return std::nullopt;
+    std::ostringstream text;
+    write_witness(text, *w);
+    const clock_t_::time_point start = clock_t_::now();
+    rejected = check_text(sys, text.str(), s, false);
+    check_seconds += seconds_since(start);
+    if (!rejected.empty())
+        return std::nullopt;
+    return evidence_found_t{std::move(*w), "backward search's expanded states"};
+}
+
+// The states of a basis certificate, ruled-out ones included.
+std::size_t basis_size(const witness_t& w)
+{
+    std::size_t n = w.basis.size();
+    for (const witness_ruled_t& r : w.ruled)
+        n += r.states.size();
+    return n;
+}
+
+} // namespace
+
 evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_verdict_t& verdict,
                                    const evidence_handover_t& engines, const std::function<bool()>& stop)
 {
+    const clock_t_::time_point started = clock_t_::now();
+    double check_seconds = 0;
     const bool unsafe = verdict.unsafe;
     tts_system_t sys;
     const loaded_spec_t* const spec = loaded_spec(); // a net: its translation is the system
@@ -71,9 +123,15 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     // A target the relaxation ruled out is certified by the relaxation of the
     // file's system; should that not rule it out, the searches decide.
     std::optional<evidence_found_t> found;
+    bool checked = false; // by the checker already, from the text written
+    std::string engine_rejected;
     if (verdict.relaxation && !unsafe)
         if (std::optional<witness_t> w = relaxation_witness(sys, s.problem))
             found = evidence_found_t{std::move(*w), "linear relaxation"};
+    if (!found && !unsafe) {
+        found = engine_certificate(sys, s, engines, stop, check_seconds, engine_rejected);
+        checked = found.has_value();
+    }
     if (!found)
         found = search_evidence(sys, s.problem, unsafe, engines, stop);
     if (!found) {
@@ -99,20 +157,28 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     if (found_unsafe != unsafe)
         return failure(std::string("the engines found the target ") + verdict_words(unsafe) +
                        ", but the evidence search found it " + verdict_words(found_unsafe));
-    if (s.check)
-        if (const std::string reason =
-                net_run ? check_net_witness_text(*spec, text.str()) : check_text(sys, text.str(), s, unsafe);
-            !reason.empty())
+    double find_seconds = seconds_since(started) - check_seconds;
+    if (s.check && !checked) {
+        const clock_t_::time_point start = clock_t_::now();
+        const std::string reason =
+            net_run ? check_net_witness_text(*spec, text.str()) : check_text(sys, text.str(), s, unsafe);
+        check_seconds += seconds_since(start);
+        if (!reason.empty())
             return failure("evidence check failed: " + reason);
+    }
     evidence_outcome_t out;
     out.size = found_unsafe        ? w->steps.size()
                : w->has_relaxation ? w->relaxation.size()
                : w->has_invariant  ? w->invariant.size()
-                                   : w->basis.size();
+                                   : basis_size(*w);
     out.path_unusable = found->path_unusable;
     out.reached_unusable = found->reached_unusable;
     out.backward_unusable = found->backward_unusable;
+    out.engine_rejected = engine_rejected;
     out.found_by = found->found_by;
     out.kind = found_unsafe ? "run" : w->has_invariant ? "invariant" : "certificate";
+    out.find_seconds = find_seconds;
+    out.check_seconds = check_seconds;
+    out.checked = s.check || checked;
     return out;
 }

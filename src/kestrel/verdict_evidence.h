@@ -29,8 +29,14 @@ struct evidence_outcome_t {
     bool path_unusable = false;    // no run follows the forward search's path (see evidence/search_evidence.h)
     bool reached_unusable = false; // the forward search's reached states are not closed
     bool backward_unusable = false; // the backward search's states lead to an initial state
+    // Why the backward search's expanded states made no certificate the
+    // checker accepts ("" when they did or were not tried).
+    std::string engine_rejected;
     const char* found_by = "";  // which search found the evidence
     const char* kind = "";      // "run", "certificate" or "invariant"
+    double find_seconds = 0;    // finding the evidence (wall time)
+    double check_seconds = 0;   // checking it
+    bool checked = false;       // by the independent checker
 };
 
 // The verdict the evidence is for.

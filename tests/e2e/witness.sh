@@ -108,6 +108,6 @@ while read -r model mode found_by; do
 done <<'ROWS'
 race F search along the forward path
 lock F forward search's reached states
-lock B backward search started from the engine's backward states
+lock B backward search's expanded states
 ROWS
 finish

@@ -100,10 +100,12 @@ TEST_P(ProgramAgreesWithOracle, OnGeneratedSystems)
         ++decided;
         // What the engines leave behind must serve as evidence as it is: a
         // forward path along which a run exists, reached states closed
-        // under successors, backward states that lead to no initial state.
+        // under successors, backward states that lead to no initial state
+        // and, with what the relaxation rules out, make a certificate.
         for (const char* unusable : {"no run follows the forward search's path",
                                      "the forward search's reached states are not closed",
-                                     "the backward search's minimal states lead to an initial state"})
+                                     "the backward search's minimal states lead to an initial state",
+                                     "the backward search's expanded states are no certificate"})
             EXPECT_EQ(r.output.find(unusable), std::string::npos)
                 << "seed " << seed << " mode " << mc.mode << "\n"
                 << c.tts << "target " << c.target_text << "\n"

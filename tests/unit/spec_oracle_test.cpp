@@ -231,6 +231,9 @@ TEST(SpecOracle, GeneratedNetsAgreeWithTheCheckerOnTheirTranslation)
         for (const char* mode : {"C", "B"}) {
             std::string output;
             EXPECT_EQ(run_kestrel(spec, mode, output), expected ? 10 : 0) << "mode " << mode << "\n" << output;
+            // The backward search's states serve as a certificate as they are.
+            EXPECT_EQ(output.find("expanded states are no certificate"), std::string::npos)
+                << "mode " << mode << "\n" << output;
         }
     }
     fs::remove_all(dir);
