@@ -105,7 +105,8 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool rel
                                  outcome.engine_rejected)
                       << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed) {
-            run_report.evidence_found = {true, outcome.kind, outcome.size, outcome.checked, outcome.found_by};
+            run_report.evidence_found = {true,           outcome.kind,         outcome.size,         outcome.checked,
+                                         outcome.found_by, outcome.find_seconds, outcome.check_seconds};
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
                      << (unsafe ? " steps" : relaxed ? " stages" : " states") << ", found by the " << outcome.found_by
                      << " in " << outcome.find_seconds << " s" << std::endl;
@@ -236,6 +237,10 @@ void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
         }
         join_engine(fw_thread, "waiting for fw...", "fw joined");
         join_engine(bw_thread, "waiting for bw...", "bw joined");
+        // How long the other search took to stop once one had finished: the
+        // evidence waits for it.
+        if (!finish_time.is_not_a_date_time())
+            statsout << "other search stopped after (s) : " << time_diff_str(local_now(), finish_time) << std::endl;
         if (fw_task.error)
             std::rethrow_exception(fw_task.error);
         if (bw_task.error)

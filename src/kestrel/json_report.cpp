@@ -42,7 +42,12 @@ json evidence_json(const evidence_summary_t& e)
 {
     if (!e.present)
         return nullptr;
-    return {{"kind", e.kind}, {"size", e.size}, {"checked", e.checked}, {"found_by", e.found_by}};
+    return {{"kind", e.kind},
+            {"size", e.size},
+            {"checked", e.checked},
+            {"found_by", e.found_by},
+            {"find_seconds", e.find_seconds},
+            {"check_seconds", e.check_seconds}};
 }
 
 json text_or_null(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }

@@ -49,6 +49,8 @@ struct evidence_summary_t {
     std::uint64_t size = 0; // steps of the run, states of the certificate or invariant
     bool checked = false;   // confirmed by the independent checker in this run
     std::string found_by;
+    double find_seconds = 0;  // finding it (wall time)
+    double check_seconds = 0; // checking it
 };
 
 struct run_report_t {

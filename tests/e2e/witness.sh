@@ -46,6 +46,17 @@ awk -v n=$((count - 1)) '/^invariant /{print "invariant " n; next} /^state / && 
   "$work/lock.F.w" >"$work/short_invariant.w"
 check_witness short_invariant "$lock" "$work/short_invariant.w" 2 "witness rejected"
 
+# A lock taken through a shared state that only passes the thread on: the
+# backward search stores no states there, and its certificate says so with
+# a transit line; without that line the basis is not closed.
+printf '3 3\n0 0 -> 1 1\n1 1 -> 2 2\n2 2 -> 0 0\n' >"$work/passlock.tts"
+run passlock --target '2|2,2' --mode B --witness "$work/passlock.w" "$work/passlock.tts"
+expect_status passlock 0
+grep -qx 'transit 1' "$work/passlock.w" || fail passlock "no transit line in: $(cat "$work/passlock.w")"
+check_witness passlock.check "$work/passlock.tts" "$work/passlock.w" 0 "witness confirmed: VERIFICATION SUCCESSFUL"
+grep -v '^transit ' "$work/passlock.w" >"$work/no_transit.w"
+check_witness no_transit "$work/passlock.tts" "$work/no_transit.w" 2 "not closed under predecessors"
+
 # Tampered witnesses: a run whose last state is not what its step leads to,
 # a run of another transition text, a certificate missing a state, and a
 # witness checked against another system.
