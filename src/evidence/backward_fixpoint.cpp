@@ -89,19 +89,20 @@ bool backward_fixpoint::admit(const global_state_t& u, std::size_t parent, const
 {
     if (region_ && !region_->contains(u))
         return false;
-    std::vector<std::size_t>& kept = kept_[u.shared];
-    for (std::size_t k : kept)
-        if (locals_within(entries_[k].state.locals, u.locals))
+    std::vector<kept_t>& kept = kept_[u.shared];
+    const std::uint64_t sig = locals_signature(u.locals);
+    for (const kept_t& k : kept)
+        if ((k.signature & ~sig) == 0 && locals_within(entries_[k.index].state.locals, u.locals))
             return false;
-    std::erase_if(kept, [&](std::size_t k) {
-        if (!locals_within(u.locals, entries_[k].state.locals))
+    std::erase_if(kept, [&](const kept_t& k) {
+        if ((sig & ~k.signature) != 0 || !locals_within(u.locals, entries_[k.index].state.locals))
             return false;
-        entries_[k].alive = false;
+        entries_[k.index].alive = false;
         return true;
     });
     entries_.push_back({u, parent, via, true});
     const std::size_t id = entries_.size() - 1;
-    kept.push_back(id);
+    kept.push_back({id, sig});
     work_.push({distance(u), id});
     if (!below_initial(u, p_))
         return false;

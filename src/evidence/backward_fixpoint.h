@@ -20,6 +20,7 @@
 #include "evidence/path_region.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -67,7 +68,11 @@ private:
     const path_region* region_;
     std::vector<global_state_t> seeds_;
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into_shared_;
-    std::unordered_map<unsigned, std::vector<std::size_t>> kept_; // alive entries by shared state
+    struct kept_t {
+        std::size_t index;
+        std::uint64_t signature; // locals_signature of its locals
+    };
+    std::unordered_map<unsigned, std::vector<kept_t>> kept_; // alive entries by shared state
     std::vector<entry_t> entries_;
     // Waiting states, nearest to an initial state first (then oldest first):
     // any order reaches the same fixpoint, this one reaches a state below an

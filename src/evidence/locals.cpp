@@ -7,6 +7,14 @@ bool locals_within(const std::vector<unsigned>& a, const std::vector<unsigned>& 
     return a.size() <= b.size() && std::includes(b.begin(), b.end(), a.begin(), a.end());
 }
 
+std::uint64_t locals_signature(const std::vector<unsigned>& v)
+{
+    std::uint64_t sig = 0;
+    for (unsigned l : v)
+        sig |= std::uint64_t{1} << (l % 64);
+    return sig;
+}
+
 std::size_t locals_count(const std::vector<unsigned>& v, unsigned x)
 {
     const auto range = std::equal_range(v.begin(), v.end(), x);
