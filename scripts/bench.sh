@@ -155,15 +155,16 @@ fi
 
 # Column widths: the model column fits the longest name.
 wmodel=$(cut -f1 "$list" | awk '{ if (length($0) > w) w = length($0) } END { print (w > 5 ? w : 5) }')
-row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-14s %s\n"
+row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-14s %7s %7s %s\n"
 # shellcheck disable=SC2059 # the format is built above on purpose
-printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_iters bw_iters prunes first evidence check
-echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_iterations,bw_iterations,prunes,first,evidence,check,time_limit_s" >"$csv"
+printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_iters bw_iters prunes first evidence find_s check_s check
+echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_iterations,bw_iterations,prunes,first,evidence,evidence_find_s,evidence_check_s,check,time_limit_s" >"$csv"
 
 # The fields of a row from kestrel's JSON report, on one line: status, wall
 # and CPU seconds (reading, searching and evidence), peak resident MB,
 # deciding search, forward iterations, backward iterations, prune
-# iterations, evidence ("kind:size" or "-") and whether it was checked.
+# iterations, evidence ("kind:size" or "-"), whether it was checked, and the
+# seconds spent finding and checking it ("-" without evidence).
 # Prints nothing when the report is missing or empty (the run was killed).
 read_report() { # file
   python3 -c '
@@ -180,7 +181,8 @@ ev = r["evidence"]
 print(r["status"], "%.2f" % wall, "%.2f" % cpu, "%.1f" % (r["peak_rss_kib"] / 1024), first,
       r["forward"]["iterations"], r["backward"]["work_iterations"] + r["backward"]["prune_iterations"],
       r["backward"]["prune_iterations"], "%s:%d" % (ev["kind"], ev["size"]) if ev else "-",
-      "yes" if ev and ev["checked"] else "no")
+      "yes" if ev and ev["checked"] else "no",
+      "%.2f" % ev["find_seconds"] if ev else "-", "%.2f" % ev["check_seconds"] if ev else "-")
 ' "$1"
 }
 
@@ -207,8 +209,8 @@ while IFS=$'\t' read -r name path expect target options; do
       timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --json "$report" --mode "$mode" "${target_args[@]}" \
       --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $options "$path" >"$out" 2>&1
     status=$?
-    first=- fw_iters=- bw_iters=- prunes=- size=- checked=no
-    read -r verdict wall cpu rss first fw_iters bw_iters prunes size checked <<<"$(read_report "$report")"
+    first=- fw_iters=- bw_iters=- prunes=- size=- checked=no find_s=- check_s=-
+    read -r verdict wall cpu rss first fw_iters bw_iters prunes size checked find_s check_s <<<"$(read_report "$report")"
     if [ -z "$verdict" ]; then
       # No report: the outer timeout (124, 137) or a crash ended the run.
       # GNU time writes "Command exited with non-zero status N" before the figures.
@@ -239,8 +241,8 @@ while IFS=$'\t' read -r name path expect target options; do
     fi
     # shellcheck disable=SC2059
     printf "$row_format" "$name" "$mode" "$verdict" "$expect" "$wall" "$cpu" "$rss" \
-      "$fw_iters" "$bw_iters" "$prunes" "$first" "$size" "$check"
-    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_iters,$bw_iters,$prunes,$first,$size,${check%% *},$limit" >>"$csv"
+      "$fw_iters" "$bw_iters" "$prunes" "$first" "$size" "$find_s" "$check_s" "$check"
+    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_iters,$bw_iters,$prunes,$first,$size,$find_s,$check_s,${check%% *},$limit" >>"$csv"
     if [ "$keep_logs" = 1 ] || { [ "$check" != ok ] && [ "$check" != - ]; }; then
       mkdir -p "$logs"
       {
