@@ -159,9 +159,10 @@ void relax_filter_predecessors(pred_list_t& preds)
         record.solver_off = true;
     for (auto it = preds.begin(); it != preds.end();) {
         // A query can take seconds on a large net: a run that reached its
-        // limit or was stopped keeps the rest unfiltered (keeping is always
-        // sound) and ends at the search's next test.
-        if (execution_state != exec_successful)
+        // limit or was stopped, or whose forward search has decided, keeps
+        // the rest unfiltered (keeping is always sound) and ends at the
+        // search's next test.
+        if (execution_state != exec_successful || shared_fw_done)
             return;
         const BState& x = **it;
         bool out;

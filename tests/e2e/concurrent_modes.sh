@@ -16,7 +16,8 @@
 # its label, and then compares with the same net run forward then backward
 # (mode FB): the same summary, the forward trace when the forward search
 # reported one, the forward block before or after the backward block, and
-# the fixed closing lines. On standard error the two engines' messages may
+# the fixed closing lines (with --stats, after the time the other search
+# took to stop). On standard error the two engines' messages may
 # interleave within a line in the same way; they are separated before they
 # are checked.
 set -u
@@ -84,7 +85,9 @@ check() { # NET MODE STATS
   grep -A4 -x 'FW TACE' ref.norm >trace
   between ref.norm "$running" "total time (fw):" | grep -vxFf trace >fw_block
   between ref.norm "total time (fw):" "total time (bw):" >bw_block
-  printf '%s\n' "total time (conc):" "max. virt. memory usage (mb): 0" "$verdict" >suffix
+  : >suffix
+  [ -n "$stats" ] && echo "other search stopped after (s) :" >>suffix
+  printf '%s\n' "total time (conc):" "max. virt. memory usage (mb): 0" "$verdict" >>suffix
   [ -n "$stats" ] && echo "execution state: SUCCESSFUL" >>suffix
   [ "$fw_msgs" = 1 ] || : >trace
   local matched=0 order
