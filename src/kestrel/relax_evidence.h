@@ -1,7 +1,9 @@
 // The linear relaxation's certificates as witnesses: the relaxation of the
 // system as its file states it (spawns as spawns, so that the certificate
-// speaks of the file's transitions) is asked about a target, and what rules
-// it out is written in the witness format for the checker.
+// speaks of the file's transitions), over the shared states and locals that
+// its transitions and initial state name, is asked about a target, and what
+// rules it out is written in the witness format for the checker, in the
+// file's numbering.
 #pragma once
 
 #include "check/tts_system.h"
@@ -12,6 +14,7 @@
 #include <vector>
 
 class relaxation_t;
+class named_states_t;
 
 // The relaxation of one system and initial state, built once and asked
 // about one target after another (weights found for earlier ones are tried
@@ -29,6 +32,7 @@ public:
 
 private:
     const tts_system_t& sys_;
+    std::unique_ptr<named_states_t> named_;
     std::unique_ptr<relaxation_t> r_;
 };
 

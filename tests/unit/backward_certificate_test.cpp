@@ -158,3 +158,38 @@ TEST(BackwardCertificateBuild, GivesNothingForAHoleNothingRulesOutOrAStateBelowT
 }
 
 } // namespace
+
+namespace {
+
+// The relaxation behind the ruled-out states is built over the states the
+// transitions name; its certificates speak of the file's numbering, and a
+// state on an unnamed shared state or local is ruled out by one weight.
+TEST(RelaxationProver, CertificatesUseTheFileNumberingAndOneWeightForUnnamedStates)
+{
+    const tts_system_t sys = parse_tts_text("9 6\n0 0 -> 4 5\n");
+    witness_problem_t p;
+    relaxation_prover prover(sys, p);
+    const std::pair<const char*, const char*> targets[] = {
+        {"3|0", "invariant s3:1\n"}, // no transition names shared state 3
+        {"4|2", "invariant l2:1\n"}, // nor local 2
+        {"4|5,5", nullptr},          // one thread moves, once: s0 + l5 stays 1
+    };
+    for (const auto& [target, only_stage] : targets) {
+        witness_t w;
+        w.problem.target = parse_state(target);
+        w.verdict = witness_verdict_t::safe;
+        w.has_relaxation = true;
+        const std::optional<std::vector<witness_relax_stage_t>> stages = prover.rule_out(w.problem.target);
+        ASSERT_TRUE(stages.has_value()) << target;
+        w.relaxation = *stages;
+        EXPECT_EQ(check_witness(sys, w), "") << target;
+        std::ostringstream text;
+        write_witness(text, w);
+        if (only_stage) {
+            EXPECT_NE(text.str().find(std::string("relaxation 1\n") + only_stage), std::string::npos) << text.str();
+        }
+    }
+    EXPECT_FALSE(prover.rule_out(parse_state("4|5")).has_value());
+}
+
+} // namespace
