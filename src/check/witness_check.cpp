@@ -3,6 +3,8 @@
 #include "check/relaxation_check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -123,22 +125,40 @@ std::string check_counterexample(const tts_system_t& sys, const witness_t& w)
 
 // The states whose upward closure a basis certificate claims to contain no
 // coverable state: the basis and the ruled-out states, by shared state.
+// Each state is kept with the set of its locals as bits modulo 64: a state
+// whose bits are not all among those of s does not lie below s, which spares
+// most multiset comparisons.
 class certificate_closure
 {
 public:
-    void add(const global_state_t& s) { by_shared_[s.shared].push_back(&s); }
+    void add(const global_state_t& s) { by_shared_[s.shared].push_back({bits(s), &s}); }
 
     bool holds_above(const global_state_t& s) const
     {
         const auto it = by_shared_.find(s.shared);
         if (it == by_shared_.end())
             return false;
-        return std::any_of(it->second.begin(), it->second.end(),
-                           [&](const global_state_t* b) { return covered_by(*b, s); });
+        const std::uint64_t in_s = bits(s);
+        return std::any_of(it->second.begin(), it->second.end(), [&](const entry_t& b) {
+            return (b.bits & ~in_s) == 0 && covered_by(*b.state, s);
+        });
     }
 
 private:
-    std::unordered_map<unsigned, std::vector<const global_state_t*>> by_shared_;
+    struct entry_t {
+        std::uint64_t bits;
+        const global_state_t* state;
+    };
+
+    static std::uint64_t bits(const global_state_t& s)
+    {
+        std::uint64_t out = 0;
+        for (unsigned l : s.locals)
+            out |= std::uint64_t{1} << (l % 64);
+        return out;
+    }
+
+    std::unordered_map<unsigned, std::vector<entry_t>> by_shared_;
 };
 
 std::string check_certificate(const tts_system_t& sys, const witness_t& w)
@@ -183,6 +203,11 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w)
     std::vector<pending_t> work;
     for (const global_state_t& b : w.basis)
         work.push_back({b, 0});
+    // A state reached through transit states twice is followed once.
+    const auto state_less = [](const global_state_t& a, const global_state_t& b) {
+        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
+    };
+    std::set<global_state_t, decltype(state_less)> followed(state_less);
     while (!work.empty()) {
         const pending_t x = std::move(work.back());
         work.pop_back();
@@ -206,7 +231,8 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w)
                 if (x.depth + 1 > w.transit.size())
                     return "the predecessors through transit shared states go round a cycle (at " +
                            state_text(c) + ")";
-                work.push_back({std::move(c), x.depth + 1});
+                if (followed.insert(c).second)
+                    work.push_back({std::move(c), x.depth + 1});
             }
     }
     return {};

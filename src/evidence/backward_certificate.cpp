@@ -4,6 +4,7 @@
 #include "evidence/locals.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -33,17 +34,25 @@ struct state_less {
 class basis_index
 {
 public:
-    void add(const global_state_t& s) { by_shared_[s.shared].push_back(&s.locals); }
+    void add(const global_state_t& s) { by_shared_[s.shared].push_back({locals_signature(s.locals), &s.locals}); }
 
     bool below(const global_state_t& x) const
     {
         const auto it = by_shared_.find(x.shared);
-        return it != by_shared_.end() && std::any_of(it->second.begin(), it->second.end(),
-                                                      [&](const auto* b) { return locals_within(*b, x.locals); });
+        if (it == by_shared_.end())
+            return false;
+        const std::uint64_t sig = locals_signature(x.locals);
+        return std::any_of(it->second.begin(), it->second.end(), [&](const entry_t& b) {
+            return (b.signature & ~sig) == 0 && locals_within(*b.locals, x.locals);
+        });
     }
 
 private:
-    std::unordered_map<unsigned, std::vector<const std::vector<unsigned>*>> by_shared_;
+    struct entry_t {
+        std::uint64_t signature;
+        const std::vector<unsigned>* locals;
+    };
+    std::unordered_map<unsigned, std::vector<entry_t>> by_shared_;
 };
 
 // The predecessors of the basis that lie above no basis state, following
@@ -64,6 +73,7 @@ bool collect_holes(const tts_system_t& sys, const witness_problem_t& problem, co
     for (const global_state_t& b : w.basis)
         work.emplace_back(b, 0);
     std::vector<global_state_t> preds;
+    std::set<global_state_t, state_less> followed; // transit states already on the work list once
     for (std::size_t n = 0; !work.empty(); ++n) {
         if (n % 4096 == 0 && stop())
             return false;
@@ -85,7 +95,8 @@ bool collect_holes(const tts_system_t& sys, const witness_problem_t& problem, co
                 }
                 if (depth + 1 > w.transit.size())
                     return false;
-                work.emplace_back(std::move(c), depth + 1);
+                if (followed.insert(c).second)
+                    work.emplace_back(std::move(c), depth + 1);
             }
         }
     }
