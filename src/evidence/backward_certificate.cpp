@@ -16,13 +16,6 @@ bool fits(const tts_system_t& sys, const global_state_t& x)
     return x.shared < sys.S && std::all_of(x.locals.begin(), x.locals.end(), [&](unsigned l) { return l < sys.L; });
 }
 
-bool below_initial(const global_state_t& s, const witness_problem_t& p)
-{
-    if (s.shared != p.i_shared || (p.single && s.locals.size() > 1))
-        return false;
-    return std::all_of(s.locals.begin(), s.locals.end(), [&](unsigned l) { return l == p.i_local; });
-}
-
 struct state_less {
     bool operator()(const global_state_t& a, const global_state_t& b) const
     {

@@ -8,17 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-bool below_initial(const global_state_t& s, const witness_problem_t& p)
-{
-    if (s.shared != p.i_shared || (p.single && s.locals.size() > 1))
-        return false;
-    return std::all_of(s.locals.begin(), s.locals.end(), [&](unsigned l) { return l == p.i_local; });
-}
-
-} // namespace
-
 backward_fixpoint::backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p, const path_region* region,
                                      std::vector<global_state_t> seeds)
     : p_(p), region_(region), seeds_(std::move(seeds))

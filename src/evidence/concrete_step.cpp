@@ -27,6 +27,13 @@ std::optional<global_state_t> concrete_successor(const tts_transition_t& t, cons
     return d;
 }
 
+bool below_initial(const global_state_t& s, const witness_problem_t& p)
+{
+    if (s.shared != p.i_shared || (p.single && s.locals.size() > 1))
+        return false;
+    return std::all_of(s.locals.begin(), s.locals.end(), [&](unsigned l) { return l == p.i_local; });
+}
+
 void minimal_predecessors(const tts_transition_t& t, const global_state_t& covered, std::vector<global_state_t>& out)
 {
     out.clear();

@@ -14,6 +14,10 @@
 // enabled in `c`.
 std::optional<global_state_t> concrete_successor(const tts_transition_t& t, const global_state_t& c);
 
+// Whether `s` lies below an initial state of `p`: the initial shared state
+// and every thread in the initial local (one thread at most when single).
+bool below_initial(const global_state_t& s, const witness_problem_t& p);
+
 // Replaces `out` by the minimal states from which `t` leads to a state
 // covering `covered`.
 void minimal_predecessors(const tts_transition_t& t, const global_state_t& covered, std::vector<global_state_t>& out);
