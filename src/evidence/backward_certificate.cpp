@@ -11,18 +11,6 @@
 
 namespace {
 
-bool fits(const tts_system_t& sys, const global_state_t& x)
-{
-    return x.shared < sys.S && std::all_of(x.locals.begin(), x.locals.end(), [&](unsigned l) { return l < sys.L; });
-}
-
-struct state_less {
-    bool operator()(const global_state_t& a, const global_state_t& b) const
-    {
-        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
-    }
-};
-
 // The basis by shared state, for "does a basis state lie below x?".
 class basis_index
 {
@@ -136,7 +124,7 @@ std::optional<witness_t> backward_certificate(const tts_system_t& sys, const wit
     w.problem = problem;
     w.verdict = witness_verdict_t::safe;
     for (const global_state_t& x : engines.backward_states)
-        if (fits(sys, x))
+        if (within_system(sys, x))
             w.basis.push_back(x);
     for (unsigned s : engines.transit)
         if (s < sys.S)

@@ -38,9 +38,7 @@ std::vector<global_state_t> backward_fixpoint::basis() const
     for (const entry_t& e : entries_)
         if (e.alive)
             out.push_back(e.state);
-    std::sort(out.begin(), out.end(), [](const global_state_t& a, const global_state_t& b) {
-        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
-    });
+    std::sort(out.begin(), out.end(), state_less{});
     return out;
 }
 

@@ -27,6 +27,11 @@ std::optional<global_state_t> concrete_successor(const tts_transition_t& t, cons
     return d;
 }
 
+bool within_system(const tts_system_t& sys, const global_state_t& x)
+{
+    return x.shared < sys.S && std::all_of(x.locals.begin(), x.locals.end(), [&](unsigned l) { return l < sys.L; });
+}
+
 bool below_initial(const global_state_t& s, const witness_problem_t& p)
 {
     if (s.shared != p.i_shared || (p.single && s.locals.size() > 1))

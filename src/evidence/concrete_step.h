@@ -14,6 +14,17 @@
 // enabled in `c`.
 std::optional<global_state_t> concrete_successor(const tts_transition_t& t, const global_state_t& c);
 
+// Whether every shared state and local of `x` lies within `sys`.
+bool within_system(const tts_system_t& sys, const global_state_t& x);
+
+// States by shared state, then locals: an order for sets and sorted lists.
+struct state_less {
+    bool operator()(const global_state_t& a, const global_state_t& b) const
+    {
+        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
+    }
+};
+
 // Whether `s` lies below an initial state of `p`: the initial shared state
 // and every thread in the initial local (one thread at most when single).
 bool below_initial(const global_state_t& s, const witness_problem_t& p);

@@ -1,11 +1,11 @@
 #include "evidence/search_evidence.h"
 
 #include "evidence/backward_fixpoint.h"
+#include "evidence/concrete_step.h"
 #include "evidence/forward_explorer.h"
 #include "evidence/omega_invariant.h"
 #include "evidence/path_region.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -18,7 +18,7 @@ std::vector<global_state_t> seeds_of(const tts_system_t& sys, const std::vector<
 {
     std::vector<global_state_t> seeds;
     for (const global_state_t& x : backward)
-        if (x.shared < sys.S && std::all_of(x.locals.begin(), x.locals.end(), [&](unsigned l) { return l < sys.L; }))
+        if (within_system(sys, x))
             seeds.push_back(x);
     return seeds;
 }
