@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 namespace {
 
-const std::size_t max_kept = 64;
+// A kept invariant is weighed over the target's few places alone (a binary
+// search each), so a few thousand cost less than one solver call.
+const std::size_t max_kept = 4096;
 const unsigned max_rounds = 64;
 // The refinement gives up after this long (it only adds to what the
 // marking equation decides, and the searches may decide at once).
@@ -21,6 +24,24 @@ wide_t weigh(const std::vector<std::pair<unsigned, std::int64_t>>& w, const std:
     wide_t sum = 0;
     for (const auto& [p, y] : w)
         sum += wide_t(y) * v[p];
+    return sum;
+}
+
+// The weight of place p in w (ascending by place), 0 when absent.
+std::int64_t weight_of(const std::vector<std::pair<unsigned, std::int64_t>>& w, unsigned p)
+{
+    const auto it = std::lower_bound(w.begin(), w.end(), p,
+                                     [](const std::pair<unsigned, std::int64_t>& e, unsigned q) { return e.first < q; });
+    return it != w.end() && it->first == p ? it->second : 0;
+}
+
+// The target's weight: its shared place once, each local place once per thread.
+wide_t weigh_target(const std::vector<std::pair<unsigned, std::int64_t>>& w, const relax_net_t& net,
+                    const relax_target_t& target)
+{
+    wide_t sum = weight_of(w, net.shared_place(target.shared));
+    for (unsigned l : target.locals)
+        sum += weight_of(w, net.local_place(l));
     return sum;
 }
 
@@ -57,7 +78,7 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
     std::vector<std::int64_t> b(demand);
     for (std::size_t p = 0; p < b.size(); ++p)
         b[p] -= m0_[p];
-    relax_answer_t a = by_kept(demand);
+    relax_answer_t a = by_kept(target);
     if (a.ruled_out)
         ++ctr_by_kept;
     if (!a.ruled_out)
@@ -68,20 +89,28 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
     return a;
 }
 
-bool relaxation_t::query_kept(const relax_target_t& target) const
+bool relaxation_t::query_kept(const relax_target_t& target)
 {
-    return by_kept(target_demand(net_, target)).ruled_out;
+    if (target.shared >= net_.system.S)
+        throw std::invalid_argument("target outside the system");
+    for (unsigned l : target.locals)
+        if (l >= net_.system.L)
+            throw std::invalid_argument("target outside the system");
+    return by_kept(target).ruled_out;
 }
 
-relax_answer_t relaxation_t::by_kept(const std::vector<std::int64_t>& demand) const
+relax_answer_t relaxation_t::by_kept(const relax_target_t& target)
 {
     relax_answer_t a;
-    for (const auto& w : kept_)
-        if (weigh(w, demand) > weigh(w, m0_)) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (weigh_target(it->weights, net_, target) > it->initial) {
+            // The invariant that ruled a target out last is tried first next
+            // time: neighbouring states of a search tend to share one.
+            std::rotate(kept_.begin(), it, it + 1);
             a.ruled_out = true;
             a.by = "kept invariant";
             a.certificate.stages = base_stages_;
-            a.certificate.stages.push_back({relax_stage_t::invariant, {}, w});
+            a.certificate.stages.push_back({relax_stage_t::invariant, {}, kept_.front().weights});
             return a;
         }
     return a;
@@ -121,7 +150,7 @@ relax_answer_t relaxation_t::by_marking_equation(const std::vector<std::int64_t>
     if (!apply_proposal(*y, demand, r, stages, false))
         return a;
     if (kept_.size() < max_kept)
-        kept_.push_back(stages.back().weights);
+        kept_.push_back({stages.back().weights, weigh(stages.back().weights, m0_)});
     a.ruled_out = true;
     a.by = "marking equation";
     a.certificate.stages = std::move(stages);

@@ -55,7 +55,7 @@ public:
 
     relax_answer_t query(const relax_target_t& target, bool refine);
     // Only the kept invariants, no solver: true when one rules the target out.
-    bool query_kept(const relax_target_t& target) const;
+    bool query_kept(const relax_target_t& target);
 
     const relax_net_t& net() const { return net_; }
 
@@ -67,7 +67,7 @@ public:
     std::uint64_t ctr_rejected = 0;      // solver proposals no exact check confirmed
 
 private:
-    relax_answer_t by_kept(const std::vector<std::int64_t>& demand) const;
+    relax_answer_t by_kept(const relax_target_t& target);
     relax_answer_t by_marking_equation(const std::vector<std::int64_t>& demand, const std::vector<std::int64_t>& b);
     relax_answer_t by_refinement(const std::vector<std::int64_t>& demand, const std::vector<std::int64_t>& b);
     // The first candidate of `y` whose invariant stage applies to `r` and
@@ -80,5 +80,11 @@ private:
     std::vector<relax_stage_t> base_stages_; // step 1
     relax_replay_t base_;                    // after step 1
     std::unique_ptr<cover_lp_t> lp_;         // over the columns of step 1, built on first use
-    std::vector<std::vector<std::pair<unsigned, std::int64_t>>> kept_; // weights valid for every target
+    // Weights valid for every target, the one that ruled a target out last
+    // first; each with its weight of the initial marking.
+    struct kept_invariant_t {
+        std::vector<std::pair<unsigned, std::int64_t>> weights; // ascending by place
+        __int128 initial = 0;
+    };
+    std::vector<kept_invariant_t> kept_;
 };

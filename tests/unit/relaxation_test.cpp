@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -160,6 +161,16 @@ TEST(Relaxation, KeptInvariantsDecideLargerTargets)
     EXPECT_EQ(r.ctr_solver_calls, calls);
     EXPECT_EQ(std::string(a.by), "kept invariant");
     EXPECT_TRUE(certificate_rules_out(r.net(), {1, {0, 1, 1, 1}}, a.certificate));
+
+    // Without the solver: the kept weights, weighed over the target's places
+    // alone, rule out what lies above and nothing coverable.
+    EXPECT_TRUE(r.query_kept({1, {1, 1, 1}}));
+    EXPECT_TRUE(r.query_kept({0, {0, 1, 1}}));
+    EXPECT_FALSE(r.query_kept({1, {1}}));
+    EXPECT_FALSE(r.query_kept({0, {0, 0, 0}}));
+    EXPECT_EQ(r.ctr_solver_calls, calls);
+    EXPECT_THROW(r.query_kept({2, {}}), std::invalid_argument);
+    EXPECT_THROW(r.query_kept({0, {2}}), std::invalid_argument);
 }
 
 } // namespace
