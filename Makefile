@@ -9,6 +9,7 @@ FUZZ_SECONDS ?= 60
 BENCH_MODES ?= C F B
 BENCH_TIME_LIMIT ?= 60
 BENCH_ARGS ?=
+BENCH_OPTIONS ?=
 BENCH_MICRO_ARGS ?=
 PREFIX ?= /usr/local
 
@@ -44,11 +45,12 @@ install: deps
 
 # The benchmark suite (scripts/bench.sh -h): every generated family and
 # shared model in modes BENCH_MODES, BENCH_TIME_LIMIT wall seconds per run;
-# BENCH_ARGS passes more options, e.g. BENCH_ARGS=--quick.
+# BENCH_ARGS passes more options, e.g. BENCH_ARGS=--quick; BENCH_OPTIONS adds
+# kestrel options to every run, e.g. BENCH_OPTIONS="--relax off".
 bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel
-	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_TIME_LIMIT) \
+	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_TIME_LIMIT) BENCH_OPTIONS="$(BENCH_OPTIONS)" \
 	  bash scripts/bench.sh --kestrel $(BUILD)/kestrel $(BENCH_ARGS)
 
 # The Google Benchmark micro-benchmarks of the hot structures.

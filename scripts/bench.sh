@@ -33,6 +33,8 @@ usage: scripts/bench.sh [options]
   --no-families       skip the generated families
   --no-shared         skip the shared models
   --kestrel PATH      binary to run [build-bench/kestrel]  (env KESTREL)
+  --options "OPTS"    kestrel options added to every run, e.g. "--relax off"
+                                                           (env BENCH_OPTIONS)
   --shared-dir DIR    shared models [../shared/models]     (env BENCH_SHARED_DIR)
   --csv FILE          CSV to write [bench/results/bench-DATE.csv]
   --keep-logs         keep every run's output next to the CSV (default: only
@@ -57,6 +59,7 @@ quick=${BENCH_QUICK:-0}
 families=1
 shared=1
 kestrel=${KESTREL:-$root/build-bench/kestrel}
+extra_options=${BENCH_OPTIONS:-}
 shared_dir=${BENCH_SHARED_DIR:-$root/../shared/models}
 csv=""
 keep_logs=0
@@ -72,6 +75,7 @@ while [ $# -gt 0 ]; do
     --no-families) families=0 ;;
     --no-shared) shared=0 ;;
     --kestrel) kestrel=$2; shift ;;
+    --options) extra_options=$2; shift ;;
     --shared-dir) shared_dir=$2; shift ;;
     --csv) csv=$2; shift ;;
     --keep-logs) keep_logs=1 ;;
@@ -204,10 +208,10 @@ while IFS=$'\t' read -r name path expect target options; do
     target_args=(--target "$target")
     [ "$target" = - ] && target_args=()
     [ "$evidence" = 1 ] && evidence_args=(--check --witness "$witness")
-    # shellcheck disable=SC2086 # $options holds the model's extra flags, split on purpose
+    # shellcheck disable=SC2086 # $extra_options and $options hold flags, split on purpose
     /usr/bin/time -f '%e %U %S %M' -o "$tfile" \
       timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --json "$report" --mode "$mode" "${target_args[@]}" \
-      --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $options "$path" >"$out" 2>&1
+      --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $extra_options $options "$path" >"$out" 2>&1
     status=$?
     first=- fw_iters=- bw_iters=- prunes=- size=- checked=no find_s=- check_s=-
     read -r verdict wall cpu rss first fw_iters bw_iters prunes size checked find_s check_s <<<"$(read_report "$report")"
@@ -246,7 +250,7 @@ while IFS=$'\t' read -r name path expect target options; do
     if [ "$keep_logs" = 1 ] || { [ "$check" != ok ] && [ "$check" != - ]; }; then
       mkdir -p "$logs"
       {
-        echo "# $kestrel --stats --mode $mode --target '$target' --time-limit $cpu_limit --mem-limit $mem_limit $options $path"
+        echo "# $kestrel --stats --mode $mode --target '$target' --time-limit $cpu_limit --mem-limit $mem_limit $extra_options $options $path"
         cat "$out"
       } >"$logs/${name//\//_}.$mode.log"
     fi
