@@ -488,8 +488,6 @@ bool iterate(search_t& S)
         return true;
     }
 
-    if (relax_prunes_with_solver())
-        drop_locally_redundant(src, st.preds); // fewer solver queries
     relax_filter_predecessors(st.preds);
     for (bstate_t pre : st.preds)
         make_singleton_roots(S, *pre);

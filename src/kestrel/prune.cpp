@@ -78,14 +78,10 @@ void move_to_parent_tree(bstate_t s, pending_t& W)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Keeps the candidates that are minimal among them and neither equal to nor
-// above the source's upper set, calling `kept(pre, relation to the upper
-// set)` for each; frees the others.
-template <class Kept> void keep_locally_minimal(bstate_t src, pred_list_t& preds, Kept kept)
+// above the source's upper set, marking each with its relation to it; frees
+// the others.
+void keep_locally_minimal(bstate_t src, pred_list_t& preds)
 {
     // Minimal among the candidates: what a minimal antichain of them keeps.
     std::unordered_set<bstate_t> minimal;
@@ -102,7 +98,8 @@ template <class Kept> void keep_locally_minimal(bstate_t src, pred_list_t& preds
         bstate_t pre = *it;
         const po_rel_t r = src->us->relation(pre);
         if (minimal.count(pre) && r != neq_ge && r != eq) {
-            kept(pre, r);
+            assert((pre)->fl == 0);
+            pre->fl = static_cast<int>(r) + 1;
             ++it;
         } else {
             bout << *pre << " is not locally minimal => ignore it" << std::endl;
@@ -111,15 +108,6 @@ template <class Kept> void keep_locally_minimal(bstate_t src, pred_list_t& preds
         }
     }
 }
-
-} // namespace
-
-void drop_locally_redundant(bstate_t src, pred_list_t& preds)
-{
-    keep_locally_minimal(src, preds, [](bstate_t, po_rel_t) {});
-}
-
-namespace {
 
 // The stored state equal to `pre` (minimal or not), or null.
 bstate_t find_existing(bstate_t pre, vec_antichain_t& M, non_minimals_t& N)
@@ -138,10 +126,7 @@ bstate_t find_existing(bstate_t pre, vec_antichain_t& M, non_minimals_t& N)
 void clean_replace_and_mark(bstate_t src, pred_list_t& preds, vec_antichain_t& M, non_minimals_t& N, pending_t& W,
                             Net& model)
 {
-    keep_locally_minimal(src, preds, [](bstate_t pre, po_rel_t r) {
-        assert(pre->fl == 0);
-        pre->fl = static_cast<int>(r) + 1;
-    });
+    keep_locally_minimal(src, preds);
     for (auto it = preds.begin(); it != preds.end();) {
         bstate_t pre = *it;
         bstate_t exist = find_existing(pre, M, N);

@@ -13,12 +13,6 @@
 #include "kestrel/bw_stores.h"
 #include "kestrel/net.h"
 
-// Frees the candidates that clean_replace_and_mark would drop as not locally
-// minimal (above another candidate, or equal to or above a state of the
-// source's upper set), without tagging the others: a cheap first pass before
-// a costly test of each candidate.
-void drop_locally_redundant(bstate_t src, pred_list_t& preds);
-
 // Keeps the candidates worth keeping (tagging each with 1 + its relation to
 // `src->us` in `fl`), replaces those equal to a stored state of another
 // tree by that state, and marks the new ones with the new-state marker.

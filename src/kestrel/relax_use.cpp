@@ -182,8 +182,6 @@ void relax_filter_predecessors(pred_list_t& preds)
     }
 }
 
-bool relax_prunes_with_solver() { return relax_mode == relax_prune && relaxation && !record.solver_off; }
-
 std::uint64_t relax_pruned_predecessors() { return record.pruned; }
 
 void print_relax_statistics(std::ostream& out)

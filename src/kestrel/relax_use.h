@@ -32,10 +32,6 @@ const char* relaxation_decided_by();
 // queries stop when they rarely rule anything out.
 void relax_filter_predecessors(pred_list_t& preds);
 
-// Whether relax_filter_predecessors still asks the solver (pruning on, and
-// the solver not yet given up).
-bool relax_prunes_with_solver();
-
 // Predecessors dropped since the relaxation was built.
 std::uint64_t relax_pruned_predecessors();
 
