@@ -86,13 +86,18 @@ relax_net_t build_relax_net(const relax_system_t& system)
     return net;
 }
 
-std::vector<std::int64_t> target_demand(const relax_net_t& net, const relax_target_t& target)
+void check_within(const relax_net_t& net, const relax_target_t& target)
 {
     if (target.shared >= net.system.S)
         throw std::invalid_argument("target outside the system");
     for (unsigned l : target.locals)
         if (l >= net.system.L)
             throw std::invalid_argument("target outside the system");
+}
+
+std::vector<std::int64_t> target_demand(const relax_net_t& net, const relax_target_t& target)
+{
+    check_within(net, target);
     std::vector<std::int64_t> d(net.places, 0);
     d[net.shared_place(target.shared)] = 1;
     for (unsigned l : target.locals)

@@ -56,6 +56,10 @@ struct relax_net_t {
 
 relax_net_t build_relax_net(const relax_system_t& system);
 
+// Throws std::invalid_argument when the target names a shared state or a
+// local outside the system.
+void check_within(const relax_net_t& net, const relax_target_t& target);
+
 // The places (indexed by place) that a target asks for: one for its shared
 // state and its thread count per local.
 std::vector<std::int64_t> target_demand(const relax_net_t& net, const relax_target_t& target);

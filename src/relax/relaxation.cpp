@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 
 namespace {
 
@@ -74,15 +73,19 @@ relaxation_t::relaxation_t(const relax_system_t& system) : net_(build_relax_net(
 relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
 {
     ++ctr_queries;
+    check_within(net_, target);
+    relax_answer_t a = by_kept(target);
+    if (a.ruled_out) {
+        ++ctr_by_kept;
+        ++ctr_ruled_out;
+        return a;
+    }
+    // The dense vectors over all places only for the solver.
     const std::vector<std::int64_t> demand = target_demand(net_, target);
     std::vector<std::int64_t> b(demand);
     for (std::size_t p = 0; p < b.size(); ++p)
         b[p] -= m0_[p];
-    relax_answer_t a = by_kept(target);
-    if (a.ruled_out)
-        ++ctr_by_kept;
-    if (!a.ruled_out)
-        a = by_marking_equation(demand, b);
+    a = by_marking_equation(demand, b);
     if (!a.ruled_out && refine)
         a = by_refinement(demand, b);
     ctr_ruled_out += a.ruled_out;
@@ -91,11 +94,7 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
 
 bool relaxation_t::query_kept(const relax_target_t& target)
 {
-    if (target.shared >= net_.system.S)
-        throw std::invalid_argument("target outside the system");
-    for (unsigned l : target.locals)
-        if (l >= net_.system.L)
-            throw std::invalid_argument("target outside the system");
+    check_within(net_, target);
     return by_kept(target).ruled_out;
 }
 
