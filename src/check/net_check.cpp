@@ -15,18 +15,21 @@ std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m)
     for (const spec_atom_t& g : rule.guards)
         if (m[g.place] < g.count)
             return std::nullopt;
-    marking_t next = m;
+    // The constants first: a decrement needs its tokens before the rule.
+    marking_t added = m;
     for (const spec_update_t& u : rule.updates) {
         if (u.constant < 0 && m[u.place] < static_cast<std::uint64_t>(-u.constant))
             return std::nullopt;
-        std::uint64_t sum = 0;
-        for (const unsigned y : u.sources)
-            sum += m[y];
-        if (u.constant < 0 && sum < static_cast<std::uint64_t>(-u.constant))
-            return std::nullopt;
-        next[u.place] = u.constant < 0 ? sum - static_cast<std::uint64_t>(-u.constant)
-                                       : sum + static_cast<std::uint64_t>(u.constant);
+        added[u.place] = u.constant < 0 ? m[u.place] - static_cast<std::uint64_t>(-u.constant)
+                                        : m[u.place] + static_cast<std::uint64_t>(u.constant);
     }
+    // Then every origin moves all its tokens to its update's place.
+    marking_t next = added;
+    for (const spec_update_t& u : rule.updates)
+        for (const unsigned y : u.sources) {
+            next[y] -= added[y];
+            next[u.place] += added[y];
+        }
     return next;
 }
 

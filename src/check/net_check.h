@@ -1,7 +1,8 @@
 // Checks evidence for a .spec net. A counterexample in the net's terms is
 // replayed on markings with the net's own rules, read directly from the
-// file (the guards hold; each updated place gets the sum of its sources plus
-// its constant; a decrement x' = x + ... - c needs c tokens in x), without
+// file (the guards hold; a decrement x' = ... - c needs c tokens in x; the
+// constants are added, then every origin moves its tokens to its update's
+// place), without
 // the translation into a thread transition system. A witness of the
 // translated system (any certificate, or a run) is checked against that
 // translation, for the problem it must answer: HIT|FLAG from INIT with any

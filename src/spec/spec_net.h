@@ -2,12 +2,19 @@
 // rules, initial values and target cones that refer to places by index and
 // keep the line they start on, for messages and for witnesses.
 //
+// A rule fires when its guards hold and every place with a negative
+// constant c has at least -c tokens; it adds the constants first, then moves
+// all tokens of every origin into the place it is an origin of (the origin
+// ends empty unless it is itself the place of an update with origins).
+// A place keeps its own tokens whether or not its update names it, so
+// "x' = 0" alone changes nothing.
+//
 // Invariant after parse_spec: every place index is below places.size(); in
-// a rule, no place is updated twice, every place appears at most once among
-// all right-hand sides (an unupdated place counts as keeping its own tokens),
-// and an update with a negative constant keeps its own place's tokens
-// (x' = x + ... - c); an update without places has constant 0 (a reset);
-// every init entry names a different place.
+// a rule, no place is updated twice (agreeing statements on one place are
+// merged), an update's origins never include its own place, every place is
+// an origin of at most one update, and an update without origins that does
+// not name its own place has constant 0; every init entry names a different
+// place.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +34,11 @@ struct spec_atom_t {
     std::uint32_t count = 0;
 };
 
-// place' = sources... + constant
+// place' = place + sources... + constant
 struct spec_update_t {
     unsigned line = 0;
     unsigned place = 0;
-    std::vector<unsigned> sources; // in written order, no repeats
+    std::vector<unsigned> sources; // the origins, in written order, no repeats
     std::int64_t constant = 0;
 };
 

@@ -139,7 +139,10 @@ private:
         r.line = cur_.line;
         if (cur_.kind != spec_tok_t::arrow)
             for (;;) {
-                r.guards.push_back(atom("a guard", "an equality test (a zero test)"));
+                if (at_true())
+                    advance(); // "true": no condition beyond every place being at least 0
+                else
+                    r.guards.push_back(atom("a guard", "an equality test (a zero test)"));
                 if (cur_.kind != spec_tok_t::comma)
                     break;
                 advance();
@@ -147,17 +150,22 @@ private:
         expect(spec_tok_t::arrow, "\"->\" after the guards");
         if (cur_.kind != spec_tok_t::semicolon)
             for (;;) {
-                r.updates.push_back(update());
+                add_update(r, update());
                 if (cur_.kind != spec_tok_t::comma)
                     break;
                 advance();
             }
         expect(spec_tok_t::semicolon, "\",\" or \";\" after an update");
-        check_transfers(r);
+        check_origins(r);
         net_.rules.push_back(std::move(r));
     }
 
+    // The guard "true", unless a place has that name.
+    bool at_true() const { return at_keyword("true") && index_.count("true") == 0; }
+
     // "PLACE' = TERM (+|-) TERM ...": places are added, constants summed.
+    // The updated place keeps its own tokens whether or not it is named, so
+    // naming it adds nothing; every other place named is an origin.
     spec_update_t update()
     {
         spec_update_t u;
@@ -165,7 +173,7 @@ private:
         u.place = place();
         expect(spec_tok_t::prime, "\"'\" after the updated place");
         expect(spec_tok_t::eq, "\"=\" in the update");
-        bool negative = false;
+        bool negative = false, own_named = false;
         for (bool first = true;; first = false) {
             if (!first) {
                 if (cur_.kind != spec_tok_t::plus && cur_.kind != spec_tok_t::minus)
@@ -182,44 +190,49 @@ private:
             const unsigned p = place();
             if (negative)
                 fail(line, "subtracting place \"" + name(p) + "\" cannot be expressed (only constants may be subtracted)");
-            if (std::find(u.sources.begin(), u.sources.end(), p) != u.sources.end())
+            const bool repeated = p == u.place ? own_named
+                                               : std::find(u.sources.begin(), u.sources.end(), p) != u.sources.end();
+            if (repeated)
                 fail(line, "place \"" + name(p) + "\" is added twice in the update of \"" + name(u.place) + "\"");
-            u.sources.push_back(p);
+            if (p == u.place)
+                own_named = true;
+            else
+                u.sources.push_back(p);
         }
         if (u.constant > spec_max_constant || u.constant < -static_cast<std::int64_t>(spec_max_constant))
             fail(u.line, "the constant of the update of \"" + name(u.place) + "\" is too large");
-        check_update(u);
+        if (!own_named && u.sources.empty() && u.constant != 0)
+            fail(u.line, "assignment \"" + name(u.place) + "' = " + std::to_string(u.constant) +
+                             "\" cannot be expressed (only \"" + name(u.place) + "' = 0\", which changes nothing)");
         return u;
     }
 
-    void check_update(const spec_update_t& u) const
+    // A place updated twice in one rule: the two statements must agree (the
+    // same constant); the place then gains the origins of both.
+    void add_update(spec_rule_t& r, spec_update_t u)
     {
-        if (u.sources.empty() && u.constant != 0)
-            fail(u.line, "assignment \"" + name(u.place) + "' = " + std::to_string(u.constant) +
-                             "\" cannot be expressed (only \"" + name(u.place) + "' = 0\" as part of a transfer)");
-        const bool keeps_own = std::find(u.sources.begin(), u.sources.end(), u.place) != u.sources.end();
-        if (u.constant < 0 && !keeps_own)
-            fail(u.line, "decrement of \"" + name(u.place) + "\" whose own tokens are transferred away (only \"" +
-                             name(u.place) + "' = " + name(u.place) + " + ... - c\")");
+        for (spec_update_t& e : r.updates) {
+            if (e.place != u.place)
+                continue;
+            if (e.constant != u.constant)
+                fail(u.line, "place \"" + name(u.place) + "\" is updated twice in one rule with different constants");
+            for (const unsigned y : u.sources)
+                if (std::find(e.sources.begin(), e.sources.end(), y) == e.sources.end())
+                    e.sources.push_back(y);
+            return;
+        }
+        r.updates.push_back(std::move(u));
     }
 
-    // Every token goes to at most one place: a place updated once, and
-    // added to at most one place (itself when it is not updated).
-    void check_transfers(const spec_rule_t& r)
+    // Every token goes to at most one place: a place is an origin of at
+    // most one update.
+    void check_origins(const spec_rule_t& r)
     {
-        std::unordered_map<unsigned, unsigned> updated, added; // place -> line
+        std::unordered_map<unsigned, unsigned> origin_of; // place -> line
         for (const spec_update_t& u : r.updates)
-            if (!updated.emplace(u.place, u.line).second)
-                fail(u.line, "place \"" + name(u.place) + "\" is updated twice in one rule");
-        for (const spec_update_t& u : r.updates)
-            for (const unsigned y : u.sources) {
-                if (!added.emplace(y, u.line).second)
+            for (const unsigned y : u.sources)
+                if (!origin_of.emplace(y, u.line).second)
                     fail(u.line, "the tokens of \"" + name(y) + "\" are added to two places in one rule");
-                if (updated.count(y) == 0)
-                    fail(u.line, "the tokens of \"" + name(y) + "\" are added to \"" + name(u.place) +
-                                     "\" but also stay (a copy, which cannot be expressed; a transfer also sets \"" +
-                                     name(y) + "' = 0\")");
-            }
     }
 
     void parse_init()

@@ -15,19 +15,19 @@ std::string atoms_text(const spec_net_t& net, const std::vector<spec_atom_t>& at
     return out;
 }
 
+// "x' = x + y + ... + c": the place keeps its own tokens, as the rule reads
+// it; an update that changes nothing is written "x' = 0", as files write
+// the emptying of an origin.
 std::string update_text(const spec_net_t& net, const spec_update_t& u)
 {
-    std::string out = net.places[u.place] + "' = ";
-    std::string rhs;
+    if (u.sources.empty() && u.constant == 0)
+        return net.places[u.place] + "' = 0";
+    std::string out = net.places[u.place] + "' = " + net.places[u.place];
     for (const unsigned y : u.sources)
-        rhs += (rhs.empty() ? "" : " + ") + net.places[y];
-    if (u.constant != 0 || rhs.empty()) {
-        if (rhs.empty())
-            rhs = std::to_string(u.constant);
-        else
-            rhs += (u.constant < 0 ? " - " : " + ") + std::to_string(u.constant < 0 ? -u.constant : u.constant);
-    }
-    return out + rhs;
+        out += " + " + net.places[y];
+    if (u.constant != 0)
+        out += (u.constant < 0 ? " - " : " + ") + std::to_string(u.constant < 0 ? -u.constant : u.constant);
+    return out;
 }
 
 } // namespace

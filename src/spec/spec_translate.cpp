@@ -17,7 +17,6 @@ struct move_t {
 typedef std::vector<move_t> chain_t;
 
 constexpr unsigned pool = 0;
-constexpr unsigned no_place = 0xFFFFFFFFu; // a destination: the tokens are dropped
 
 class translator
 {
@@ -154,15 +153,13 @@ private:
         for (const spec_update_t& u : r.updates) {
             touch(u.place, touched);
             constant_[u.place] = u.constant;
-            dest_[u.place] = no_place;
             if (u.constant < 0)
                 need_[u.place] = std::max<std::int64_t>(need_[u.place], -u.constant);
-        }
-        for (const spec_update_t& u : r.updates)
             for (const unsigned y : u.sources) {
                 touch(y, touched);
                 dest_[y] = u.place;
             }
+        }
         std::sort(touched.begin(), touched.end());
         std::uint64_t size = 0;
         for (const unsigned p : touched)
@@ -170,19 +167,15 @@ private:
         if (size > spec_max_size)
             too_large(r.line);
 
+        // Take every token the rule needs, put back what stays plus the
+        // constants (an origin's tokens are put back too, as the broadcast
+        // carries them on), then move the origins.
         chain_t c;
         for (const unsigned p : touched)
             repeat(c, static_cast<std::uint64_t>(need_[p]), p + 1, out_.sink);
-        for (const unsigned p : touched) {
-            if (dest_[p] == p)
-                repeat(c, static_cast<std::uint64_t>(need_[p] + constant_[p]), pool, p + 1);
-            else if (dest_[p] != no_place)
-                repeat(c, static_cast<std::uint64_t>(need_[p]), pool, p + 1); // carried along by the broadcast
-        }
-        broadcasts(c, r, touched);
         for (const unsigned p : touched)
-            if (dest_[p] != p && constant_[p] > 0)
-                repeat(c, static_cast<std::uint64_t>(constant_[p]), pool, p + 1);
+            repeat(c, static_cast<std::uint64_t>(need_[p] + constant_[p]), pool, p + 1);
+        broadcasts(c, r, touched);
 
         for (const unsigned p : touched) {
             need_[p] = constant_[p] = 0;
@@ -198,13 +191,8 @@ private:
     void broadcasts(chain_t& c, const spec_rule_t& r, const std::vector<unsigned>& touched)
     {
         std::vector<unsigned> origins;
-        for (const spec_update_t& u : r.updates) {
-            if (dest_[u.place] == no_place)
-                origins.push_back(u.place);
-            for (const unsigned y : u.sources)
-                if (y != u.place)
-                    origins.push_back(y);
-        }
+        for (const spec_update_t& u : r.updates)
+            origins.insert(origins.end(), u.sources.begin(), u.sources.end());
         enum : char { seen = 1, on_path = 2, done = 3 };
         std::vector<unsigned> path;
         const unsigned line = r.line;
@@ -212,7 +200,7 @@ private:
             if (mark_[p] == done)
                 continue;
             path.clear();
-            for (unsigned q = p; q != no_place && dest_[q] != q && mark_[q] != done; q = dest_[q]) {
+            for (unsigned q = p; dest_[q] != q && mark_[q] != done; q = dest_[q]) {
                 if (mark_[q] == on_path)
                     throw spec_error("line " + std::to_string(line) +
                                      ": the transfers of this rule form a cycle (through \"" + net_.places[q] +
@@ -222,7 +210,7 @@ private:
             }
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
                 const unsigned q = *it;
-                c.push_back({q + 1, dest_[q] == no_place ? out_.sink : dest_[q] + 1, true});
+                c.push_back({q + 1, dest_[q] + 1, true});
                 mark_[q] = done;
             }
         }

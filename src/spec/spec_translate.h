@@ -6,16 +6,17 @@
 // for every place that may start with more tokens, and FILL -> IDLE), IDLE,
 // one chain per rule, HIT, one chain per target cone. A rule's chain runs
 // from IDLE back to IDLE: it takes every token the rule needs (p -> SINK),
-// puts back and adds tokens (POOL -> p), moves each transferred place with
-// one broadcast (destinations first, so no token moves twice), and adds the
-// constants of transferred-away places last. Every intermediate state has
+// puts back what stays plus the constants (POOL -> p), then moves each
+// origin with one broadcast (destinations first, so no token moves twice):
+// constants apply before transfers, so an origin's constant moves with it.
+// Every intermediate state has
 // one way in and one way out, so a chain runs whole or gets stuck before it
 // changes anything that matters. A cone's chain takes its tokens and moves
 // POOL -> FLAG into HIT. The net's target is coverable iff HIT|FLAG is,
 // from INIT with any number of threads in POOL.
 //
-// A decrement x' = x + ... - c needs c tokens in x before the rule, as a
-// guard x >= c would. Rules whose chain is empty, or equal to an earlier
+// A decrement x' = ... - c needs c tokens in x before the rule, as a guard
+// x >= c would, whether or not x is named on the right. Rules whose chain is empty, or equal to an earlier
 // rule's, are dropped; so are repeated cones.
 //
 // Invariant: every transition's shared states are below S and its locals

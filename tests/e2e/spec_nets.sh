@@ -6,8 +6,7 @@
 # (a run of rules for UNSAFE, a certificate of the translation for SAFE)
 # must be confirmed by kestrel-check against the .spec file (and a run of
 # rules whose last marking is emptied must be rejected). A run without
-# a verdict within the limit is listed as skipped. A net the reader refuses
-# must be refused with "INPUT ERROR: " and the line it names.
+# a verdict within the limit is listed as skipped; every net must be read.
 # KESTREL_SWEEP_SCALE takes a slice of the nets (check.sh).
 #
 #   spec_nets.sh KESTREL KESTREL_CHECK DIR [SECONDS] [MODES]   (default 10, "C F B")
@@ -24,11 +23,6 @@ if [ ! -d "$nets" ]; then
   exit 77
 fi
 
-# Nets whose text the reader refuses, with the start of the message.
-declare -A refused=(
-  [queuedbusyflag]='INPUT ERROR: error while parsing input file: line 111: place "notflageqj" is updated twice in one rule'
-)
-
 checked=0
 skipped=()
 index=-1
@@ -42,12 +36,6 @@ while IFS= read -r spec; do
     expect=$(sed -n 's/^# target: .* expect: \([A-Z]*\)$/\1/p' "$base.tts")
   else
     expect=$(sed -n 's/^# expect: \([A-Z]*\)$/\1/p' "$spec")
-  fi
-  if [ -n "${refused[$stem]:-}" ]; then
-    run "$name" "$spec"
-    expect_status "$name" 1
-    grep -qF -- "${refused[$stem]}" "$work/$name.out" || fail "$name" "expected '${refused[$stem]}'"
-    continue
   fi
   for mode in $modes; do
     run "$name.$mode" -t "$seconds" --mode "$mode" --witness "$work/$name.$mode.w" "$spec"

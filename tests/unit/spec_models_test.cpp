@@ -1,9 +1,7 @@
 // The .spec reader and its translation on the published benchmark nets: each
 // .spec file beside a converted .tts must translate to that very system (the
 // same encoding: the same shared states, locals and transitions, compared as
-// sets since only the order of the lines may differ), or be rejected with a
-// message naming its line where the file says something the translation
-// cannot express.
+// sets since only the order of the lines may differ).
 #include "check/tts_system.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
@@ -56,13 +54,6 @@ std::vector<edge_t> sorted_edges(const spec_tts_t& tts)
     return v;
 }
 
-// Files whose text the translation refuses, with the line it blames: the
-// rule there updates a place twice (once as a transfer target, once to 0)
-// and adds a place to another without emptying it, which reads as a copy.
-const std::vector<std::pair<std::string, std::string>> refused = {
-    {"queuedbusyflag.spec", "line 111: "},
-};
-
 TEST(SpecModels, EveryBenchmarkNetTranslatesToItsConvertedSystem)
 {
     const std::vector<fs::path> files = spec_files();
@@ -71,19 +62,10 @@ TEST(SpecModels, EveryBenchmarkNetTranslatesToItsConvertedSystem)
     unsigned compared = 0;
     for (const fs::path& spec : files) {
         SCOPED_TRACE(spec.string());
-        const auto refusal = std::find_if(refused.begin(), refused.end(),
-                                          [&](const auto& r) { return r.first == spec.filename().string(); });
         spec_net_t net;
         spec_tts_t tts;
-        try {
-            net = read_spec_file(spec.string());
-            tts = translate_spec(net);
-        } catch (const spec_error& e) {
-            ASSERT_NE(refusal, refused.end()) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind(refusal->second, 0), 0u) << e.what();
-            continue;
-        }
-        ASSERT_EQ(refusal, refused.end()) << "expected a refusal";
+        ASSERT_NO_THROW(net = read_spec_file(spec.string()));
+        ASSERT_NO_THROW(tts = translate_spec(net));
         fs::path converted = spec;
         converted.replace_extension(".tts");
         const tts_system_t expected = read_tts_file(converted.string());

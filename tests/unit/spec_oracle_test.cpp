@@ -1,6 +1,8 @@
-// Differential test of .spec input on generated nets (guards, increments,
-// decrements, transfers, chained transfers and resets; exact, parametric and
-// unmentioned initial values; one or two target cones):
+// Differential test of .spec input on generated nets (guards and "true",
+// increments, decrements, transfers and chained transfers with or without
+// the updated place named, constants on origins, "x' = 0" alone and beside
+// an agreeing statement; exact, parametric and unmentioned initial values;
+// one or two target cones):
 // - the independent checker decides coverability on the translation;
 // - a bounded search over markings with the net's own rules (the evidence
 //   checker's semantics, which never sees the translation) must find the
@@ -10,7 +12,7 @@
 //   checked, must give the checker's verdict; its counterexamples are runs
 //   of rules checked on markings with the net's own rules, so every
 //   coverable net is confirmed without the translation too.
-#include "check/net_check.h"
+#include "net_markings.h"
 #include "oracle/oracle.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
@@ -19,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -60,8 +61,12 @@ private:
     unsigned draw(unsigned bound) { return static_cast<unsigned>(rng_() % bound); }
     static std::string name(unsigned p) { return "p" + std::to_string(p); }
 
-    // Where each place's tokens go: itself, a place later in a random order
-    // (so transfers never form a cycle), or nowhere (a reset).
+    // Where each place's tokens go: itself, or a place later in a random
+    // order (so transfers never form a cycle). Statements take every form
+    // the reader accepts: the updated place named on the right or not,
+    // constants on any place (an origin's included), "x' = 0" alone (no
+    // change) or beside a transfer into x or out of x (agreeing
+    // statements), origins emptied explicitly or not, and the guard "true".
     std::string rule(unsigned n)
     {
         std::vector<unsigned> order(n);
@@ -69,37 +74,32 @@ private:
             order[p] = p;
         for (unsigned i = n; i > 1; --i)
             std::swap(order[i - 1], order[draw(i)]);
-        const unsigned self = n, reset = n + 1;
+        const unsigned self = n;
         std::vector<unsigned> dest(n, self);
-        for (unsigned i = 0; i < n; ++i) {
-            const unsigned k = draw(8);
-            if (k < 3 && i + 1 < n)
+        for (unsigned i = 0; i + 1 < n; ++i)
+            if (draw(8) < 3)
                 dest[order[i]] = order[i + 1 + draw(n - i - 1)];
-            else if (k == 3)
-                dest[order[i]] = reset;
-        }
         std::string guards, updates;
         for (unsigned p = 0; p < n; ++p)
             if (draw(2) == 0)
                 guards += (guards.empty() ? "" : ", ") + name(p) + " >= " + std::to_string(draw(3));
+        if (draw(6) == 0)
+            guards = guards.empty() ? "true" : "true, " + guards;
+        const auto add = [&updates](const std::string& u) { updates += (updates.empty() ? " " : ", ") + u; };
         for (unsigned x = 0; x < n; ++x) {
-            std::string rhs = dest[x] == self ? name(x) : "";
+            std::string origins;
             for (unsigned y = 0; y < n; ++y)
                 if (dest[y] == x)
-                    rhs += (rhs.empty() ? "" : " + ") + name(y);
-            int c = 0;
-            if (!rhs.empty())
-                c = static_cast<int>(draw(5)) - 2;
-            if (c < 0 && dest[x] != self)
-                c = 0;
-            if (rhs.empty() && dest[x] == self)
-                continue;
-            if (rhs == name(x) && c == 0)
-                continue;
-            std::string u = name(x) + "' = " + (rhs.empty() ? "0" : rhs);
-            if (c != 0)
-                u += (c < 0 ? " - " : " + ") + std::to_string(std::abs(c));
-            updates += (updates.empty() ? " " : ", ") + u;
+                    origins += (origins.empty() ? "" : " + ") + name(y);
+            const int c = static_cast<int>(draw(5)) - 2;
+            const std::string constant = c == 0 ? "" : (c < 0 ? " - " : " + ") + std::to_string(std::abs(c));
+            if (!origins.empty())
+                add(name(x) + "' = " + (draw(2) == 0 ? name(x) + " + " : "") + origins + constant);
+            else if (c != 0)
+                add(name(x) + "' = " + name(x) + constant);
+            // "x' = 0" changes nothing; beside a statement it must agree with it.
+            if (c == 0 && draw(dest[x] == self ? 6 : 2) == 0)
+                add(name(x) + "' = 0");
         }
         return guards + " ->" + updates + ";";
     }
@@ -127,54 +127,6 @@ private:
 
     std::mt19937 rng_;
 };
-
-// Whether some run of the net's rules from an initial marking with at most
-// two extra tokens per open place, never holding more than `cap` tokens,
-// covers a cone.
-bool bounded_search_covers(const spec_net_t& net, std::uint64_t cap)
-{
-    const std::size_t n = net.places.size();
-    std::vector<std::uint64_t> base(n, 0);
-    std::vector<char> open(n, 1);
-    for (const spec_init_t& e : net.init) {
-        base[e.place] = e.count;
-        open[e.place] = e.at_least ? 1 : 0;
-    }
-    std::set<marking_t> seen;
-    std::deque<marking_t> work;
-    for (unsigned extra = 0; extra < (1u << (2 * n)); ++extra) {
-        marking_t m = base;
-        bool valid = true;
-        for (std::size_t p = 0; p < n; ++p) {
-            const unsigned add = (extra >> (2 * p)) & 3;
-            valid = valid && (add == 0 || (open[p] && add < 3));
-            m[p] += add;
-        }
-        if (valid && seen.insert(m).second)
-            work.push_back(m);
-    }
-    while (!work.empty()) {
-        const marking_t m = work.front();
-        work.pop_front();
-        for (const spec_cone_t& c : net.cones) {
-            bool covered = true;
-            for (const spec_atom_t& a : c.atoms)
-                covered = covered && m[a.place] >= a.count;
-            if (covered)
-                return true;
-        }
-        for (const spec_rule_t& r : net.rules) {
-            const std::optional<marking_t> next = fire_rule(r, m);
-            std::uint64_t total = 0;
-            if (next)
-                for (const std::uint64_t t : *next)
-                    total += t;
-            if (next && total <= cap && seen.insert(*next).second)
-                work.push_back(*next);
-        }
-    }
-    return false;
-}
 
 bool translation_coverable(const spec_net_t& net)
 {
@@ -221,7 +173,7 @@ TEST(SpecOracle, GeneratedNetsAgreeWithTheCheckerOnTheirTranslation)
         spec_net_t net;
         ASSERT_NO_THROW(net = parse_spec(text));
         const bool expected = translation_coverable(net);
-        const bool found = bounded_search_covers(net, 12);
+        const bool found = net_markings::bounded_search_covers(net, 12);
         EXPECT_TRUE(expected || !found) << "the net's rules cover the target, the translation does not";
         coverable += expected ? 1 : 0;
         confirmed += expected && found ? 1 : 0;

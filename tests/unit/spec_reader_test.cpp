@@ -2,6 +2,7 @@
 // message naming the line; what it reads from a transfer rule; and the
 // hand-written nets of tests/fixtures/spec, whose expected verdicts the
 // independent checker must confirm on their translation.
+#include "net_markings.h"
 #include "oracle/oracle.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
@@ -58,19 +59,22 @@ TEST(SpecReader, RefusesWhatCoverabilityCannotExpressAndMalformedFiles)
          "line 5: \"y = ...\" in the target is a reachability target, which coverability cannot express (only \"y "
          ">= c\")"},
         {"assignment", net_text("x >= 1 -> y' = 1;"),
-         "line 3: assignment \"y' = 1\" cannot be expressed (only \"y' = 0\" as part of a transfer)"},
-        {"copy", net_text("x >= 1 -> y' = y + x;"),
-         "line 3: the tokens of \"x\" are added to \"y\" but also stay (a copy, which cannot be expressed; a "
-         "transfer also sets \"x' = 0\")"},
-        {"updated twice", net_text("x >= 1 ->\n y' = y + x,\n x' = 0,\n y' = 0;"),
-         "line 6: place \"y\" is updated twice in one rule"},
+         "line 3: assignment \"y' = 1\" cannot be expressed (only \"y' = 0\", which changes nothing)"},
+        {"negative assignment", net_text("x >= 1 -> y' = 0 - 1;"),
+         "line 3: assignment \"y' = -1\" cannot be expressed (only \"y' = 0\", which changes nothing)"},
+        {"updated twice, disagreeing", net_text("x >= 1 ->\n y' = y + x,\n x' = 0,\n y' = y - 1;"),
+         "line 6: place \"y\" is updated twice in one rule with different constants"},
         {"added to two places", net_text("-> y' = y + x, z' = z + x, x' = 0;"),
+         "line 3: the tokens of \"x\" are added to two places in one rule"},
+        {"origin of two places, neither named", net_text("-> y' = x, z' = x;"),
          "line 3: the tokens of \"x\" are added to two places in one rule"},
         {"place subtracted", net_text("-> y' = y - x;"),
          "line 3: subtracting place \"x\" cannot be expressed (only constants may be subtracted)"},
-        {"decrement of a place emptied", net_text("-> y' = x - 1, x' = 0;"),
-         "line 3: decrement of \"y\" whose own tokens are transferred away (only \"y' = y + ... - c\")"},
+        {"own place twice", net_text("-> y' = y + x + y;"),
+         "line 3: place \"y\" is added twice in the update of \"y\""},
         {"transfer cycle", net_text("-> x' = y, y' = x;"),
+         "line 3: the transfers of this rule form a cycle (through \"y\"), which is not supported"},
+        {"longer transfer cycle", net_text("-> x' = y, y' = z, z' = x;"),
          "line 3: the transfers of this rule form a cycle (through \"y\"), which is not supported"},
         {"unknown place", net_text("w >= 1 -> x' = x + 1;"), "line 3: unknown place \"w\" (not declared in vars)"},
         {"place declared twice", "vars x x\nrules\ninit\ntarget x >= 1\n", "line 1: place \"x\" is declared twice"},
@@ -113,7 +117,7 @@ TEST(SpecReader, ReadsTransfersConstantsCommentsAndSkipsInvariants)
     ASSERT_EQ(r.guards.size(), 2u);
     ASSERT_EQ(r.updates.size(), 3u);
     EXPECT_EQ(r.updates[0].line, 5u);
-    EXPECT_EQ(r.updates[0].sources, (std::vector<unsigned>{1, 0, 2}));
+    EXPECT_EQ(r.updates[0].sources, (std::vector<unsigned>{0, 2})); // b keeps its tokens: no origin
     EXPECT_EQ(r.updates[0].constant, 2);
     EXPECT_TRUE(r.updates[1].sources.empty());
     ASSERT_EQ(net.init.size(), 2u);
@@ -131,6 +135,74 @@ TEST(SpecReader, ReadsTransfersConstantsCommentsAndSkipsInvariants)
     EXPECT_EQ(tts.rules_noop, 1u);
     EXPECT_EQ(tts.parametric, 2u);
     EXPECT_EQ(tts.unmentioned, 1u);
+}
+
+bool translation_coverable(const spec_net_t& net)
+{
+    const spec_tts_t tts = translate_spec(net);
+    std::stringstream written;
+    write_spec_tts(written, net, tts);
+    const oracle::System sys = oracle::parse_tts(written);
+    const oracle::State target = oracle::parse_target(std::to_string(tts.hit) + "|" + std::to_string(tts.flag), sys);
+    return oracle::backward_coverable(sys, target, 0, 0, false).coverable;
+}
+
+struct reading_t {
+    const char* what;
+    std::string text;
+    bool coverable;
+};
+
+// How a statement reads: the updated place keeps its own tokens whether or
+// not it is named; every other place named is an origin that moves all its
+// tokens there and ends empty; constants apply first, and a decrement needs
+// its tokens before the rule. Each row's verdict holds on the translation
+// (the independent checker) and on the net's own markings.
+TEST(SpecReader, EveryStatementFormHasItsVerdictOnTheTranslationAndOnMarkings)
+{
+    const std::vector<reading_t> cases = {
+        {"x' = y gains y's tokens and keeps its own", net_text("y >= 1 -> x' = y, y' = 0;", "x = 1, y = 1", "x >= 2"),
+         true},
+        {"an origin ends empty without y' = 0", net_text("y >= 1 -> x' = x + y;", "x = 0, y = 1", "x >= 1, y >= 1"),
+         false},
+        {"the transfer happens without y' = 0", net_text("y >= 1 -> x' = x + y;", "x = 0, y = 2", "x >= 2"), true},
+        {"guard true", net_text("true -> x' = x + 1;"), true},
+        {"true beside a guard", net_text("true, y >= 1 -> x' = x + 1;", "x = 0, y = 0"), false},
+        {"decrement on an unnamed transfer target needs its tokens",
+         net_text("y >= 1 -> x' = y - 1, y' = 0;", "x = 0, y = 2"), false},
+        {"decrement on a transfer target with its tokens", net_text("y >= 1 -> x' = y - 1, y' = 0;", "x = 1, y = 2",
+                                                                    "x >= 2"),
+         true},
+        {"constant on an origin applies before it moves", net_text("x >= 1 -> x' = x - 1, y' = y + x;", "x = 2, y = 0",
+                                                                   "y >= 2"),
+         false},
+        {"... and the rest moves", net_text("x >= 1 -> x' = x - 1, y' = y + x;", "x = 2, y = 0", "y >= 1"), true},
+        {"... and the origin ends empty", net_text("x >= 1 -> x' = x + 1, y' = y + x;", "x = 1, y = 0", "x >= 1, y >= 2"),
+         false},
+        {"an increment on an origin moves too", net_text("x >= 1 -> x' = x + 1, y' = y + x;", "x = 1, y = 0", "y >= 2"),
+         true},
+        {"x' = 0 alone changes nothing", net_text("x >= 1 -> x' = 0, y' = y + 1;", "x = 1, y = 0", "x >= 1, y >= 2"),
+         true},
+        {"agreeing statements: a transfer and x' = 0",
+         net_text("y >= 1 -> x' = y + x + 0, x' = 0;", "x = 0, y = 1", "x >= 1"), true},
+        {"agreeing statements empty the origin", net_text("y >= 1 -> x' = y + x + 0, x' = 0;", "x = 0, y = 1",
+                                                          "x >= 1, y >= 1"),
+         false},
+        {"a chain of transfers moves each place once", net_text("x >= 1 -> y' = x, z' = y;", "x = 1, y = 1, z = 0",
+                                                                "z >= 2"),
+         false},
+        {"... into the next place", net_text("x >= 1 -> y' = x, z' = y;", "x = 1, y = 1, z = 0", "y >= 1, z >= 1"),
+         true},
+        {"a lower guard under a decrement", net_text("x >= 0 -> x' = x - 1, y' = y + 1;", "x = 0, y = 0", "y >= 1"),
+         false},
+    };
+    for (const reading_t& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + "\n" + c.text);
+        spec_net_t net;
+        ASSERT_NO_THROW(net = parse_spec(c.text));
+        EXPECT_EQ(translation_coverable(net), c.coverable) << "translation";
+        EXPECT_EQ(net_markings::bounded_search_covers(net, 8), c.coverable) << "markings";
+    }
 }
 
 std::string read_file(const fs::path& p)
