@@ -13,6 +13,7 @@
 #include "kestrel/run_threads.h"
 #include "kestrel/pre.h"
 #include "kestrel/prune.h"
+#include "kestrel/root_sleep.h"
 #include "kestrel/settings.h"
 #include "kestrel/trace.h"
 #include "kestrel/tree.h"
@@ -248,6 +249,16 @@ void initialise(search_t& S)
 
 // ---- B. Main loop -----------------------------------------------------
 
+// After a prune: the roots that no live state needs any more sleep again,
+// when roots sleep at all (only the target is asked for).
+void end_prune_step(search_t& S)
+{
+    if (S.net.check_target)
+        ctr_roots_slept += put_unneeded_roots_to_sleep(S.st);
+    else
+        S.st.unneeded.clear();
+}
+
 void forward_prune_batches(search_t& S)
 {
     while (!S.fw_over()) {
@@ -263,6 +274,7 @@ void forward_prune_batches(search_t& S)
             const std::vector<unsigned>& locals = entry.second->locals;
             make_singleton_roots(S, entry.first, locals.begin(), locals.end());
             forward_prune(entry.first, *entry.second, S.st);
+            end_prune_step(S);
         }
         if (defer)
             readd_deferred(S.st.W, S.st.W_deferred);
@@ -484,6 +496,7 @@ bool iterate(search_t& S)
         ++*counter;
         ++bpcycles;
         backward_prune(x, st, S.net);
+        end_prune_step(S);
         delete_candidates(st);
         return true;
     }

@@ -35,14 +35,31 @@
 //     never undoes a prune of step 1 and strictly lowers that tree's upper
 //     set where it acts; no run has been seen to repeat it without end,
 //     but it is the part of this argument that rests on that observation.
-//  4. The chain of step 2 is finite but can be made very long by an order
+//  4. A prune step ends by putting back to sleep the roots that no live
+//     state needs any more (root_sleep.h): their trees leave, but the
+//     roots stay in M, so the upward closure of M loses only what the
+//     prune step's own trees had added. This happens only inside the prune
+//     steps of 1, which are finitely many, so 2 still applies after the
+//     last one; a root woken again later counts as a new entry of 2.
+//     It stays sound: a sleeping root lies below no awake blocked state and
+//     is nobody's predecessor (the consistency checker fails otherwise), so
+//     when the work set runs empty the awake states of M still hold a
+//     predecessor basis of every awake state, and the sleeping roots are
+//     not part of the answer.
+//  5. The chain of step 2 is finite but can be made very long by an order
 //     that keeps expanding ever wider (or deeper) states while the small
 //     states that would subsume them wait. Large first therefore gives
 //     every second taking to the smallest priority (priority_set.h); small
 //     first and the random order reach every waiting state by themselves.
 // Which of several equal candidates comes first depends only on the order
 // the states were built in (creation.h) and on --seed for the random order,
-// so a run is the same on every repetition and from any input path.
+// so a run is the same on every repetition and from any input path. Run
+// alone, nothing it does depends on the clock (the relaxation's budgets are
+// counted in simplex iterations); beside the forward search, it depends on
+// when the hand-overs arrive. Putting roots back to sleep keeps that
+// dependence small:
+// the trees a root grew only for states that a late hand-over prunes go
+// when those states go.
 #pragma once
 
 #include "core/bstate.h"

@@ -52,7 +52,8 @@ public:
         std::string e;
         if (!(e = antichains()).empty() || !(e = partition()).empty() || !(e = maximal_nonminimals()).empty() ||
             !(e = work_sets()).empty() || !(e = statuses()).empty() || !(e = blocking()).empty() ||
-            !(e = tree()).empty() || !(e = upper_sets()).empty() || !(e = leftovers()).empty())
+            !(e = tree()).empty() || !(e = upper_sets()).empty() || !(e = sleepers()).empty() ||
+            !(e = leftovers()).empty())
             return e;
         return "";
     }
@@ -248,6 +249,25 @@ private:
                 if (s->nb->src == s && !of_tree(e, s))
                     return "upper set of " + text(s) + " holds " + text(e) + " of another tree";
             }
+        }
+        return "";
+    }
+
+    // Only a root that no live state needs may sleep: none of its tree's
+    // states exists, it is nobody's predecessor, and no awake blocked state
+    // lies above it (whose predecessors its expansion must provide).
+    std::string sleepers() const
+    {
+        for (bstate_t r : live) {
+            if (!r->nb->sleeping)
+                continue;
+            if (r->nb->src != r || !r->nb->is_source || r == st.t)
+                return "sleeping state " + text(r) + " is no root (or the target)";
+            if (!r->nb->suc.empty() || !r->nb->pre.empty())
+                return "sleeping root " + text(r) + " is linked in a search tree";
+            for (bstate_t s : N)
+                if (!s->nb->sleeping && strictly_below(*r, *s))
+                    return "sleeping root " + text(r) + " lies below the awake blocked state " + text(s);
         }
         return "";
     }

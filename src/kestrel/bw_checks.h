@@ -12,6 +12,8 @@
 //  - the search tree is mirrored over live states, every state's root is a
 //    live root, every non-root has a parent, every upper set belongs to a
 //    root and holds only live states of that root's tree or linked below it;
+//  - only roots sleep, and only roots that no live state needs: unlinked in
+//    the search trees and below no awake blocked state;
 //  - no relation tag or new-state marker survives an iteration, no candidate
 //    is left over, and retired states are cut off from everything.
 #pragma once

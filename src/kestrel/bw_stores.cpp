@@ -44,6 +44,7 @@ void bw_stores_t::release_all()
     D.clear();
     N.clear();
     retired.clear();
+    unneeded.clear();
     preds.clear();
     W_deferred.clear();
     for (auto& c : W.classes)

@@ -7,6 +7,8 @@
 //  W           minimal states waiting to be expanded
 //  W_deferred  minimal states whose expansion was put off
 //  retired     states that left the search but are still held by D
+//  unneeded    roots that may have lost the last live state that needed
+//              them awake, to be looked at when the prune step ends
 //
 // Ownership: every state of the search is owned by exactly one of M, N and
 // `retired`; D, O, W, W_deferred, the upper sets of the roots and every edge
@@ -49,6 +51,7 @@ struct bw_stores_t {
     pending_t W;
     W_deferred_t W_deferred;
     std::unordered_set<BState const*> retired;
+    std::set<BState const*, by_creation> unneeded; // pointers only; a state leaves it before it is deleted
     complement_vec_t* C;
     BState const* t = nullptr; // the search target, or none
     pred_list_t preds;         // candidates of the state being expanded

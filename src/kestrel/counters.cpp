@@ -11,6 +11,7 @@ counter_t ctr_globally_minimal, ctr_globally_minimal__neq_le, ctr_globally_minim
     ctr_globally_minimal__neq_nge_nle;
 counter_t ctr_globally_non_minimal, ctr_globally_non_minimal__neq_ge, ctr_globally_non_minimal__neq_ge__exists_max;
 counter_t ctr_locally_pruned;
+counter_t ctr_roots_slept;
 counter_t ctr_initial_intersect, ctr_root_intersect, ctr_lowerset_intersect;
 counter_t ctr_bw_curdepth, ctr_bw_curwidth, ctr_bw_maxdepth, ctr_bw_maxwidth;
 counter_t osz, osz_max, nsz, nsz_max, msz, msz_max, dsz, dsz_max, wsz, wsz_max, gsz, wdsz;
@@ -49,6 +50,7 @@ void reset_backward_counters()
                         &ctr_globally_non_minimal__neq_ge,
                         &ctr_globally_non_minimal__neq_ge__exists_max,
                         &ctr_locally_pruned,
+                        &ctr_roots_slept,
                         &ctr_initial_intersect,
                         &ctr_root_intersect,
                         &ctr_lowerset_intersect,

@@ -21,6 +21,7 @@ extern counter_t ctr_globally_minimal, ctr_globally_minimal__neq_le, ctr_globall
 extern counter_t ctr_globally_non_minimal, ctr_globally_non_minimal__neq_ge,
     ctr_globally_non_minimal__neq_ge__exists_max;
 extern counter_t ctr_locally_pruned;
+extern counter_t ctr_roots_slept; // roots put back to sleep after a prune
 extern counter_t ctr_initial_intersect, ctr_root_intersect, ctr_lowerset_intersect;
 extern counter_t ctr_bw_curdepth, ctr_bw_curwidth, ctr_bw_maxdepth, ctr_bw_maxwidth;
 extern counter_t osz, osz_max, nsz, nsz_max, msz, msz_max, dsz, dsz_max, wsz, wsz_max, gsz, wdsz;

@@ -24,6 +24,28 @@ void unlink_tree(bstate_t parent, bstate_t child)
     child->nb->suc.erase(parent);
 }
 
+bool is_root(bstate_t s)
+{
+    return s->nb->is_source && s->nb->src == s;
+}
+
+// s, an awake blocked state, leaves: the roots below it may have needed
+// to be awake only for it.
+void note_roots_below(bstate_t s, bw_stores_t& st)
+{
+    std::vector<bstate_t> stack(s->bl->blocked_by.begin(), s->bl->blocked_by.end());
+    std::unordered_set<bstate_t> seen(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        const bstate_t b = stack.back();
+        stack.pop_back();
+        if (is_root(b))
+            st.unneeded.insert(b);
+        for (bstate_t c : b->bl->blocked_by)
+            if (seen.insert(c).second)
+                stack.push_back(c);
+    }
+}
+
 // The multisets that became minimal uncovered ones because the root s (at
 // most k threads) is covered become new roots, blocked below s.
 void complement_update(bstate_t s, bw_stores_t& st)
@@ -202,10 +224,13 @@ unsigned prune(bstate_t z, bw_stores_t& st)
             continue;
         const bstate_t root = s->nb->src;
         for (bstate_t c : by_content(s->nb->pre)) {
-            if (c->nb->src == root)
+            if (c->nb->src == root) {
                 stack.push_back(c);
-            else
+            } else {
                 erase_if_held(root->us, c);
+                if (is_root(c))
+                    st.unneeded.insert(c); // it may have been awake only as this predecessor
+            }
             unlink_tree(s, c);
         }
         if (s != z)
@@ -215,6 +240,10 @@ unsigned prune(bstate_t z, bw_stores_t& st)
             continue;
         }
         left.insert(s);
+        st.unneeded.erase(s);
+        if (!s->nb->sleeping &&
+            (s->nb->status == BState::blocked || s->nb->status == BState::processed_blocked))
+            note_roots_below(s, st);
         complement_update(s, st);
         global_clean_up(s, st.M, st.N, st.O, st.W, st.W_deferred);
         switch (s->nb->status) {

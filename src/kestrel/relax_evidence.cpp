@@ -86,12 +86,15 @@ std::vector<witness_relax_stage_t> weigh_only(witness_place_t place)
 
 } // namespace
 
-relaxation_prover::relaxation_prover(const tts_system_t& sys, const witness_problem_t& problem) : sys_(sys)
+relaxation_prover::relaxation_prover(const tts_system_t& sys, const witness_problem_t& problem,
+                                     std::function<bool()> stop)
+    : sys_(sys)
 {
     if (problem.i_shared >= sys.S || problem.i_local >= sys.L)
         return;
     named_ = std::make_unique<named_states_t>(sys, problem);
     r_ = std::make_unique<relaxation_t>(system_of(sys, problem, *named_));
+    r_->set_stop(std::move(stop));
 }
 
 relaxation_prover::~relaxation_prover() = default;

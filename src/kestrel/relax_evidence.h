@@ -9,6 +9,7 @@
 #include "check/tts_system.h"
 #include "check/witness.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,7 +23,8 @@ class named_states_t;
 class relaxation_prover
 {
 public:
-    relaxation_prover(const tts_system_t& sys, const witness_problem_t& problem);
+    // `stop`, when set, ends a solver call without an answer once it holds.
+    relaxation_prover(const tts_system_t& sys, const witness_problem_t& problem, std::function<bool()> stop = {});
     ~relaxation_prover();
     relaxation_prover(const relaxation_prover&) = delete;
     relaxation_prover& operator=(const relaxation_prover&) = delete;

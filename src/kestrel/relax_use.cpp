@@ -139,6 +139,8 @@ bool relaxation_rules_out_target(const Net& model)
 {
     reset_relaxation();
     relaxation = std::make_unique<relaxation_t>(system_of(model));
+    // A run that reached its limit or was stopped ends a solve at once.
+    relaxation->set_stop([] { return execution_state != exec_successful; });
     const std::optional<relax_target_t> target = target_of(*model.target);
     if (!target) {
         decided_by = "marking equation";
@@ -197,6 +199,7 @@ void print_relax_statistics(std::ostream& out)
         << std::setw(32) << "target decided by" << ": " << (*decided_by ? decided_by : "-") << "\n"
         << std::setw(32) << "queries (ruled out)" << ": " << r.ctr_queries << " (" << r.ctr_ruled_out << ")\n"
         << std::setw(32) << "solver calls" << ": " << r.ctr_solver_calls << "\n"
+        << std::setw(32) << "simplex iterations" << ": " << r.ctr_solver_iterations << "\n"
         << std::setw(32) << "proposals not confirmed" << ": " << r.ctr_rejected << "\n"
         << std::setw(32) << "predecessors asked (pruned)" << ": " << record.asked << " (" << record.pruned << ")\n"
         << std::setw(32) << "solver prune queries (pruned)" << ": " << record.solver_asked << " ("

@@ -80,7 +80,7 @@ std::optional<evidence_found_t> engine_certificate(const tts_system_t& sys, cons
     std::unique_ptr<relaxation_prover> prover; // built when a predecessor needs it
     const rule_out_t rule_out = [&](const global_state_t& x) {
         if (!prover)
-            prover = std::make_unique<relaxation_prover>(sys, s.problem);
+            prover = std::make_unique<relaxation_prover>(sys, s.problem, stop);
         return prover->rule_out(x);
     };
     std::optional<witness_t> w = backward_certificate(sys, s.problem, engines, rule_out, stop);

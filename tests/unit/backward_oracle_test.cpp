@@ -109,7 +109,7 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
     unsigned runs = 0, agreements = 0, coverable_systems = 0;
     bw_test::disagreements_t disagreements;
     struct {
-        unsigned long prunes = 0, local_prunes = 0, non_minimal = 0, evictions = 0, shared_states = 0;
+        unsigned long prunes = 0, local_prunes = 0, non_minimal = 0, evictions = 0, shared_states = 0, slept = 0;
         unsigned max_work = 0;
     } exercised;
     for (std::uint32_t seed = 0; seed < systems; ++seed) {
@@ -133,6 +133,7 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
             exercised.non_minimal += ctr_globally_non_minimal;
             exercised.evictions += ctr_globally_minimal__neq_le;
             exercised.shared_states += ctr_state_not_new;
+            exercised.slept += ctr_roots_slept;
             exercised.max_work = std::max<unsigned>(exercised.max_work, witeration);
             const bool message = r.err.find("is coverable") != std::string::npos;
             agreements += disagreements.check(what, coverable, r, message == coverable);
@@ -144,12 +145,14 @@ TEST(BackwardOracle, AgreesWithTheIndependentCheckerOnGeneratedSystems)
               << disagreements.size() << " disagreements" << std::endl;
     std::cout << "[ oracle ] prunes " << exercised.prunes << ", local prunes " << exercised.local_prunes
               << ", non-minimal " << exercised.non_minimal << ", evictions " << exercised.evictions << ", shared "
-              << exercised.shared_states << ", max work iterations " << exercised.max_work << std::endl;
+              << exercised.shared_states << ", roots put back to sleep " << exercised.slept << ", max work iterations "
+              << exercised.max_work << std::endl;
     // The systems must reach the delicate paths, or agreeing proves little.
     EXPECT_GT(exercised.prunes, 0u);
     EXPECT_GT(exercised.local_prunes, 0u);
     EXPECT_GT(exercised.evictions, 0u);
     EXPECT_GT(exercised.shared_states, 0u);
+    EXPECT_GT(exercised.slept, 0u);
     disagreements.report();
 }
 
