@@ -1,8 +1,10 @@
 #include "relax/relax_lp.h"
 
+#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +16,31 @@ void quiet(ClpSimplex& m)
 {
     m.setLogLevel(0);
     m.messageHandler()->setLogLevel(0);
+}
+
+// Ends a solve after the iteration at which the stop predicate holds.
+class stop_handler : public ClpEventHandler
+{
+public:
+    explicit stop_handler(lp_stop_t stop) : stop_(std::move(stop)) {}
+    int event(Event e) override { return e == endOfIteration && stop_() ? 0 : -1; }
+    ClpEventHandler* clone() const override { return new stop_handler(*this); }
+
+private:
+    lp_stop_t stop_;
+};
+
+void install_stop(ClpSimplex& m, const lp_stop_t& stop)
+{
+    if (stop) {
+        const stop_handler h(stop);
+        m.passInEventHandler(&h);
+    }
+}
+
+int iteration_cap(long limit)
+{
+    return static_cast<int>(std::clamp<long>(limit, 0, std::numeric_limits<int>::max()));
 }
 
 // A sparse matrix collected entry by entry.
@@ -52,7 +79,8 @@ std::vector<char> touched_places(const relax_net_t& net, const std::vector<char>
 
 } // namespace
 
-cover_lp_t::cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed) : model_(new ClpSimplex)
+cover_lp_t::cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed, lp_stop_t stop)
+    : model_(new ClpSimplex)
 {
     const std::vector<char> touched = touched_places(net, allowed);
     row_of_.assign(net.places, -1);
@@ -80,13 +108,20 @@ cover_lp_t::cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed)
     const std::vector<double> col_lb(t.cols, 0), col_ub(t.cols, infinity);
     const std::vector<double> row_lb(t.rows, 0), row_ub(t.rows, infinity);
     quiet(*model_);
+    install_stop(*model_, stop);
     model_->loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
+}
+
+long cover_lp_t::size() const
+{
+    return static_cast<long>(model_->numberRows()) + model_->numberColumns();
 }
 
 cover_lp_t::~cover_lp_t() = default;
 
-std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::int64_t>& b, double seconds)
+std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::int64_t>& b, lp_work_t& work)
 {
+    work.used = 0;
     // A demand on a place no column changes is separated by that place's
     // own weight alone.
     for (std::size_t p = 0; p < b.size(); ++p)
@@ -95,7 +130,7 @@ std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::i
             y[p] = 1;
             return y;
         }
-    model_->setMaximumSeconds(seconds);
+    model_->setMaximumIterations(iteration_cap(work.limit));
     for (std::size_t r = 0; r < place_of_.size(); ++r) {
         const std::int64_t v = b[place_of_[r]];
         if (v != rhs_[r]) {
@@ -109,6 +144,7 @@ std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::i
         model_->dual();
     else
         model_->primal();
+    work.used = model_->numberIterations();
     solved_ = model_->status() == 0;
     if (model_->status() != 0)
         return std::nullopt;
@@ -122,8 +158,10 @@ std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::i
 }
 
 std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,
-                                                   const std::vector<std::int64_t>& b, double seconds)
+                                                   const std::vector<std::int64_t>& b, lp_work_t& work,
+                                                   const lp_stop_t& stop)
 {
+    work.used = 0;
     // Columns: y (one per place that a column changes or the target asks
     // for; the weight of any other place only lowers y b), then u (one per
     // allowed column). Rows: one per allowed column, then y b >= 0.
@@ -160,9 +198,11 @@ std::optional<std::vector<double>> support_weights(const relax_net_t& net, const
     }
     ClpSimplex model;
     quiet(model);
-    model.setMaximumSeconds(seconds);
+    install_stop(model, stop);
+    model.setMaximumIterations(iteration_cap(work.limit));
     model.loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
     model.primal();
+    work.used = model.numberIterations();
     if (model.status() != 0)
         return std::nullopt;
     const double* y = model.primalColumnSolution();

@@ -14,6 +14,12 @@
 // only changes the row bounds and re-solves from the last basis (dual
 // simplex), so successive queries are cheap.
 //
+// Every solve is bounded by work, never by the clock, so that its answer
+// does not depend on the machine's speed or load: at most a given number of
+// simplex iterations (a solve cut short gives no answer), and a stop
+// predicate, asked after every iteration, ends it early without an answer
+// when the run itself has ended.
+//
 // support_weights solves, for the refinement,
 //   maximise sum u  subject to  y C_c + u_c <= 0 (allowed c),  y b >= 0,
 //                               y >= 0,  0 <= u <= 1,
@@ -24,25 +30,38 @@
 
 #include "relax/relax_net.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class ClpSimplex;
 
+// True when a solve should end at once, without an answer.
+typedef std::function<bool()> lp_stop_t;
+
+// The work of a solve: the iterations it may take, and after it, the ones
+// it took.
+struct lp_work_t {
+    long limit = 0;
+    long used = 0;
+};
+
 class cover_lp_t
 {
 public:
-    cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed);
+    cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed, lp_stop_t stop);
     ~cover_lp_t();
     cover_lp_t(const cover_lp_t&) = delete;
     cover_lp_t& operator=(const cover_lp_t&) = delete;
 
     // The proposed separating weights (one per place) when the marking
     // equation looks infeasible for `b`; nothing when it looks feasible or
-    // the solver gave no answer.
-    // A solve that takes longer than `seconds` gives no answer.
-    std::optional<std::vector<double>> separate(const std::vector<std::int64_t>& b, double seconds = 2);
+    // the solver gave no answer within `work.limit` iterations.
+    std::optional<std::vector<double>> separate(const std::vector<std::int64_t>& b, lp_work_t& work);
+
+    // Rows plus columns: the size that work budgets scale with.
+    long size() const;
 
 private:
     std::unique_ptr<ClpSimplex> model_;
@@ -53,6 +72,7 @@ private:
 };
 
 // The proposed weights, or nothing when the solver gave no answer within
-// `seconds`.
+// `work.limit` iterations.
 std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,
-                                                   const std::vector<std::int64_t>& b, double seconds);
+                                                   const std::vector<std::int64_t>& b, lp_work_t& work,
+                                                   const lp_stop_t& stop);

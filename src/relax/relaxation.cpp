@@ -4,7 +4,6 @@
 #include "relax/relax_rational.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -12,9 +11,18 @@ namespace {
 // search each), so a few thousand cost less than one solver call.
 const std::size_t max_kept = 4096;
 const unsigned max_rounds = 64;
-// The refinement gives up after this long (it only adds to what the
-// marking equation decides, and the searches may decide at once).
-const double refinement_seconds = 0.05;
+
+// Work budgets in simplex iterations, scaled by the size (rows plus
+// columns) of the marking equation's program, so that an answer is the
+// same on every machine and under any load. The first solve starts from no
+// basis and decides the target; later ones re-solve from the last basis,
+// for the states of the backward search, and must stay cheap. The
+// refinement only adds to what the marking equation decides, while the
+// searches may decide at once: it gets a small budget for all its solves.
+long first_solve_iterations(long size) { return 2 * size + 10000; }
+long re_solve_iterations(long size) { return size / 4 + 1000; }
+long refinement_iterations(long size) { return size / 4 + 2000; }
+const long min_cover_iterations = 1000;
 
 typedef __int128 wide_t;
 
@@ -139,9 +147,13 @@ relax_answer_t relaxation_t::by_marking_equation(const std::vector<std::int64_t>
 {
     relax_answer_t a;
     if (!lp_)
-        lp_ = std::make_unique<cover_lp_t>(net_, base_.allowed);
+        lp_ = std::make_unique<cover_lp_t>(net_, base_.allowed, stop_);
     ++ctr_solver_calls;
-    const auto y = lp_->separate(b);
+    lp_work_t work;
+    work.limit = lp_solved_before_ ? re_solve_iterations(lp_->size()) : first_solve_iterations(lp_->size());
+    lp_solved_before_ = true;
+    const auto y = lp_->separate(b, work);
+    ctr_solver_iterations += static_cast<std::uint64_t>(work.used);
     if (!y)
         return a;
     relax_replay_t r = base_;
@@ -161,13 +173,19 @@ relax_answer_t relaxation_t::by_refinement(const std::vector<std::int64_t>& dema
     relax_answer_t a;
     relax_replay_t r = base_;
     std::vector<relax_stage_t> stages = base_stages_;
-    const auto start = std::chrono::steady_clock::now();
-    auto left = [&start] {
-        return refinement_seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!lp_)
+        lp_ = std::make_unique<cover_lp_t>(net_, base_.allowed, stop_);
+    long left = refinement_iterations(lp_->size());
+    // Every solve takes its iterations from what is left, and at least one.
+    auto spend = [this, &left](lp_work_t& w) {
+        ctr_solver_iterations += static_cast<std::uint64_t>(w.used);
+        left -= std::max<long>(w.used, 1);
     };
-    for (unsigned round = 0; round < max_rounds && !r.ruled_out && left() > 0; ++round) {
+    for (unsigned round = 0; round < max_rounds && !r.ruled_out && left > 0; ++round) {
         ++ctr_solver_calls;
-        const auto y = support_weights(net_, r.allowed, b, left());
+        lp_work_t support{left, 0};
+        const auto y = support_weights(net_, r.allowed, b, support, stop_);
+        spend(support);
         if (!y || !apply_proposal(*y, demand, r, stages, true))
             return a;
         if (r.ruled_out)
@@ -178,9 +196,14 @@ relax_answer_t relaxation_t::by_refinement(const std::vector<std::int64_t>& dema
                 s.places.push_back(p);
         if (!s.places.empty() && apply_stage(net_, demand, s, r))
             stages.push_back(std::move(s));
-        cover_lp_t lp(net_, r.allowed);
+        // The marking equation over what is left gets a minimum of its own,
+        // as the round's proposal is only useful through it.
+        cover_lp_t lp(net_, r.allowed, stop_);
         ++ctr_solver_calls;
-        if (const auto z = lp.separate(b, std::max(left(), 0.1)))
+        lp_work_t cover{std::max<long>(left, min_cover_iterations), 0};
+        const auto z = lp.separate(b, cover);
+        spend(cover);
+        if (z)
             apply_proposal(*z, demand, r, stages, false);
     }
     if (!r.ruled_out)

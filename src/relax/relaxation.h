@@ -22,8 +22,10 @@
 //     solver proposes weights that strictly decrease them, checked exactly)
 //     are dropped, then the columns that can no longer fire from m0 in what
 //     is left, and the marking equation is asked again, until nothing more
-//     is dropped. It gives up after 50 ms (it only adds to what
-//     the marking equation decides).
+//     is dropped. It gives up when its work budget (simplex iterations) is
+//     spent: it only adds to what the marking equation decides.
+// Every solve is bounded by work, not time (relax_lp.h), so the answers are
+// the same on every machine.
 // Floating-point answers only propose: when no exact check confirms a
 // proposal, the answer is "not ruled out", which proves nothing.
 //
@@ -59,12 +61,17 @@ public:
 
     const relax_net_t& net() const { return net_; }
 
+    // Asked after every simplex iteration: true ends the solve without an
+    // answer (the run has ended).
+    void set_stop(lp_stop_t stop) { stop_ = std::move(stop); }
+
     // Statistics.
     std::uint64_t ctr_queries = 0;
     std::uint64_t ctr_ruled_out = 0;
     std::uint64_t ctr_by_kept = 0;       // decided by a kept invariant, without the solver
     std::uint64_t ctr_solver_calls = 0;
     std::uint64_t ctr_rejected = 0;      // solver proposals no exact check confirmed
+    std::uint64_t ctr_solver_iterations = 0; // simplex iterations of all solves
 
 private:
     relax_answer_t by_kept(const relax_target_t& target);
@@ -80,6 +87,8 @@ private:
     std::vector<relax_stage_t> base_stages_; // step 1
     relax_replay_t base_;                    // after step 1
     std::unique_ptr<cover_lp_t> lp_;         // over the columns of step 1, built on first use
+    bool lp_solved_before_ = false;          // later solves of lp_ start from its last basis
+    lp_stop_t stop_;
     // Weights valid for every target, the one that ruled a target out last
     // first; each with its weight of the initial marking.
     struct kept_invariant_t {
