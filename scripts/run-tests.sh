@@ -59,7 +59,7 @@ for sanitizer in $sanitizers; do
     step "build with ThreadSanitizer ($dir)"
     cmake --build "$dir" -j "$jobs" --target kestrel kestrel-check kestrel-oracle program_oracle_test
     step "concurrent runs under ThreadSanitizer, sweeps at scale $KESTREL_SWEEP_SCALE"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '^(cli_|e2e_|Modes/ProgramAgreesWithOracle)'
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '^(cli_|e2e_|(Modes|Lockstep)/ProgramAgreesWithOracle)'
     ;;
   *)
     echo "run-tests: unknown sanitizer '$sanitizer' (address or thread)" >&2

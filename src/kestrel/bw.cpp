@@ -10,6 +10,7 @@
 #include "kestrel/graph.h"
 #include "kestrel/keyprio.h"
 #include "kestrel/limits.h"
+#include "kestrel/lockstep.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/pre.h"
 #include "kestrel/prune.h"
@@ -27,6 +28,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -519,7 +521,9 @@ bool iterate(search_t& S)
     return true;
 }
 
-void run_search(search_t& S)
+// Runs the search; false when it was stopped in lockstep because the
+// forward search won.
+bool run_search(search_t& S)
 {
     initialise(S);
     if (run_consistency_checks)
@@ -530,7 +534,10 @@ void run_search(search_t& S)
             assert_backward_stores(S.st);
         if (!go_on)
             break;
+        if (!lockstep.tick(lockstep_side_t::backward))
+            return false;
     }
+    return true;
 }
 
 // ---- D. End -----------------------------------------------------------
@@ -561,7 +568,8 @@ void finish()
     shared_bw_done = true;
     {
         const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
-        if (!shared_fw_done)
+        // In lockstep the winner was settled at the barrier.
+        if (!shared_fw_done && !lockstep.on())
             shared_bw_finised_first = true;
     }
     if (shared_bw_finised_first) {
@@ -569,6 +577,13 @@ void finish()
         bout << "bw first" << std::endl;
     } else {
         bout << "bw not first" << std::endl;
+    }
+    // In lockstep the driver prints both blocks in a fixed order.
+    if (lockstep.on()) {
+        std::ostringstream os;
+        print_backward_statistics(os, shared_bw_finised_first);
+        lockstep.keep_statistics(lockstep_side_t::backward, os.str());
+        return;
     }
     const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
     print_backward_statistics(statsout, shared_bw_finised_first);
@@ -579,6 +594,7 @@ void finish()
 void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::order_t order, complement_vec_t* C,
           std::vector<BState> const& replay, bool ignore_fw)
 {
+    const lockstep_exit_t lockstep_exit{lockstep_side_t::backward};
     reset_backward_counters();
     evidence_handover.backward_states.clear();
     evidence_handover.transit.clear();
@@ -587,7 +603,9 @@ void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::ord
         try {
             st.emplace(order, C);
             search_t S{*model, *st, replay, ignore_fw};
-            run_search(S);
+            const bool ran_out = run_search(S);
+            lockstep.end(lockstep_side_t::backward, ran_out && execution_state == exec_successful && !S.fw_over() &&
+                                                        (!bw_safe || st->W.empty()));
             if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0)
                 hand_over_expanded(st->M, *model);
             if (graph_type != none)

@@ -9,6 +9,7 @@
 #include "kestrel/counters.h"
 #include "kestrel/fw.h"
 #include "kestrel/limits.h"
+#include "kestrel/lockstep.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
 #include "kestrel/run_mode.h"
@@ -148,10 +149,12 @@ void stop_helper(boost::thread& helper)
     helper.join();
 }
 
-// Waits for an engine thread, with the orchestration notes around it.
+// Waits for an engine thread, with the orchestration notes around it (the
+// first one null when it was written already).
 void join_engine(boost::thread& engine, const char* waiting, const char* joined)
 {
-    note(waiting);
+    if (waiting)
+        note(waiting);
     if (engine.joinable())
         engine.join();
     note(joined);
@@ -220,12 +223,24 @@ void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
     st.store.clear();
     st.store.project_and_insert(net.init, shared_cmb_deque, false, -1);
     st.C.clear();
+    lockstep.start(rs.deterministic, rs.epoch.first, rs.epoch.second, &shared_cmb_deque);
+    mu_list* const fw_out = lockstep.forward_out(&shared_cmb_deque);
+    struct lockstep_stop_t {
+        ~lockstep_stop_t() { lockstep.stop(); }
+    } lockstep_stop;
     timed_stage(rs, "conc", [&] {
         engine_task_t fw_task, bw_task;
         boost::thread fw_thread, bw_thread;
+        // In lockstep the note comes before the forward search can print
+        // anything, so that the output's order does not depend on the threads.
+        const char* waiting_for_fw = "waiting for fw...";
+        if (lockstep.on()) {
+            note(waiting_for_fw);
+            waiting_for_fw = nullptr;
+        }
         try {
             fw_thread = start_thread(engine_stack_bytes, [&] {
-                fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &st.store, &shared_cmb_deque, true, rs.fw_order); },
+                fw_task.run([&] { do_fw_bfs(&net, rs.acc_bound, &st.store, fw_out, true, rs.fw_order); },
                             shared_fw_done, "forward exploration reached the memory limit");
             });
             bw_thread = start_thread(engine_stack_bytes, [&] {
@@ -235,8 +250,9 @@ void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
         } catch (const std::exception&) {
             end_run_out_of_memory("the engine threads could not be started");
         }
-        join_engine(fw_thread, "waiting for fw...", "fw joined");
+        join_engine(fw_thread, waiting_for_fw, "fw joined");
         join_engine(bw_thread, "waiting for bw...", "bw joined");
+        lockstep.print_statistics(statsout);
         // How long the other search took to stop once one had finished: the
         // evidence waits for it.
         if (!finish_time.is_not_a_date_time())

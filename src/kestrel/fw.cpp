@@ -7,6 +7,7 @@
 #include "kestrel/counters.h"
 #include "kestrel/keyprio.h"
 #include "kestrel/limits.h"
+#include "kestrel/lockstep.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/post.h"
 #include "kestrel/progress.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -94,10 +96,10 @@ float time_to_find_projections()
     return static_cast<float>((last_new_prj_found - fw_start_time).total_microseconds()) / 1e6f;
 }
 
-void print_statistics(const ostate_set_t& reached, const lowerset_vec& store)
+void print_statistics(std::ostream& os, const ostate_set_t& reached, const lowerset_vec& store)
 {
     const char* line = "---------------------------------";
-    statsout << std::endl
+    os << std::endl
              << line << std::endl
              << "Forward statistics:" << std::endl
              << line << std::endl
@@ -111,10 +113,10 @@ void print_statistics(const ostate_set_t& reached, const lowerset_vec& store)
              << stats_label("max acceleration depth checked") << max_depth_checked << std::endl
              << stats_label("max acceleration depth") << max_accel_depth << std::endl;
     if (print_hash_info) {
-        statsout << std::endl;
-        print_hash_stats(reached);
+        os << std::endl;
+        print_hash_stats(os, reached);
     }
-    statsout << line << std::endl
+    os << line << std::endl
              << stats_label("max. forward depth checked") << ctr_fw_maxdepth << std::endl
              << stats_label("max. forward width checked") << ctr_fw_maxwidth << std::endl
              << line << std::endl
@@ -159,7 +161,8 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
     if (!fw_state_blocked) {
         shared_fw_done = true;
         boost::mutex::scoped_lock lock(shared_cout_mutex);
-        if (!shared_bw_done)
+        // In lockstep the winner was settled at the barrier.
+        if (!shared_bw_done && !lockstep.on())
             shared_fw_finised_first = true;
     }
     if (shared_fw_finised_first) {
@@ -170,8 +173,15 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
     }
     if (graph_type != none)
         print_dot_search_graph(reached);
+    // In lockstep the driver prints both blocks in a fixed order.
+    if (lockstep.on()) {
+        std::ostringstream os;
+        print_statistics(os, reached, store);
+        lockstep.keep_statistics(lockstep_side_t::forward, os.str());
+        return;
+    }
     boost::mutex::scoped_lock lock(shared_cout_mutex);
-    print_statistics(reached, store);
+    print_statistics(statsout, reached, store);
 }
 
 // Files the initial state as the root of the search and projects it into
@@ -198,6 +208,7 @@ const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostat
 void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                work_set_t::order_t order)
 {
+    const lockstep_exit_t lockstep_exit{lockstep_side_t::forward};
     fw_start_time = now();
     fw_state_blocked = false;
     evidence_handover.path.clear();
@@ -212,7 +223,7 @@ void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out
         work_set_t& work = work_store.emplace(order, random_seed);
         const OState* root = seed_root(*model, *store, *out, reached, work);
 
-        bool threshold = false;
+        bool threshold = false, stopped = false;
         while (execution_state == 0 && fw_safe && !shared_bw_done && !work.empty()) {
             const OState* s = work.take();
             ++f_its;
@@ -229,7 +240,13 @@ void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out
             }
             if (!expand(s, root, *model, acc_bound, *store, *out, publish, threshold, reached, work))
                 break;
+            if (!lockstep.tick(lockstep_side_t::forward)) {
+                stopped = true;
+                break;
+            }
         }
+        lockstep.end(lockstep_side_t::forward, !stopped && execution_state == exec_successful && !shared_bw_done &&
+                                                   (!fw_safe || (work.empty() && !fw_state_blocked)));
         if (evidence_handover.keep && work.empty() && fw_safe && !fw_state_blocked && execution_state == 0)
             hand_over_reached(reached);
     } catch (const std::bad_alloc&) {

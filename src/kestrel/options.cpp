@@ -40,6 +40,7 @@ struct cli_values_t {
     std::string bw_order = "S";
     std::string bw_weight = "W";
     std::string relax = "prune";
+    std::string epoch = "64:1";
     int fw_sat_bound = 0; // read only when given
 };
 
@@ -121,7 +122,12 @@ void declare_search_options(option_groups_t& g, cli_values_t& cli, run_settings_
         ("mode,d", po::value<std::string>(&cli.mode)->default_value("C"), mode_help)
         ("relax", po::value<std::string>(&cli.relax)->default_value("prune"),
          "linear relaxation:\n- \"off\", \n- \"target\" (decide the target before the searches when it rules it out), "
-         "or \n- \"prune\" (also drop backward states it rules out)");
+         "or \n- \"prune\" (also drop backward states it rules out)")
+        ("deterministic", po::bool_switch(&s.deterministic),
+         "concurrent modes: the searches exchange results only at fixed points of work, so that every run of "
+         "the same input and options is the same")
+        ("epoch", po::value<std::string>(&cli.epoch)->default_value(cli.epoch),
+         "with --deterministic: forward and backward iterations between two exchanges, as FW:BW");
     g.forward.add_options()
         ("fw-sat-bound", po::value<int>(&cli.fw_sat_bound), "forward projection bound/bound for the k-cover")
         ("acc-bound", po::value<unsigned>(&s.acc_bound)->default_value(500), "acceleration bound")
@@ -173,6 +179,24 @@ int weight_value(const std::string& text)
     throw std::logic_error("invalid weight argument");
 }
 
+// "FW:BW", two counts of at least 1.
+std::pair<unsigned, unsigned> epoch_value(const std::string& text)
+{
+    const std::size_t colon = text.find(':');
+    auto count = [&text](std::size_t from, std::size_t to) {
+        const std::string part = text.substr(from, to - from);
+        unsigned long v = 0;
+        if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos ||
+            (v = std::stoul(part)) == 0)
+            throw std::logic_error("invalid epoch \"" + text.substr(0, 40) +
+                                   "\" (expected FW:BW, two counts of iterations of at least 1)");
+        return static_cast<unsigned>(v);
+    };
+    if (colon == std::string::npos)
+        count(0, 0);
+    return {count(0, colon), count(colon + 1, text.size())};
+}
+
 graph_type_t graph_type_value(const std::string& text)
 {
     if (text == "none")
@@ -203,6 +227,7 @@ void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run
         throw std::logic_error("invalid forward projection bound (at least 0)");
     if (vm.count("fw-sat-bound") != 0)
         s.fw_sat_bound = static_cast<unsigned>(cli.fw_sat_bound);
+    s.epoch = epoch_value(cli.epoch);
     if (s.mode == run_mode_t::concurrent && (s.write_trace || s.read_trace))
         throw std::logic_error("reading/writing traces not supported in concurrent mode");
     if (s.write_trace && s.read_trace)

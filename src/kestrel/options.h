@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Every setting of a run, typed, as the command line gives it: the option
@@ -39,6 +40,8 @@ struct run_settings_t {
     bool defer = false;        // defer states with only non-global predecessors
     relax_mode_t relax = relax_prune;
     std::uint64_t seed = 1;    // seed of the random work-set orders
+    bool deterministic = false; // concurrent searches in lockstep
+    std::pair<unsigned, unsigned> epoch{64, 1}; // forward and backward iterations of a lockstep epoch
     unsigned time_limit = 0;   // CPU seconds; 0: none
     unsigned mem_limit = 0;    // virtual memory in MB; 0: none
     graph_type_t graph_type = none;

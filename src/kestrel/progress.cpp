@@ -90,7 +90,7 @@ void print_bw_stats(unsigned interval, std::string target)
     } while (!shared_bw_done && !shared_fw_done);
 }
 
-void print_hash_stats(const ostate_set_t& set)
+void print_hash_stats(std::ostream& os, const ostate_set_t& set)
 {
     std::map<std::size_t, std::size_t> sizes;
     for (std::size_t k = 0; k <= 9; ++k)
@@ -101,14 +101,14 @@ void print_hash_stats(const ostate_set_t& set)
         largest = std::max(largest, k);
         ++sizes[std::min<std::size_t>(k, 9)];
     }
-    statsout << stats_label("Maximum bucket size") << largest << std::endl;
-    statsout << stats_label("Hash load factor")
+    os << stats_label("Maximum bucket size") << largest << std::endl;
+    os << stats_label("Hash load factor")
              << static_cast<float>(set.size()) / static_cast<float>(set.bucket_count()) << std::endl;
-    statsout << stats_label("Max collisions") << largest << std::endl;
+    os << stats_label("Max collisions") << largest << std::endl;
     for (const auto& [k, count] : sizes) {
         if (k < 9)
-            statsout << stats_label("Buckets of size " + std::to_string(k)) << count << std::endl;
+            os << stats_label("Buckets of size " + std::to_string(k)) << count << std::endl;
         else
-            statsout << stats_label("Buckets of size >" + std::to_string(k)) << count << std::endl;
+            os << stats_label("Buckets of size >" + std::to_string(k)) << count << std::endl;
     }
 }

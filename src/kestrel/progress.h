@@ -18,5 +18,5 @@ std::string stats_label(const std::string& text);
 // is an interruption point.
 void print_bw_stats(unsigned interval, std::string target);
 
-// Writes the bucket-size distribution of the set to `statsout`.
-void print_hash_stats(const ostate_set_t& set);
+// Writes the bucket-size distribution of the set to `os`.
+void print_hash_stats(std::ostream& os, const ostate_set_t& set);

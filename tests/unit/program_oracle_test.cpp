@@ -162,4 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The concurrent searches in lockstep, with an exchange after every
+// iteration of both, after the default amounts of work, and at uneven
+// amounts with deferral.
+INSTANTIATE_TEST_SUITE_P(
+    Lockstep, ProgramAgreesWithOracle,
+    testing::Values(mode_case_t{"C", "--deterministic", true}, mode_case_t{"C", "--deterministic --epoch 1:1", true},
+                    mode_case_t{"FC", "--deterministic --epoch 5:3 --defer", true}),
+    [](const testing::TestParamInfo<mode_case_t>& test) {
+        std::string name = test.param.mode;
+        for (char c : std::string(test.param.extra))
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        return name;
+    });
+
 } // namespace

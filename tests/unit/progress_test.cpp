@@ -167,9 +167,7 @@ TEST(HashStats, EmptyBucketsOnly)
 {
     ostate_set_t set(10);
     std::ostringstream out;
-    std::streambuf* old = statsout.rdbuf(out.rdbuf());
-    print_hash_stats(set);
-    statsout.rdbuf(old);
+    print_hash_stats(out, set);
     std::ostringstream expected;
     expected << "Maximum bucket size             : 0\n"
              << "Hash load factor                : 0\n"
@@ -194,9 +192,7 @@ TEST(HashStats, ABucketOfNineIsCountedAsNineOrMore)
         }
     }
     std::ostringstream out;
-    std::streambuf* old = statsout.rdbuf(out.rdbuf());
-    print_hash_stats(set);
-    statsout.rdbuf(old);
+    print_hash_stats(out, set);
     const std::string text = out.str();
     EXPECT_NE(text.find("Maximum bucket size             : 9\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Max collisions                  : 9\n"), std::string::npos) << text;
