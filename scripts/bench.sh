@@ -39,6 +39,11 @@ usage: scripts/bench.sh [options]
   --csv FILE          CSV to write [bench/results/bench-DATE.csv]
   --keep-logs         keep every run's output next to the CSV (default: only
                       the output of WRONG and ERROR runs)
+  --repeat N          run every model N times in a row [1]; the summary
+                      then lists, per model and mode, in how many runs it
+                      was decided and the spread of the wall times, and
+                      flags the models decided in some runs but not all
+                                                           (env BENCH_REPEAT)
   --evidence          every run also finds and checks the evidence of its
                       verdict (--check --witness); the "evidence" column holds
                       its size: "run:N" (steps of the counterexample),
@@ -64,6 +69,7 @@ shared_dir=${BENCH_SHARED_DIR:-$root/../shared/models}
 csv=""
 keep_logs=0
 evidence=0
+repeat=${BENCH_REPEAT:-1}
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -80,6 +86,7 @@ while [ $# -gt 0 ]; do
     --csv) csv=$2; shift ;;
     --keep-logs) keep_logs=1 ;;
     --evidence) evidence=1 ;;
+    --repeat) repeat=$2; shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "bench.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
@@ -88,6 +95,7 @@ done
 
 case $limit in '' | *[!0-9]* | 0) echo "bench.sh: --time-limit needs a positive number of seconds" >&2; exit 2 ;; esac
 case $mem_limit in '' | *[!0-9]*) echo "bench.sh: --mem-limit needs a number of megabytes" >&2; exit 2 ;; esac
+case $repeat in '' | *[!0-9]* | 0) echo "bench.sh: --repeat needs a positive number of runs" >&2; exit 2 ;; esac
 if [ ! -x "$kestrel" ]; then
   echo "bench.sh: no kestrel binary at $kestrel (build it, or pass --kestrel)" >&2
   exit 2
@@ -162,7 +170,7 @@ wmodel=$(cut -f1 "$list" | awk '{ if (length($0) > w) w = length($0) } END { pri
 row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-14s %7s %7s %s\n"
 # shellcheck disable=SC2059 # the format is built above on purpose
 printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_iters bw_iters prunes first evidence find_s check_s check
-echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_iterations,bw_iterations,prunes,first,evidence,evidence_find_s,evidence_check_s,check,time_limit_s" >"$csv"
+echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_iterations,bw_iterations,prunes,first,evidence,evidence_find_s,evidence_check_s,check,time_limit_s,run" >"$csv"
 
 # The fields of a row from kestrel's JSON report, on one line: status, wall
 # and CPU seconds (reading, searching and evidence), peak resident MB,
@@ -196,7 +204,10 @@ timeouts=0
 runs=0
 while IFS=$'\t' read -r name path expect target options; do
   for mode in $modes; do
+   for run in $(seq 1 "$repeat"); do
     runs=$((runs + 1))
+    run_suffix=""
+    [ "$repeat" -gt 1 ] && run_suffix=.$run
     cpu_limit=$limit
     case $mode in C | FC) cpu_limit=$((2 * limit)) ;; esac
     out=$scratch/run.out
@@ -246,20 +257,25 @@ while IFS=$'\t' read -r name path expect target options; do
     # shellcheck disable=SC2059
     printf "$row_format" "$name" "$mode" "$verdict" "$expect" "$wall" "$cpu" "$rss" \
       "$fw_iters" "$bw_iters" "$prunes" "$first" "$size" "$find_s" "$check_s" "$check"
-    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_iters,$bw_iters,$prunes,$first,$size,$find_s,$check_s,${check%% *},$limit" >>"$csv"
+    echo "$name,$mode,$verdict,$expect,$wall,$cpu,$rss,$fw_iters,$bw_iters,$prunes,$first,$size,$find_s,$check_s,${check%% *},$limit,$run" >>"$csv"
     if [ "$keep_logs" = 1 ] || { [ "$check" != ok ] && [ "$check" != - ]; }; then
       mkdir -p "$logs"
       {
         echo "# $kestrel --stats --mode $mode --target '$target' --time-limit $cpu_limit --mem-limit $mem_limit $extra_options $options $path"
         cat "$out"
-      } >"$logs/${name//\//_}.$mode.log"
+      } >"$logs/${name//\//_}.$mode$run_suffix.log"
     fi
+   done
   done
 done <"$list"
 
 if [[ " $modes " == *" C "* && " $modes " == *" F "* && " $modes " == *" B "* ]]; then
   echo
   python3 -B "$root/bench/compare_modes.py" "$csv"
+fi
+if [ "$repeat" -gt 1 ]; then
+  echo
+  python3 -B "$root/bench/summarize_runs.py" "$csv"
 fi
 echo
 echo "$runs runs: $wrong wrong verdicts, $errors errors, $timeouts timeouts or memory-outs"
