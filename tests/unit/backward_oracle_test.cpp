@@ -9,6 +9,7 @@
 #include "core/lowerset.h"
 #include "generator.h"
 #include "kestrel/counters.h"
+#include "kestrel/lockstep.h"
 #include "kestrel/settings.h"
 #include "process_state_guard.h"
 #include "sweep_scale.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,11 +180,34 @@ std::vector<oracle::State> reachable(const oracle::Case& c, unsigned threads, un
     return seen;
 }
 
+// The projections of the given reachable states as the forward search
+// would hand them over, without the target's own multiset: a forward search
+// that reaches it reports the verdict itself and the backward search then
+// only drops the target's tree.
+std::unique_ptr<mu_list::list_t> handover_batch(const oracle::Case& c, const std::vector<oracle::State>& states,
+                                                lowerset_vec& forward_store)
+{
+    for (const oracle::State& s : states) {
+        OState o(s.shared);
+        for (unsigned l = 0; l < s.counts.size(); ++l)
+            for (unsigned n = 0; n < s.counts[l]; ++n)
+                o.bounded.insert(l);
+        if (bw_test::has_spawns(c.system))
+            o.unbounded.insert(c.system.L);
+        forward_store.project_and_insert(o, shared_cmb_deque, true, -1);
+    }
+    std::unique_ptr<mu_list::list_t> batch = shared_cmb_deque.take_all();
+    const BState& t = *net.target;
+    batch->remove_if([&t](const mu_list::entry_t& e) {
+        return e.first == t.shared &&
+               std::equal(e.second->locals.begin(), e.second->locals.end(), t.local.begin(), t.local.end());
+    });
+    return batch;
+}
+
 // The projections of reachable states are handed over before the search
 // starts, as a concurrent forward search would; every pruning they cause is
-// justified, so the verdict must not change. The target's own multiset is
-// left out: a forward search that reaches it reports the verdict itself and
-// the backward search then only drops the target's tree.
+// justified, so the verdict must not change.
 TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
 {
     const process_state_guard guard;
@@ -208,21 +233,7 @@ TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
             abort_names_run.naming(what);
             bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
             lowerset_vec forward_store(k, static_cast<unsigned>(BState::S));
-            for (const oracle::State& s : states) {
-                OState o(s.shared);
-                for (unsigned l = 0; l < s.counts.size(); ++l)
-                    for (unsigned n = 0; n < s.counts[l]; ++n)
-                        o.bounded.insert(l);
-                if (bw_test::has_spawns(c.system))
-                    o.unbounded.insert(c.system.L);
-                forward_store.project_and_insert(o, shared_cmb_deque, true, -1);
-            }
-            const std::unique_ptr<mu_list::list_t> batch = shared_cmb_deque.take_all();
-            const BState& t = *net.target;
-            batch->remove_if([&t](const mu_list::entry_t& e) {
-                return e.first == t.shared &&
-                       std::equal(e.second->locals.begin(), e.second->locals.end(), t.local.begin(), t.local.end());
-            });
+            const std::unique_ptr<mu_list::list_t> batch = handover_batch(c, states, forward_store);
             handed_over += batch->size();
             shared_cmb_deque.append(*batch);
             bw_weight = cfg.weight;
@@ -240,6 +251,66 @@ TEST(BackwardOracle, HandedOverProjectionsOfReachableStatesKeepTheVerdict)
               << " projections handed over (" << pruned << " pruned a stored state), " << agreements << " agreements, "
               << disagreements.size() << " disagreements" << std::endl;
     EXPECT_GT(pruned, 0u) << "the hand-over never reached a stored state";
+    disagreements.report();
+}
+
+// The same projections arrive late: after the backward search's first 1, 2
+// or 5 iterations, when the trees they prune have grown and woken roots.
+// The hand-over comes through the lockstep of the concurrent searches, with
+// this test's thread in the forward search's place, so that it arrives at
+// that very iteration. The verdict must not change, and the stores must
+// stay consistent while the roots woken for pruned trees go back to sleep.
+TEST(BackwardOracle, ProjectionsHandedOverLateKeepTheVerdict)
+{
+    const process_state_guard guard;
+    const bw_test::abort_names_run_t abort_names_run;
+    bw_test::silence_all();
+    run_consistency_checks = true;
+
+    const sweep::scale_t scale = sweep::scale();
+    const std::uint32_t systems = 2000;
+    unsigned runs = 0, agreements = 0;
+    unsigned long pruned = 0, slept = 0;
+    bw_test::disagreements_t disagreements;
+    for (std::uint32_t seed = 0; seed < systems; ++seed) {
+        if (!scale.takes(seed))
+            continue;
+        const oracle::Case c = seed % 2 ? oracle::generate_case(seed / 2) : larger_case(seed / 2);
+        const bool coverable =
+            oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
+        const std::vector<oracle::State> states = reachable(c, 3, 5, 200);
+        for (const std::uint64_t late : {1u, 2u, 5u}) {
+            const config_t cfg{2, static_cast<pset_t::order_t>(seed % 3), static_cast<int>(seed % 2), seed % 4 == 1};
+            const std::string what = describe(c, cfg) + " with hand-over after " + std::to_string(late);
+            abort_names_run.naming(what);
+            bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
+            lowerset_vec forward_store(cfg.k, static_cast<unsigned>(BState::S));
+            const std::unique_ptr<mu_list::list_t> batch = handover_batch(c, states, forward_store);
+            bw_weight = cfg.weight;
+            defer = cfg.defer;
+            random_seed = seed;
+            lockstep.start(true, 1, late, &shared_cmb_deque);
+            std::thread forward([&batch] {
+                lockstep.forward_out(&shared_cmb_deque)->append(*batch);
+                lockstep.tick(lockstep_side_t::forward); // the first epoch's barrier
+                lockstep.end(lockstep_side_t::forward, false);
+            });
+            const bw_test::bw_result_t r = bw_test::run_backward(cfg.k, cfg.order);
+            forward.join();
+            lockstep.stop();
+            ++runs;
+            pruned += ctr_prune_dequeues;
+            slept += ctr_roots_slept;
+            agreements += disagreements.check(what, coverable, r);
+        }
+    }
+
+    std::cout << "[ oracle ] " << scale.share(systems) << " of " << systems << " systems (scale " << scale.text()
+              << "), " << runs << " runs with late hand-overs (" << pruned << " pruned a stored state, " << slept
+              << " roots put back to sleep), " << agreements << " agreements, " << disagreements.size()
+              << " disagreements" << std::endl;
+    EXPECT_GT(pruned, 0u) << "the hand-over never reached a stored state";
+    EXPECT_GT(slept, 0u) << "no root was put back to sleep";
     disagreements.report();
 }
 
