@@ -504,6 +504,10 @@ bool iterate(search_t& S)
     }
 
     relax_filter_predecessors(st.preds);
+    if (S.fw_over()) {
+        delete_candidates(st); // decided meanwhile: the rest of the expansion cannot matter
+        return false;
+    }
     for (bstate_t pre : st.preds)
         make_singleton_roots(S, *pre);
     clean_replace_and_mark(src, st.preds, st.M, st.N, st.W, S.net);

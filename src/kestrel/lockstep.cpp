@@ -20,7 +20,7 @@ void lockstep_t::start(bool on, std::uint64_t fw_quota, std::uint64_t bw_quota, 
         ended_[s] = decided_[s] = false;
     }
     published_ = 0;
-    winner_ = -1;
+    winner_.store(-1);
     statistics_[0].clear();
     statistics_[1].clear();
     fw_out_.take_all();
@@ -47,20 +47,20 @@ void lockstep_t::settle(std::uint64_t e)
         handover_->append(*batch);
         published_ = e;
     }
-    if (winner_ >= 0)
+    if (winner_.load() >= 0)
         return;
-    for (unsigned s = 0; s < 2; ++s) // the forward search first: it wins a tie
-        if (ended_[s] && decided_[s] && end_epoch_[s] == e) {
-            winner_ = static_cast<int>(s);
-            break;
-        }
-    if (winner_ == 0) {
+    int winner = -1;
+    for (unsigned s = 0; s < 2 && winner < 0; ++s) // the forward search first: it wins a tie
+        if (ended_[s] && decided_[s] && end_epoch_[s] == e)
+            winner = static_cast<int>(s);
+    if (winner == 0) {
         shared_fw_finised_first = true;
         shared_fw_done = true;
-    } else if (winner_ == 1) {
+    } else if (winner == 1) {
         shared_bw_finised_first = true;
         shared_bw_done = true;
     }
+    winner_.store(winner, std::memory_order_release);
 }
 
 bool lockstep_t::barrier(lockstep_side_t side)
@@ -73,7 +73,7 @@ bool lockstep_t::barrier(lockstep_side_t side)
     if (settled(1 - s, e))
         settle(e);
     changed_.notify_all();
-    return winner_ < 0;
+    return winner_.load() < 0;
 }
 
 void lockstep_t::end(lockstep_side_t side, bool decided)

@@ -4,7 +4,8 @@
 // run and any machine.
 //
 // Work is cut into epochs: in each, the forward search does `fw_quota`
-// iterations and the backward search `bw_quota`, then both wait for each
+// iterations and the backward search `bw_quota` units of work (an iteration
+// or a query to the linear relaxation's solver), then both wait for each
 // other at the epoch's barrier. The forward search's new projections go
 // into a list of its own during an epoch and move to the hand-over list at
 // the barrier, while both wait; the backward search takes them from there
@@ -28,6 +29,7 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -47,12 +49,18 @@ public:
     // lockstep, the hand-over list otherwise.
     mu_list* forward_out(mu_list* handover) { return on_ ? &fw_out_ : handover; }
 
-    // One iteration of `side` done (forward) or about to start (backward).
+    // One unit of work of `side` done: an iteration, or for the backward
+    // search also a solver query (a single iteration can ask thousands).
     // At the end of an epoch, waits at the barrier. False when the search
-    // must stop: the other one has won.
+    // must stop: the other one has won (from the barrier where that was
+    // settled on).
     bool tick(lockstep_side_t side)
     {
-        if (!on_ || ++count_[index(side)] < quota_[index(side)])
+        if (!on_)
+            return true;
+        if (winner_.load(std::memory_order_acquire) >= 0)
+            return false;
+        if (++count_[index(side)] < quota_[index(side)])
             return true;
         count_[index(side)] = 0;
         return barrier(side);
@@ -94,7 +102,7 @@ private:
     bool decided_[2] = {false, false};
     std::uint64_t end_epoch_[2] = {0, 0}; // the epoch a search ended in
     std::uint64_t published_ = 0;         // epochs whose projections moved
-    int winner_ = -1;                     // the side that won, once settled
+    std::atomic<int> winner_{-1};         // the side that won, once settled
     std::string statistics_[2];
 };
 

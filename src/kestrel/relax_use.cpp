@@ -2,6 +2,7 @@
 
 #include "core/bstate.h"
 #include "kestrel/coordination.h"
+#include "kestrel/lockstep.h"
 #include "relax/relaxation.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -172,7 +173,12 @@ void relax_filter_predecessors(pred_list_t& preds)
             const std::optional<relax_target_t> target = target_of(x);
             out = !target || relaxation->query_kept(*target);
         } else {
+            const std::uint64_t asked = record.solver_asked;
             out = rules_out(x);
+            // A solver query is a unit of the backward search's work in
+            // lockstep; the rest stays unfiltered when the forward search won.
+            if (record.solver_asked != asked && !lockstep.tick(lockstep_side_t::backward))
+                return;
         }
         if (!out) {
             ++it;
