@@ -364,6 +364,19 @@ TEST_F(BackwardSearch, ConsistencyCheckerSpotsBrokenBookkeeping)
         {"maximal non-minimal state missing from O", [](bw_stores_t& st, BState*, BState* b) { st.O.erase(b); }},
         {"relation tag left", [](bw_stores_t&, BState* a, BState*) { a->fl = 1; }},
         {"candidate left", [](bw_stores_t& st, BState* a, BState*) { st.preds.push_back(a); }},
+        {"root asleep below an awake blocked state",
+         [](bw_stores_t& st, BState* a, BState*) {
+             st.W.erase(keyprio_pair(a));
+             a->nb->sleeping = true;
+         }},
+        {"sleeping roots linked in a search tree",
+         [](bw_stores_t& st, BState* a, BState* b) {
+             st.W.erase(keyprio_pair(a));
+             a->nb->sleeping = true;
+             b->nb->sleeping = true; // nothing awake above a: only the tree edge is wrong
+             b->nb->pre.insert(a);
+             a->nb->suc.insert(b);
+         }},
     };
     for (const breakage_t& k : breakages) {
         SCOPED_TRACE(k.name);
