@@ -105,6 +105,10 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool rel
             std::cerr << warning("the backward search's expanded states are no certificate: " +
                                  outcome.engine_rejected)
                       << std::endl;
+        if (!outcome.net_fallback.empty())
+            std::cerr << warning("no certificate over the net's places (" + outcome.net_fallback +
+                                 "); the certificate is about the translation")
+                      << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed) {
             run_report.evidence_found = {true,           outcome.kind,         outcome.size,         outcome.checked,
                                          outcome.found_by, outcome.find_seconds, outcome.check_seconds};

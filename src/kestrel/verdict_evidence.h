@@ -32,6 +32,9 @@ struct evidence_outcome_t {
     // Why the backward search's expanded states made no certificate the
     // checker accepts ("" when they did or were not tried).
     std::string engine_rejected;
+    // Why a safe .spec net got no certificate over its places, but one of
+    // its translation ("" when it got one, or for other verdicts and inputs).
+    std::string net_fallback;
     const char* found_by = "";  // which search found the evidence
     const char* kind = "";      // "run", "certificate" or "invariant"
     double find_seconds = 0;    // finding the evidence (wall time)
