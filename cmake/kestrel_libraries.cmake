@@ -42,6 +42,12 @@ add_library(kestrel_evidence STATIC ${KESTREL_EVIDENCE_SOURCES})
 target_include_directories(kestrel_evidence PUBLIC ${KESTREL_ROOT}/src)
 target_link_libraries(kestrel_evidence PUBLIC kestrel_check)
 
+# The obligations of any witness as SMT-LIB 2 (QF_LIA) for an external solver.
+file(GLOB KESTREL_SMTLIB_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/smtlib/*.cpp)
+add_library(kestrel_smtlib STATIC ${KESTREL_SMTLIB_SOURCES})
+target_include_directories(kestrel_smtlib PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_smtlib PUBLIC kestrel_check kestrel_evidence)
+
 # The linear relaxation: COIN-OR CLP proposes, exact integer checks decide.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CLP REQUIRED IMPORTED_TARGET clp)
