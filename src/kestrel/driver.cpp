@@ -113,7 +113,11 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool rel
             run_report.evidence_found = {true,           outcome.kind,         outcome.size,         outcome.checked,
                                          outcome.found_by, outcome.find_seconds, outcome.check_seconds};
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
-                     << (unsafe ? " steps" : relaxed ? " stages" : " states") << ", found by the " << outcome.found_by
+                     << (*outcome.unit ? std::string(" ") + outcome.unit
+                         : unsafe          ? " steps"
+                         : relaxed         ? " stages"
+                                           : " states")
+                     << ", found by the " << outcome.found_by
                      << " in " << outcome.find_seconds << " s" << std::endl;
             if (outcome.checked)
                 statsout << "evidence check time (s)         : " << outcome.check_seconds << std::endl;

@@ -151,6 +151,7 @@ std::optional<evidence_outcome_t> settle_net_certificate(const loaded_spec_t& sp
     out.size = net_certificate_size(c.certificate);
     out.found_by = c.found_by;
     out.kind = "certificate";
+    out.unit = "markings";
     out.find_seconds = find_seconds;
     out.checked = true;
     return out;

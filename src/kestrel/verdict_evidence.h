@@ -37,6 +37,7 @@ struct evidence_outcome_t {
     std::string net_fallback;
     const char* found_by = "";  // which search found the evidence
     const char* kind = "";      // "run", "certificate" or "invariant"
+    const char* unit = "";      // what `size` counts when not the verdict's usual unit ("markings")
     double find_seconds = 0;    // finding the evidence (wall time)
     double check_seconds = 0;   // checking it
     bool checked = false;       // by the independent checker
