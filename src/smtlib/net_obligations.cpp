@@ -252,7 +252,7 @@ void write_stage_targets(smt_writer& out, const spec_net_t& net, const std::vect
                     above.push_back(smt_op("=", d_var(p), "0"));
                 here.push_back(smt_and(above));
             } else if (v.weights && ruled_at[i] >= k) {
-                above.push_back(smt_op(ruled_at[i] == k ? "<=" : "<", sum_of(v, d_var), sum_of(v, m_var)));
+                above.push_back(smt_op(ruled_at[i] == k ? "<=" : "<", "wd", "wm"));
                 (ruled_at[i] == k ? here : later).push_back(smt_and(above));
             }
         }
@@ -269,6 +269,12 @@ void write_stage_targets(smt_writer& out, const spec_net_t& net, const std::vect
                 out.assert_that(smt_op(">=", d_var(p), "0"));
             }
             out.assert_that(initial(net, m_var));
+            if (k < views.size() && views[k].weights) { // the weighted sums of d and of the initial marking
+                out.declare("wd");
+                out.declare("wm");
+                out.assert_that(smt_op("=", "wd", sum_of(views[k], d_var)));
+                out.assert_that(smt_op("=", "wm", sum_of(views[k], m_var)));
+            }
             out.assert_that(smt_or(cases));
             out.end();
         }
@@ -395,13 +401,39 @@ smt_counts_t write_certificate(std::ostream& os, const spec_net_t& net,
     for (const auto& g : c.ruled)
         for (const marking_t& m : g.markings)
             all.push_back(&m);
-    const upward_fun in_basis(out, "basis", basis), in_all(out, "covered", all);
     for (std::size_t g = 0; g < c.ruled.size(); ++g)
         write_stages(out, net, c.ruled[g].stages, c.ruled[g].markings, "marking(s) of ruled group " + num(g + 1));
+    // The closure is upward closed (a disjunction of conjunctions of >=), so
+    // it holds a cone when it holds the cone's least marking: the obligation
+    // is stated on that marking's counts, against the first basis or ruled
+    // marking below it (the whole closure when none is).
+    std::vector<marking_t> least;
+    std::vector<std::size_t> below;
+    bool closure_needed = !basis.empty();
     for (const spec_cone_t& cone : net.cones) {
-        out.begin("the target cone at line " + num(cone.line) + " lies above a basis or ruled marking");
-        out.assert_that(covers(cone_marking(net.places.size(), cone), m_var));
-        out.assert_that(smt_not(in_all.holds(m_var)));
+        least.push_back(cone_marking(net.places.size(), cone));
+        below.push_back(0);
+        while (below.back() < all.size() && !marking_below(*all[below.back()], least.back()))
+            ++below.back();
+        closure_needed = closure_needed || below.back() == all.size();
+    }
+    if (!closure_needed) {
+        for (std::size_t i = 0; i < net.cones.size(); ++i) {
+            const terms_t counts = [&least, i](unsigned p) { return num(least[i][p]); };
+            out.begin("the target cone at line " + num(net.cones[i].line) + " lies above ruled marking " +
+                      num(below[i] + 1));
+            out.assert_that(smt_not(covers(*all[below[i]], counts)));
+            out.end();
+        }
+        return out.counts();
+    }
+    const upward_fun in_basis(out, "basis", basis), in_all(out, "covered", all);
+    for (std::size_t i = 0; i < net.cones.size(); ++i) {
+        const terms_t counts = [&least, i](unsigned p) { return num(least[i][p]); };
+        const bool hint = below[i] < all.size();
+        out.begin("the target cone at line " + num(net.cones[i].line) + " lies above " +
+                  (hint ? "basis or ruled marking " + num(below[i] + 1) : "a basis or ruled marking"));
+        out.assert_that(smt_not(hint ? covers(*all[below[i]], counts) : in_all.holds(counts)));
         out.end();
     }
     if (!basis.empty()) {

@@ -436,8 +436,8 @@ void write_stage_targets(smt_writer& out, const witness_problem_t& p, const std:
                         above.push_back(smt_op("=", d_var(l), "0"));
                 here.push_back(smt_and(above));
             } else if (v.weights && ruled_at[i] >= k) {
-                above.push_back(smt_op(ruled_at[i] == k ? "<=" : "<", sum_of(v, x.shared, d_var),
-                                       sum_of(v, p.i_shared, n_var)));
+                const std::string at_x = smt_op("+", smt_int(weight_of(v.y_shared, x.shared)), "wd");
+                above.push_back(smt_op(ruled_at[i] == k ? "<=" : "<", at_x, "wn"));
                 (ruled_at[i] == k ? here : later).push_back(smt_and(above));
             }
         }
@@ -457,6 +457,14 @@ void write_stage_targets(smt_writer& out, const witness_problem_t& p, const std:
                 out.assert_that(smt_op(">=", d_var(l), "0"));
             }
             out.assert_that(initial(p, universe, n_var));
+            if (k < views.size() && views[k].weights) { // the locals' weighted sum of d, the initial state's sum
+                stage_view_t locals_only = views[k];
+                locals_only.y_shared.clear();
+                out.declare("wd");
+                out.declare("wn");
+                out.assert_that(smt_op("=", "wd", sum_of(locals_only, 0, d_var)));
+                out.assert_that(smt_op("=", "wn", sum_of(views[k], p.i_shared, n_var)));
+            }
             out.assert_that(smt_or(cases));
             out.end();
         }
@@ -528,10 +536,13 @@ void write_basis(smt_writer& out, const tts_system_t& sys, const witness_t& w, c
     for (std::size_t g = 0; g < w.ruled.size(); ++g)
         write_stages(out, sys, p, universe, w.ruled[g].stages, w.ruled[g].states,
                      "state(s) of ruled group " + num(g + 1));
+    // The closure is upward closed, so it holds every state above the
+    // target when it holds the target: the obligation is on its counts.
+    const counts_t target = counts_of(p.target.locals);
     out.begin("the target " + state_text(p.target) + " lies above a basis or ruled state");
-    for (const auto& [l, k] : counts_of(p.target.locals))
-        out.assert_that(smt_op(">=", n_var(l), num(k)));
-    out.assert_that(smt_not(in_all.holds(p.target.shared, n_var)));
+    out.assert_that(smt_not(in_all.holds(p.target.shared, [&target](unsigned l) {
+        return num(target.count(l) ? target.at(l) : 0);
+    })));
     out.end();
     if (in_basis.any_at(p.i_shared)) {
         out.begin("no initial state lies above a basis state");
