@@ -230,6 +230,29 @@ std::size_t ruling_stage(const spec_net_t& net, const std::vector<stage_view_t>&
     return views.size();
 }
 
+// One obligation over targets: some initial marking (m) and some marking d
+// make one of `cases` hold. With a weights stage, wd and wm are the
+// weighted sums of d and of the initial marking.
+void write_target_cases(smt_writer& out, const spec_net_t& net, const stage_view_t* weights,
+                        const std::vector<std::string>& cases, const std::string& name)
+{
+    const auto d_var = [](unsigned p) { return "d" + num(p); };
+    out.begin(name);
+    for (unsigned p = 0; p < net.places.size(); ++p) {
+        out.declare(d_var(p));
+        out.assert_that(smt_op(">=", d_var(p), "0"));
+    }
+    out.assert_that(initial(net, m_var));
+    if (weights) {
+        out.declare("wd");
+        out.declare("wm");
+        out.assert_that(smt_op("=", "wd", sum_of(*weights, d_var)));
+        out.assert_that(smt_op("=", "wm", sum_of(*weights, m_var)));
+    }
+    out.assert_that(smt_or(cases));
+    out.end();
+}
+
 void write_stage_targets(smt_writer& out, const spec_net_t& net, const std::vector<stage_view_t>& views,
                          const std::vector<marking_t>& targets, const std::string& what)
 {
@@ -260,24 +283,53 @@ void write_stage_targets(smt_writer& out, const spec_net_t& net, const std::vect
             const std::vector<std::string>& cases = pass == 0 ? later : here;
             if (cases.empty())
                 continue;
-            out.begin(k == views.size() ? num(cases.size()) + " " + what + " ruled out by no stage"
-                      : pass == 0       ? "stage " + num(k + 1) + " weighs " + num(cases.size()) + " " + what +
-                                        " ruled out later at least as much as every initial marking"
-                                        : "stage " + num(k + 1) + " rules out " + num(cases.size()) + " " + what);
-            for (unsigned p = 0; p < net.places.size(); ++p) {
-                out.declare(d_var(p));
-                out.assert_that(smt_op(">=", d_var(p), "0"));
-            }
-            out.assert_that(initial(net, m_var));
-            if (k < views.size() && views[k].weights) { // the weighted sums of d and of the initial marking
-                out.declare("wd");
-                out.declare("wm");
-                out.assert_that(smt_op("=", "wd", sum_of(views[k], d_var)));
-                out.assert_that(smt_op("=", "wm", sum_of(views[k], m_var)));
-            }
-            out.assert_that(smt_or(cases));
-            out.end();
+            write_target_cases(out, net, k < views.size() && views[k].weights ? &views[k] : nullptr, cases,
+                               k == views.size() ? num(cases.size()) + " " + what + " ruled out by no stage"
+                               : pass == 0       ? "stage " + num(k + 1) + " weighs " + num(cases.size()) + " " +
+                                               what + " ruled out later at least as much as every initial marking"
+                                                 : "stage " + num(k + 1) + " rules out " + num(cases.size()) + " " +
+                                               what);
         }
+    }
+}
+
+// The first of `all` below each cone's least marking (all.size(): none).
+std::vector<std::size_t> cone_hints(const spec_net_t& net, const std::vector<const marking_t*>& all)
+{
+    std::vector<std::size_t> below;
+    for (const spec_cone_t& cone : net.cones) {
+        const marking_t least = cone_marking(net.places.size(), cone);
+        below.push_back(0);
+        while (below.back() < all.size() && !marking_below(*all[below.back()], least))
+            ++below.back();
+    }
+    return below;
+}
+
+bool cones_need_closure(const spec_net_t& net, const std::vector<const marking_t*>& all)
+{
+    for (const std::size_t below : cone_hints(net, all))
+        if (below == all.size())
+            return true;
+    return false;
+}
+
+// The closure is upward closed (a disjunction of conjunctions of >=), so it
+// holds a cone when it holds the cone's least marking: each obligation is
+// stated on that marking's counts, against the first basis or ruled
+// marking below it, or the whole closure (`in_all`) when none is.
+void write_cones(smt_writer& out, const spec_net_t& net, const std::vector<const marking_t*>& all,
+                 const upward_fun* in_all)
+{
+    const std::vector<std::size_t> below = cone_hints(net, all);
+    for (std::size_t i = 0; i < net.cones.size(); ++i) {
+        const marking_t least = cone_marking(net.places.size(), net.cones[i]);
+        const terms_t counts = [&least](unsigned p) { return num(least[p]); };
+        const bool hint = below[i] < all.size();
+        out.begin("the target cone at line " + num(net.cones[i].line) + " lies above " +
+                  (hint ? "basis or ruled marking " + num(below[i] + 1) : "a basis or ruled marking"));
+        out.assert_that(smt_not(hint ? covers(*all[below[i]], counts) : in_all->holds(counts)));
+        out.end();
     }
 }
 
@@ -386,8 +438,7 @@ smt_counts_t write_run(std::ostream& os, const spec_net_t& net, const net_witnes
     return out.counts();
 }
 
-smt_counts_t write_certificate(std::ostream& os, const spec_net_t& net,
-                                               const net_certificate_t& text)
+smt_counts_t write_certificate(std::ostream& os, const spec_net_t& net, const net_certificate_t& text)
 {
     net_certificate_markings_t c;
     if (const std::string e = resolve_net_certificate(net, text, c); !e.empty())
@@ -403,47 +454,20 @@ smt_counts_t write_certificate(std::ostream& os, const spec_net_t& net,
             all.push_back(&m);
     for (std::size_t g = 0; g < c.ruled.size(); ++g)
         write_stages(out, net, c.ruled[g].stages, c.ruled[g].markings, "marking(s) of ruled group " + num(g + 1));
-    // The closure is upward closed (a disjunction of conjunctions of >=), so
-    // it holds a cone when it holds the cone's least marking: the obligation
-    // is stated on that marking's counts, against the first basis or ruled
-    // marking below it (the whole closure when none is).
-    std::vector<marking_t> least;
-    std::vector<std::size_t> below;
-    bool closure_needed = !basis.empty();
-    for (const spec_cone_t& cone : net.cones) {
-        least.push_back(cone_marking(net.places.size(), cone));
-        below.push_back(0);
-        while (below.back() < all.size() && !marking_below(*all[below.back()], least.back()))
-            ++below.back();
-        closure_needed = closure_needed || below.back() == all.size();
-    }
-    if (!closure_needed) {
-        for (std::size_t i = 0; i < net.cones.size(); ++i) {
-            const terms_t counts = [&least, i](unsigned p) { return num(least[i][p]); };
-            out.begin("the target cone at line " + num(net.cones[i].line) + " lies above ruled marking " +
-                      num(below[i] + 1));
-            out.assert_that(smt_not(covers(*all[below[i]], counts)));
-            out.end();
-        }
+    if (basis.empty() && !cones_need_closure(net, all)) { // no obligation reads the closure
+        write_cones(out, net, all, nullptr);
         return out.counts();
     }
     const upward_fun in_basis(out, "basis", basis), in_all(out, "covered", all);
-    for (std::size_t i = 0; i < net.cones.size(); ++i) {
-        const terms_t counts = [&least, i](unsigned p) { return num(least[i][p]); };
-        const bool hint = below[i] < all.size();
-        out.begin("the target cone at line " + num(net.cones[i].line) + " lies above " +
-                  (hint ? "basis or ruled marking " + num(below[i] + 1) : "a basis or ruled marking"));
-        out.assert_that(smt_not(hint ? covers(*all[below[i]], counts) : in_all.holds(counts)));
-        out.end();
-    }
-    if (!basis.empty()) {
-        out.begin("no initial marking lies above a basis marking");
-        out.assert_that(initial(net, m_var));
-        out.assert_that(in_basis.holds(m_var));
-        out.end();
-    }
+    write_cones(out, net, all, &in_all);
+    if (basis.empty())
+        return out.counts();
+    out.begin("no initial marking lies above a basis marking");
+    out.assert_that(initial(net, m_var));
+    out.assert_that(in_basis.holds(m_var));
+    out.end();
     for (const spec_rule_t& r : net.rules) {
-        if (basis.empty() || !in_basis.reads(r))
+        if (!in_basis.reads(r))
             continue; // it changes no place a basis marking counts
         const rule_terms_t rt = rule_terms(r, m_var);
         out.begin("closed under " + rule_name(r));

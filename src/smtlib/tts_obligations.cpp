@@ -386,34 +386,67 @@ std::vector<std::string> allowed_step(const std::vector<stage_view_t>& views, st
 }
 
 // The per-target obligations of the stages: each target's stage.
+// The stage that rules x out, by the obligations' own evaluation (the
+// solver confirms or refutes it); views.size() when none does.
+std::size_t ruling_stage(const witness_problem_t& p, const std::vector<stage_view_t>& views,
+                         const global_state_t& x)
+{
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        const stage_view_t& v = views[k];
+        if (!v.weights) {
+            bool needs = v.empty_shared.count(x.shared) != 0;
+            for (const unsigned l : x.locals)
+                needs = needs || v.empty_local.count(l);
+            if (needs)
+                return k;
+            continue;
+        }
+        __int128 at_x = weight_of(v.y_shared, x.shared), at_initial = weight_of(v.y_shared, p.i_shared);
+        for (const unsigned l : x.locals)
+            at_x += weight_of(v.y_local, l);
+        if (p.single)
+            at_initial += weight_of(v.y_local, p.i_local);
+        else if (weight_of(v.y_local, p.i_local) != 0)
+            continue; // the initial states weigh without bound
+        if (at_x > at_initial)
+            return k;
+    }
+    return views.size();
+}
+
+// One obligation over targets: some initial state (n) and some state d
+// make one of `cases` hold. With a weights stage, wd is the weighted sum of
+// d's locals and wn the initial state's sum.
+void write_target_cases(smt_writer& out, const witness_problem_t& p, const std::set<unsigned>& universe,
+                        const stage_view_t* weights, const std::vector<std::string>& cases, const std::string& name)
+{
+    const auto d_var = [](unsigned l) { return "d" + num(l); };
+    out.begin(name);
+    for (const unsigned l : universe) {
+        out.declare(d_var(l));
+        out.assert_that(smt_op(">=", d_var(l), "0"));
+    }
+    out.assert_that(initial(p, universe, n_var));
+    if (weights) {
+        stage_view_t locals_only = *weights;
+        locals_only.y_shared.clear();
+        out.declare("wd");
+        out.declare("wn");
+        out.assert_that(smt_op("=", "wd", sum_of(locals_only, 0, d_var)));
+        out.assert_that(smt_op("=", "wn", sum_of(*weights, p.i_shared, n_var)));
+    }
+    out.assert_that(smt_or(cases));
+    out.end();
+}
+
 void write_stage_targets(smt_writer& out, const witness_problem_t& p, const std::set<unsigned>& universe,
                          const std::vector<stage_view_t>& views, const std::vector<global_state_t>& targets,
                          const std::string& what)
 {
-    // The stage ruling each target out, by its own evaluation; the solver
-    // confirms or refutes it.
     const std::size_t none = views.size();
-    std::vector<std::size_t> ruled_at(targets.size(), none);
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        for (std::size_t k = 0; k < views.size() && ruled_at[i] == none; ++k) {
-            const stage_view_t& v = views[k];
-            const global_state_t& x = targets[i];
-            if (!v.weights) {
-                bool needs = v.empty_shared.count(x.shared) != 0;
-                for (const unsigned l : x.locals)
-                    needs = needs || v.empty_local.count(l);
-                ruled_at[i] = needs ? k : none;
-                continue;
-            }
-            __int128 at_x = weight_of(v.y_shared, x.shared), at_initial = weight_of(v.y_shared, p.i_shared);
-            for (const unsigned l : x.locals)
-                at_x += weight_of(v.y_local, l);
-            if (p.single)
-                at_initial += weight_of(v.y_local, p.i_local);
-            else if (weight_of(v.y_local, p.i_local) != 0)
-                continue;
-            ruled_at[i] = at_x > at_initial ? k : none;
-        }
+    std::vector<std::size_t> ruled_at;
+    for (const global_state_t& x : targets)
+        ruled_at.push_back(ruling_stage(p, views, x));
     const auto d_var = [](unsigned l) { return "d" + num(l); };
     for (std::size_t k = 0; k <= views.size(); ++k) {
         std::vector<std::string> later, here; // the targets ruled out later, and here
@@ -451,22 +484,8 @@ void write_stage_targets(smt_writer& out, const witness_problem_t& p, const std:
                 : pass == 0 ? "stage " + num(k + 1) + " weighs " + num(cases.size()) + " " + what +
                                   " ruled out later at least as much as every initial state"
                             : "stage " + num(k + 1) + " rules out " + num(cases.size()) + " " + what;
-            out.begin(name);
-            for (const unsigned l : universe) {
-                out.declare(d_var(l));
-                out.assert_that(smt_op(">=", d_var(l), "0"));
-            }
-            out.assert_that(initial(p, universe, n_var));
-            if (k < views.size() && views[k].weights) { // the locals' weighted sum of d, the initial state's sum
-                stage_view_t locals_only = views[k];
-                locals_only.y_shared.clear();
-                out.declare("wd");
-                out.declare("wn");
-                out.assert_that(smt_op("=", "wd", sum_of(locals_only, 0, d_var)));
-                out.assert_that(smt_op("=", "wn", sum_of(views[k], p.i_shared, n_var)));
-            }
-            out.assert_that(smt_or(cases));
-            out.end();
+            write_target_cases(out, p, universe, k < views.size() && views[k].weights ? &views[k] : nullptr, cases,
+                               name);
         }
     }
 }

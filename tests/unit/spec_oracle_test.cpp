@@ -10,8 +10,8 @@
 //   most coverable nets;
 // - the kestrel binary, run on the .spec file in two modes with its evidence
 //   checked, must give the checker's verdict; its counterexamples are runs
-//   of rules checked on markings with the net's own rules, so every
-//   coverable net is confirmed without the translation too.
+//   of rules and its certificates sets of markings, both checked with the
+//   net's own rules, so every net is confirmed without the translation too.
 #include "net_generator.h"
 #include "net_markings.h"
 #include "oracle/oracle.h"
@@ -92,8 +92,11 @@ TEST(SpecOracle, GeneratedNetsAgreeWithTheCheckerOnTheirTranslation)
         for (const char* mode : {"C", "B"}) {
             std::string output;
             EXPECT_EQ(run_kestrel(spec, mode, output), expected ? 10 : 0) << "mode " << mode << "\n" << output;
-            // The backward search's states serve as a certificate as they are.
+            // The backward search's states serve as a certificate as they are,
+            // and a safe verdict is certified over the net's places.
             EXPECT_EQ(output.find("expanded states are no certificate"), std::string::npos)
+                << "mode " << mode << "\n" << output;
+            EXPECT_EQ(output.find("no certificate over the net's places"), std::string::npos)
                 << "mode " << mode << "\n" << output;
         }
     }
