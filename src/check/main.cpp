@@ -2,8 +2,9 @@
 // thread transition system it answers, without trusting kestrel's engines.
 //
 //   kestrel-check FILE.tts WITNESS    (WITNESS "-": standard input)
-//   kestrel-check FILE.spec WITNESS   (a net: a run in the net's terms, or
-//                                      evidence for its translation)
+//   kestrel-check FILE.spec WITNESS   (a net: a run or a certificate in the
+//                                      net's terms, or evidence for its
+//                                      translation)
 //   kestrel-check --smtlib OUT MODEL WITNESS   (the witness's obligations
 //                                      as SMT-LIB 2, for a solver)
 //   kestrel-check -h | --help | --version
