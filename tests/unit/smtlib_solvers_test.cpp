@@ -11,7 +11,8 @@
 //   obligation, the contrary answer; and a tampered witness the checker
 //   still accepts gets the answers that mean it holds.
 // Each kind of witness must occur, and must be tampered into a rejected
-// one, somewhere in the full sweep.
+// one, somewhere in the full sweep; basis certificates with transit states
+// and ruled groups come from a few converted benchmark nets.
 #include "check/net_check.h"
 #include "check/net_witness.h"
 #include "check/tts_system.h"
@@ -166,12 +167,20 @@ std::vector<std::pair<std::string, witness_t>> tampered(const tts_system_t& sys,
         x.invariant.erase(x.invariant.begin() + static_cast<std::ptrdiff_t>(seed % x.invariant.size()));
         out.emplace_back("an invariant state dropped", x);
     }
-    for (std::size_t g = 0; g < w.ruled.size(); ++g)
+    for (std::size_t g = 0; g < w.ruled.size(); ++g) {
         if (!w.ruled[g].states.empty()) {
             witness_t x = w;
             x.ruled[g].states.pop_back();
             out.emplace_back("a ruled state dropped", x);
         }
+        for (std::size_t k = 0; k < w.ruled[g].stages.size(); ++k)
+            if (!w.ruled[g].stages[k].weights.empty()) {
+                witness_t x = w;
+                auto& weights = x.ruled[g].stages[k].weights;
+                weights[seed % weights.size()].second += 1;
+                out.emplace_back("a ruled group's weight raised", x);
+            }
+    }
     if (w.has_relaxation)
         for (std::size_t k = 0; k < w.relaxation.size(); ++k)
             if (!w.relaxation[k].weights.empty()) {
@@ -233,6 +242,55 @@ TEST_F(SmtlibSolvers, ConfirmWitnessesOfGeneratedSystemsAndRefuteTamperedOnes)
                 refuted = refuted || (what.rfind(kind, 0) == 0 && n > 0);
             EXPECT_TRUE(refuted) << "no tampered " << kind << " was refuted";
         }
+}
+
+// Basis certificates with transit shared states and ruled groups come from
+// the converted benchmark nets (the generated systems rarely need either):
+// the same as above on a few of them, read in place.
+TEST_F(SmtlibSolvers, ConfirmTransitAndRuledCertificatesOfSharedModels)
+{
+    const fs::path models = KESTREL_MODELS_DIR "/mist";
+    if (!fs::exists(models))
+        GTEST_SKIP() << "no models under " << models;
+    const sweep::scale_t scale = sweep::scale();
+    const char* const names[] = {"BroadcastProtocols/german", "BroadcastProtocols/consprod",
+                                 "PN/extendedread-write-smallconsts"};
+    unsigned transit = 0, ruled = 0;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (!scale.takes(i))
+            continue;
+        const char* const name = names[i];
+        const fs::path model = models / (std::string(name) + ".tts");
+        const std::string header = read_file(model);
+        const std::size_t at = header.find("# target: ");
+        ASSERT_NE(at, std::string::npos) << model;
+        const std::string target = header.substr(at + 10, header.find(' ', at + 10) - at - 10);
+        const std::string text = kestrel_witness(dir_, model, "--mode B --target '" + target + "'");
+        const std::string context = std::string(name) + "\n" + text.substr(0, 2000);
+        ASSERT_NE(text.rfind("no witness: ", 0), 0u) << context;
+        if (text.empty())
+            continue;
+        const tts_system_t sys = read_tts_file(model.string());
+        const witness_t w = parse_witness(text);
+        transit += !w.transit.empty();
+        ruled += !w.ruled.empty();
+        bool both = false;
+        EXPECT_EQ(decide([&](std::ostream& out) { write_tts_obligations(out, sys, w); }, both), "") << context;
+        for (const auto& [what, x] : tampered(sys, w, static_cast<unsigned>(text.size())))
+            expect_refuted_iff_rejected(std::string(name) + ", " + what, check_witness(sys, x),
+                                        [&](std::ostream& out) { write_tts_obligations(out, sys, x); },
+                                        context + "\ntampered: " + what);
+    }
+    std::cout << "[ smtlib ] shared models: " << transit << " with transit states, " << ruled
+              << " with ruled groups; refuted tampered:";
+    for (const auto& [kind, n] : refuted_)
+        std::cout << " " << kind << " " << n;
+    std::cout << std::endl;
+    if (scale.full()) {
+        EXPECT_GT(transit, 0u);
+        EXPECT_GT(ruled, 0u);
+        EXPECT_FALSE(refuted_.empty());
+    }
 }
 
 std::vector<std::pair<std::string, net_certificate_t>> tampered(const net_certificate_t& c, unsigned seed)
