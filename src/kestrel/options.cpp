@@ -5,6 +5,7 @@
 #include "kestrel/coordination.h"
 #include "kestrel/json_report.h"
 #include "kestrel/limits.h"
+#include "kestrel/message_text.h"
 #include "kestrel/net.h"
 #include "kestrel/net_stats.h"
 #include "kestrel/output_files.h"
@@ -23,6 +24,7 @@
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace po = boost::program_options;
 
@@ -153,7 +155,14 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
     g.all.add(g.general).add(g.problem).add(g.initial).add(g.mode).add(g.forward).add(g.backward);
 }
 
-work_order_t order_value(const std::string& text)
+// The message for a value outside an option's list: the fixed words, the
+// value given and the values there are.
+std::logic_error invalid_value(const char* words, const std::string& text, const char* option, const char* values)
+{
+    return std::logic_error(std::string(words) + " \"" + shown(text) + "\" for --" + option + " (" + values + ")");
+}
+
+work_order_t order_value(const std::string& text, const char* option)
 {
     if (text == "S")
         return order_small_first;
@@ -161,16 +170,16 @@ work_order_t order_value(const std::string& text)
         return order_large_first;
     if (text == "R")
         return order_random;
-    throw std::logic_error("invalid order argument");
+    throw invalid_value("invalid order argument", text, option, "S, L or R");
 }
 
-int weight_value(const std::string& text)
+int weight_value(const std::string& text, const char* option)
 {
     if (text == "D")
         return 1;
     if (text == "W")
         return 0;
-    throw std::logic_error("invalid weight argument");
+    throw invalid_value("invalid weight argument", text, option, "D or W");
 }
 
 graph_type_t graph_type_value(const std::string& text)
@@ -181,7 +190,24 @@ graph_type_t graph_type_value(const std::string& text)
         return tikz;
     if (text == "dot")
         return dot;
-    throw std::logic_error("invalid graph type");
+    throw invalid_value("invalid graph type", text, "graph-type", "none, dot or tikz");
+}
+
+// Refuses a negative number for an option that takes a count, bound, state
+// or limit: the parser would take "-1" for 4294967295.
+void refuse_negative_numbers(const po::parsed_options& parsed, const po::options_description& options)
+{
+    for (const po::option& o : parsed.options) {
+        const po::option_description* d = options.find_nothrow(o.string_key, false);
+        const po::value_semantic* semantic = d != nullptr ? d->semantic().get() : nullptr;
+        if (dynamic_cast<const po::typed_value<unsigned>*>(semantic) == nullptr &&
+            dynamic_cast<const po::typed_value<std::uint64_t>*>(semantic) == nullptr)
+            continue;
+        for (const std::string& v : o.value)
+            if (v.find_first_not_of(" \t") != std::string::npos && v[v.find_first_not_of(" \t")] == '-')
+                throw std::logic_error("the argument ('" + shown(v) + "') for option '--" + o.string_key +
+                                       "' is invalid: it is negative (0 or more expected)");
+    }
 }
 
 // Every check across options, in one place; maps the texts to their typed
@@ -192,11 +218,11 @@ void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run
     s.relax = relax_mode_value(cli.relax);
     if (s.hash_info && !s.stats)
         throw std::logic_error("hash info requires stats argument");
-    s.fw_order = order_value(cli.fw_order);
-    s.fw_weight = weight_value(cli.fw_weight);
+    s.fw_order = order_value(cli.fw_order, "fw-order");
+    s.fw_weight = weight_value(cli.fw_weight, "fw-weight");
     s.graph_type = graph_type_value(cli.graph_type);
-    s.bw_order = order_value(cli.bw_order);
-    s.bw_weight = weight_value(cli.bw_weight);
+    s.bw_order = order_value(cli.bw_order, "bw-order");
+    s.bw_weight = weight_value(cli.bw_weight, "bw-weight");
     // A bound of 0 hands no projections over (the backward search then runs
     // unpruned); a negative one has no meaning.
     if (vm.count("fw-sat-bound") != 0 && cli.fw_sat_bound < 0)
@@ -213,6 +239,10 @@ void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run
                                "which must be a regular file (standard input and files under /dev or /proc "
                                "are not)");
 }
+
+// The banner ends without a line break, as scripts that read it expect;
+// at a terminal one follows, so that the prompt starts on a line of its own.
+const char* banner_end() { return ::isatty(STDOUT_FILENO) != 0 ? "\n" : ""; }
 
 void prepare_trace(run_settings_t& s)
 {
@@ -268,7 +298,10 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     po::positional_options_description positional;
     positional.add("input-file", -1);
     po::variables_map vm;
-    po::store(po::command_line_parser(argc, argv).options(groups.all).positional(positional).run(), vm);
+    const po::parsed_options parsed =
+        po::command_line_parser(argc, argv).options(groups.all).positional(positional).run();
+    refuse_negative_numbers(parsed, groups.all);
+    po::store(parsed, vm);
     po::notify(vm);
     note_request(s);
     run_report.mode = cli.mode;
@@ -278,16 +311,12 @@ int run_setup(int argc, char** argv, run_settings_t& s)
 
     // Asked for explicitly, so printed also in quiet mode.
     std::ostream& out = result_stream();
-    if (cli.help) {
+    if (cli.help)
         out << "Usage: " << argv[0] << " [options] [input-file]" << std::endl << groups.all;
-        if (cli.version)
-            out << version_banner();
+    if (cli.version)
+        out << version_banner() << banner_end();
+    if (cli.help || cli.version)
         return 0;
-    }
-    if (cli.version) {
-        out << version_banner();
-        return 0;
-    }
     if (!s.stats)
         silence(statsout);
     prepare_outputs_and_limits(s);

@@ -1,6 +1,7 @@
 #include "kestrel/spec_input.h"
 
 #include "core/types.h"
+#include "kestrel/message_text.h"
 #include "kestrel/net.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_text.h"
@@ -69,7 +70,7 @@ bool is_spec_input(const problem_options_t& options)
     if (options.format == "tts")
         return false;
     if (!options.format.empty())
-        throw std::logic_error("invalid format \"" + options.format + "\" (\"spec\" or \"tts\")");
+        throw std::logic_error("invalid format \"" + shown(options.format) + "\" (\"spec\" or \"tts\")");
     return has_spec_extension(options.input_file);
 }
 

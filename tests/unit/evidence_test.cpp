@@ -300,8 +300,10 @@ TEST(WitnessText, MalformedWitnessesAreReportedWithTheirLine)
     write_witness(good, racy_witness("1|2,2", false));
     const std::string text = good.str();
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "witness line 0: missing \"kestrel\""},
-        {"kestrel witness 2\n", "format 1"},
+        {"", "the witness is empty"},
+        {"# a comment only\n\n", "the witness is empty"},
+        {"kestrel witness 2\n", "witness line 1: not a kestrel witness of format 1"},
+        {"kestrel net witness 1\nverdict unsafe\n", "witness line 1: a run of a .spec net"},
         {text.substr(0, text.size() - 4), "missing \"end\""},
         {text + "state 0|\n", "text after \"end\""},
         {"kestrel witness 1\ntarget 1|x\n", "witness line 2: invalid local state"},
