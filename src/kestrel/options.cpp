@@ -10,6 +10,7 @@
 #include "kestrel/net_stats.h"
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
+#include "kestrel/output_paths.h"
 #include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/relax_use.h"
@@ -19,6 +20,7 @@
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -274,15 +276,40 @@ void note_request(const run_settings_t& s)
     run_report.i_single = s.problem.i_single;
 }
 
-// Checks the output files before the search and starts the limits.
-void prepare_outputs_and_limits(const run_settings_t& s)
+// Checks every output path before anything is written: none may land on an
+// input or on another output, and each must be writable. A refused JSON
+// path gets no report either.
+void check_outputs(run_settings_t& s, bool graphs)
 {
-    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
-        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
-    if (!s.json_file.empty())
-        prepare_json_file(s.json_file, s.problem.input_file);
-    if (!s.witness_file.empty())
-        check_output_file(s.witness_file, s.problem.input_file, "witness");
+    const run_files_t files = run_files_of(s, graphs);
+    const auto refuse = [&s](const std::string& message, bool json) {
+        s.json_refused = s.json_refused || json;
+        s.json_refusal_told = s.json_refusal_told || json;
+        record_write_failure(message);
+        throw std::logic_error(message);
+    };
+    if (const std::optional<output_conflict_t> c = find_output_conflict(files))
+        refuse(c->message, std::find(c->outputs.begin(), c->outputs.end(), json_report_name) != c->outputs.end());
+    for (const run_file_t& out : files.outputs) {
+        try {
+            check_output_file(out.path, out.what.c_str());
+        } catch (const std::logic_error& e) {
+            refuse(e.what(), out.what == json_report_name);
+        }
+    }
+    if (graphs && can_write_beside(s.problem.input_file)) {
+        try {
+            check_output_file(s.problem.input_file + ".fw-tree.dot", "search graphs");
+        } catch (const std::logic_error& e) {
+            refuse(e.what(), false);
+        }
+    }
+}
+
+// Checks the output files before the search and starts the limits.
+void prepare_outputs_and_limits(run_settings_t& s, bool graphs)
+{
+    check_outputs(s, graphs);
     if (s.time_limit != 0)
         set_cpu_limit(s.time_limit);
     if (s.mem_limit != 0)
@@ -319,7 +346,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         return 0;
     if (!s.stats)
         silence(statsout);
-    prepare_outputs_and_limits(s);
+    prepare_outputs_and_limits(s, cli.graph_type != "none");
     if (!s.print_tts.empty() && !is_spec_input(s.problem))
         throw std::logic_error("--print-tts needs a .spec input");
     try {
@@ -386,17 +413,25 @@ std::string version_banner()
 
 void scan_output_options(int argc, char** argv, run_settings_t& settings)
 {
+    int json_index = 0; // of the JSON path in argv; 0: not given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--")
-            return;
+            break;
         if (arg == "--quiet")
             settings.quiet = true;
         else if (arg == "--json" && i + 1 < argc)
-            settings.json_file = argv[++i];
+            json_index = ++i;
         else if (arg.rfind("--json=", 0) == 0)
-            settings.json_file = arg.substr(7);
+            json_index = i;
     }
+    if (json_index == 0)
+        return;
+    const std::string arg = argv[json_index];
+    settings.json_file = arg.rfind("--json=", 0) == 0 ? arg.substr(7) : arg;
+    // A report on a path named elsewhere (the input, a target file) would
+    // overwrite it, also when the parser rejects the command line.
+    settings.json_refused = named_elsewhere(argc, argv, json_index);
 }
 
 int setup(int argc, char** argv, run_settings_t& settings)

@@ -3,10 +3,11 @@
 #include "core/types.h"
 #include "kestrel/message_text.h"
 #include "kestrel/net.h"
+#include "kestrel/output_files.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_text.h"
 
-#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -123,14 +124,23 @@ void print_spec_summary(std::ostream& os, const loaded_spec_t& s)
 
 void write_translated_tts(const std::string& path, const loaded_spec_t& s)
 {
+    std::string failure;
     if (path == "-") {
         write_spec_tts(std::cout, s.net, s.tts);
         std::cout << std::flush;
-        return;
+        if (!std::cout)
+            failure = "cannot write the translated system to standard output";
+    } else {
+        std::ostringstream out;
+        write_spec_tts(out, s.net, s.tts);
+        try {
+            write_file_atomically(path, out.str(), "translated system");
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+        }
     }
-    std::ofstream out(path, std::ios::binary);
-    write_spec_tts(out, s.net, s.tts);
-    out.flush();
-    if (!out)
-        throw std::logic_error("cannot write to " + path);
+    if (!failure.empty()) {
+        record_write_failure(failure);
+        throw std::logic_error(failure);
+    }
 }
