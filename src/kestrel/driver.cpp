@@ -8,6 +8,7 @@
 #include "kestrel/exit_status.h"
 #include "kestrel/counters.h"
 #include "kestrel/fw.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
 #include "kestrel/progress.h"
@@ -195,6 +196,8 @@ template <class F> void timed_stage(const run_settings_t& rs, const char* label,
 
 void run_forward_alone(const run_settings_t& rs, search_stores_t& st)
 {
+    set_first_interrupt_note(rs.mode == run_mode_t::forward ? note_forward_alone : note_forward_then_backward);
+    mark_search_started(true, false);
     st.store.project_and_insert(net.init, shared_cmb_deque, false, -1);
     timed_stage(rs, "fw", [&] {
         do_fw_bfs(&net, rs.acc_bound, &st.store, &shared_cmb_deque, false, rs.fw_order);
@@ -204,6 +207,8 @@ void run_forward_alone(const run_settings_t& rs, search_stores_t& st)
 
 void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
 {
+    set_first_interrupt_note(note_backward);
+    mark_search_started(false, true);
     timed_stage(rs, "bw", [&] {
         Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false);
         shared_bw_done = false;
@@ -216,6 +221,8 @@ void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
 // engine raised is raised here after both joined.
 void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
 {
+    set_first_interrupt_note(note_concurrent);
+    mark_search_started(true, true);
     reset_coordination();
     st.store.clear();
     st.store.project_and_insert(net.init, shared_cmb_deque, false, -1);
@@ -295,6 +302,8 @@ bool settle_verdict_evidence(const run_settings_t& rs, bool unsafe, bool relaxed
     if (execution_state != exec_successful || (!rs.check && rs.witness_file.empty()))
         return true;
     const phase_clock_t evidence_start = phase_clock_now();
+    mark_evidence_phase();
+    set_first_interrupt_note(note_evidence);
     const evidence_outcome_t evidence = find_evidence(rs, unsafe, relaxed);
     run_report.evidence = time_since(evidence_start);
     if (evidence.status == evidence_outcome_t::failed) {
@@ -340,7 +349,9 @@ std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::pti
 int run_engines(const run_settings_t& rs)
 {
     const phase_clock_t search_start = phase_clock_now();
+    mark_search_phase();
     installSignalHandler();
+    prepare_interrupt_report(rs, run_report);
     evidence_handover.keep = rs.check || !rs.witness_file.empty();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;

@@ -2,6 +2,7 @@
 
 #include "kestrel/exit_status.h"
 #include "kestrel/coordination.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/settings.h"
 
 #include <boost/thread/thread.hpp>
@@ -94,6 +95,7 @@ void catcher(int sig)
     say(sig == SIGINT ? "SIGINT\n" : sig == SIGXCPU ? "SIGXCPU\n" : "SIGTERM\n");
     if (!first_interrupt.load()) {
         say("second interrupt; terminate\n");
+        finish_interrupted_run();
         _exit(exit_terminated);
     }
     first_interrupt = false;
@@ -103,6 +105,7 @@ void catcher(int sig)
         // forward work set drains and the search ends without claiming done.
         max_fw_width = 1;
         say("stopping oracle\n");
+        say(first_interrupt_note());
     } else if (sig == SIGXCPU) {
         lift_cpu_limit();
         execution_state = exec_timeout;

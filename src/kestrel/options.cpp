@@ -3,6 +3,7 @@
 #include "kestrel/exit_status.h"
 #include "core/types.h"
 #include "kestrel/coordination.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/json_report.h"
 #include "kestrel/limits.h"
 #include "kestrel/message_text.h"
@@ -310,6 +311,7 @@ void check_outputs(run_settings_t& s, bool graphs)
 void prepare_outputs_and_limits(run_settings_t& s, bool graphs)
 {
     check_outputs(s, graphs);
+    prepare_interrupt_report(s, run_report);
     if (s.time_limit != 0)
         set_cpu_limit(s.time_limit);
     if (s.mem_limit != 0)
@@ -360,6 +362,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         return 0;
     }
     validate_settings(cli, vm, s);
+    set_first_interrupt_note(first_interrupt_note_of(s.mode));
     apply_engine_settings(s);
     prepare_trace(s);
     print_problem_summary(statsout, net);
@@ -377,7 +380,8 @@ void apply_engine_settings(const run_settings_t& s)
     fw_weight = s.fw_weight;
     bw_weight = s.bw_weight;
     graph_type = s.graph_type;
-    max_fw_width = s.max_fw_width;
+    // A Ctrl-C while the input was read has stopped the forward search already.
+    max_fw_width = first_interrupt ? s.max_fw_width : 1;
     fw_threshold = s.fw_threshold;
     print_hash_info = s.hash_info;
     defer = s.defer;

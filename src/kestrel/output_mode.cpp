@@ -1,6 +1,7 @@
 #include "kestrel/output_mode.h"
 
 #include "core/types.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/json_report.h"
 #include "kestrel/options.h"
 #include "kestrel/output_files.h"
@@ -59,5 +60,6 @@ int report_run_end(const run_settings_t& settings, run_report_t& report)
             std::cerr << error << std::endl;
     if (quiet_mode())
         final_line_stream(settings) << quiet_line(report) << std::endl;
+    disarm_interrupt_report();
     return report.exit_status;
 }
