@@ -11,11 +11,13 @@
 #include "kestrel/interrupt_report.h"
 #include "kestrel/limits.h"
 #include "kestrel/net.h"
+#include "kestrel/proc_memory.h"
 #include "kestrel/progress.h"
 #include "kestrel/run_mode.h"
 #include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/relax_use.h"
+#include "kestrel/status_line.h"
 #include "kestrel/verdict_evidence.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -304,6 +306,7 @@ bool settle_verdict_evidence(const run_settings_t& rs, bool unsafe, bool relaxed
     const phase_clock_t evidence_start = phase_clock_now();
     mark_evidence_phase();
     set_first_interrupt_note(note_evidence);
+    set_status_phase("finding evidence");
     const evidence_outcome_t evidence = find_evidence(rs, unsafe, relaxed);
     run_report.evidence = time_since(evidence_start);
     if (evidence.status == evidence_outcome_t::failed) {
@@ -315,6 +318,15 @@ bool settle_verdict_evidence(const run_settings_t& rs, bool unsafe, bool relaxed
     }
     checked = rs.check && evidence.status == evidence_outcome_t::confirmed;
     return true;
+}
+
+// The peak virtual memory line. The memory monitor is configured off, so
+// by default it reads 0; with --stats it gives the kernel's figure for this
+// program (VmPeak).
+void print_memory_line(bool stats)
+{
+    const std::uint64_t mb = stats ? proc_memory_kib(vm_peak) >> 10 : max_mem_used;
+    std::cout << "max. virt. memory usage (mb): " << mb << std::endl;
 }
 
 // Prints the verdict, or ends without one, and returns the exit status.
@@ -355,12 +367,13 @@ int run_engines(const run_settings_t& rs)
     evidence_handover.keep = rs.check || !rs.witness_file.empty();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;
+    status_line_t status_line(rs);
 
     const unsigned mem_monitor_ms = 0; // the monitor is configured off
     boost::thread mem_monitor = start_helper(mem_monitor_ms, [] { monitor_mem_usage(mem_monitor_ms); });
     const bool relaxed = decide(rs);
     stop_helper(mem_monitor);
-    std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
+    print_memory_line(rs.stats);
     run_report.searching = time_since(search_start);
     record_searches(run_report, !relaxed && runs_forward(rs.mode), !relaxed && runs_backward(rs.mode));
     print_relax_statistics(statsout);
@@ -382,5 +395,6 @@ int run_engines(const run_settings_t& rs)
     record_outcome(run_report, unsafe);
     if (relaxed && execution_state == exec_successful)
         run_report.decided_by = "relaxation";
+    status_line.stop();
     return announce_verdict(unsafe, evidence_checked);
 }

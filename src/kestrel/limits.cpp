@@ -4,6 +4,7 @@
 #include "kestrel/coordination.h"
 #include "kestrel/interrupt_report.h"
 #include "kestrel/settings.h"
+#include "kestrel/status_line.h"
 
 #include <boost/thread/thread.hpp>
 #include <csignal>
@@ -87,6 +88,7 @@ void catcher(int sig)
     // limit, not a second interrupt.
     if (sig == SIGXCPU && execution_state.load() == exec_timeout)
         return;
+    clear_status_line();
     say("Interrupted by signal ");
     if (sig != SIGINT && sig != SIGXCPU && sig != SIGTERM) {
         say("unknown signal, terminate\n");
