@@ -39,13 +39,16 @@ output_target_t resolve_output(const std::string& path)
     output_target_t t;
     t.path = path;
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // /dev/stdout and the like lead to whatever the descriptor is open on,
+    // such as the file standard output is redirected to: never replaced.
+    t.direct = under_system_tree(path);
+    if (!t.direct && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         std::error_code ec;
         const fs::path target = fs::weakly_canonical(path, ec);
         if (!ec)
             t.path = target.string();
     }
-    t.direct = under_system_tree(t.path);
+    t.direct = t.direct || under_system_tree(t.path);
     if (::stat(t.path.c_str(), &st) != 0)
         return t;
     t.exists = true;
@@ -66,8 +69,12 @@ std::string temporary_name(const std::string& path, const std::string& tail)
 
 mode_t new_file_mode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // umask can only be read by setting it: once, before threads write files.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     return 0666 & ~mask;
 }
 
