@@ -201,7 +201,7 @@ std::pair<unsigned, unsigned> epoch_value(const std::string& text)
         if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos ||
             (v = std::stoul(part)) == 0)
             throw std::logic_error("invalid epoch \"" + text.substr(0, 40) +
-                                   "\" (expected FW:BW, two counts of iterations of at least 1)");
+                                   "\" for --epoch (FW:BW: forward iterations and backward units of work, each at least 1)");
         return static_cast<unsigned>(v);
     };
     if (colon == std::string::npos)

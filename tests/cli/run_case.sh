@@ -41,6 +41,7 @@ status=$?
 sed -E -e 's/^Build Date:  .*/Build Date:  <masked>/' \
   -e 's/^(total time \((fw|bw|conc)\): ).*/\1<masked>/' \
   -e 's/^(time to find projections +: ).*/\1<masked>/' \
+  -e 's/^(other search stopped after \(s\) : ).*/\1<masked>/' \
   -e 's/^(max\. virt\. memory usage \(mb\): )[1-9][0-9]*$/\1<masked>/' "$work/out.raw" >"$work/out"
 
 expected() { # expected file content, or the default when it is missing
