@@ -13,7 +13,7 @@ BENCH_OPTIONS ?=
 BENCH_MICRO_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test clean bench bench-micro fuzz fuzz-campaign install
+.PHONY: all deps build demo test clean bench bench-plot bench-micro fuzz fuzz-campaign install
 
 all: build
 
@@ -52,6 +52,14 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS) --target kestrel
 	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_TIME_LIMIT) BENCH_OPTIONS="$(BENCH_OPTIONS)" \
 	  bash scripts/bench.sh --kestrel $(BUILD)/kestrel $(BENCH_ARGS)
+
+# A cactus plot (models decided against wall time, one line per mode and CSV)
+# of BENCH_PLOT_CSV, by default the newest CSV under bench/results, into
+# BENCH_PLOT_OUT. Settings compared are given as LABEL=FILE.csv.
+BENCH_PLOT_CSV ?= $(lastword $(sort $(wildcard bench/results/bench-*.csv)))
+BENCH_PLOT_OUT ?= bench/results/cactus.png
+bench-plot: deps
+	python3 -B bench/cactus.py --out $(BENCH_PLOT_OUT) $(BENCH_PLOT_CSV)
 
 # The Google Benchmark micro-benchmarks of the hot structures.
 bench-micro: deps

@@ -233,6 +233,10 @@ while IFS=$'\t' read -r name path expect target options; do
       cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
       rss=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')
       if [ "$status" = 124 ] || [ "$status" = 137 ]; then verdict=TIMEOUT; else verdict=ERROR:$status; fi
+    elif [ "$status" = 124 ] || [ "$status" = 137 ]; then
+      # The outer timeout's SIGTERM ended a run that had not used its CPU
+      # time (in lockstep one search often waits for the other): a timeout.
+      verdict=TIMEOUT
     elif [ "$verdict" = ERROR ] || [ "$verdict" = UNKNOWN ] || [ "$verdict" = INTERRUPTED ]; then
       verdict=$verdict:$status
     fi

@@ -12,9 +12,10 @@ packages=(
   z3 cvc5  # the solvers the tests confirm exported obligations (kestrel-check --smtlib) with
 )
 # Optional extras: graphviz renders the search-graph files in the tests,
-# clang and its runtime give the sanitizer and fuzzing builds.
+# clang and its runtime give the sanitizer and fuzzing builds, gnuplot draws
+# the benchmarks' cactus plots.
 if [ "${KESTREL_EXTRAS:-1}" = 1 ]; then
-  packages+=(graphviz clang libclang-rt-14-dev)
+  packages+=(graphviz clang libclang-rt-14-dev gnuplot-nox)
 fi
 
 missing=()

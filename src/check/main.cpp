@@ -17,11 +17,14 @@
 #include "check/witness.h"
 #include "check/witness_check.h"
 #include "smtlib/smtlib_export.h"
+#include "spec/file_text.h"
 #include "spec/spec_parser.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -32,10 +35,18 @@ std::string initial_text(const witness_problem_t& p)
            (p.single ? "one thread" : "any number of threads") + " in local " + std::to_string(p.i_local);
 }
 
-void usage(std::ostream& out, const char* program)
+// The program's name without its folder, as the manual page shows it.
+std::string program_name(const char* path)
+{
+    const std::string p = path;
+    const std::size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+void usage(std::ostream& out, const std::string& program)
 {
     out << "Usage: " << program << " FILE.tts WITNESS\n"
-        << "       " << program << " FILE.spec WITNESS\n"
+        << "  or:  " << program << " FILE.spec WITNESS\n"
         << "Checks a witness written by kestrel --witness against the thread transition system\n"
         << "FILE.tts, or the net FILE.spec, without using kestrel's engines. WITNESS \"-\" reads\n"
         << "it from standard input.\n"
@@ -55,9 +66,10 @@ witness_t read_witness_file(const std::string& path)
 {
     if (path == "-")
         return read_witness(std::cin);
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
+    std::string text;
+    if (!read_file_text(path, text))
+        throw std::runtime_error("cannot read " + path + " (" + std::strerror(errno) + ")");
+    std::istringstream in(text);
     return read_witness(in);
 }
 
@@ -67,7 +79,7 @@ int main(int argc, char** argv)
 {
     const std::string first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "-h" || first == "--help")) {
-        usage(std::cout, argv[0]);
+        usage(std::cout, program_name(argv[0]));
         return 0;
     }
     if (argc == 2 && first == "--version") {
@@ -77,7 +89,7 @@ int main(int argc, char** argv)
     if (argc == 5 && first == "--smtlib")
         return smtlib_main(argv[0], argv[2], argv[3], argv[4]);
     if (argc != 3) {
-        usage(std::cerr, argv[0]);
+        usage(std::cerr, program_name(argv[0]));
         return 1;
     }
     if (has_spec_extension(argv[1]))
@@ -96,14 +108,8 @@ int main(int argc, char** argv)
         std::cout << "witness rejected (" << problem << "): " << reason << std::endl;
         return 2;
     }
-    if (w.verdict == witness_verdict_t::unsafe)
-        std::cout << "witness confirmed: VERIFICATION FAILED (" << problem << "): a run of " << w.steps.size()
-                  << " step(s) from " << w.threads << " thread(s)" << std::endl;
-    else if (w.has_relaxation)
-        std::cout << "witness confirmed: VERIFICATION SUCCESSFUL (" << problem << "): a linear certificate of "
-                  << w.relaxation.size() << " stage(s)" << std::endl;
-    else
-        std::cout << "witness confirmed: VERIFICATION SUCCESSFUL (" << problem << "): a certificate of "
-                  << w.basis.size() << " minimal state(s)" << std::endl;
+    std::cout << "witness confirmed: VERIFICATION "
+              << (w.verdict == witness_verdict_t::unsafe ? "FAILED" : "SUCCESSFUL") << " (" << problem
+              << "): " << witness_summary(w) << std::endl;
     return 0;
 }

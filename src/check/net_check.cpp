@@ -3,10 +3,12 @@
 #include "check/tts_system.h"
 #include "check/witness_check.h"
 #include "netcert/net_certificate_check.h"
+#include "spec/file_text.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <unordered_map>
@@ -147,12 +149,9 @@ int check_translated_form(const spec_net_t& net, std::istream& in)
         std::cout << "witness rejected (the translated net): " << reason << std::endl;
         return 2;
     }
-    if (w.verdict == witness_verdict_t::unsafe)
-        std::cout << "witness confirmed: VERIFICATION FAILED (the translated net): a run of " << w.steps.size()
-                  << " step(s)" << std::endl;
-    else
-        std::cout << "witness confirmed: VERIFICATION SUCCESSFUL (the translated net): a certificate of "
-                  << (w.has_invariant ? w.invariant.size() : w.basis.size()) << " state(s)" << std::endl;
+    std::cout << "witness confirmed: VERIFICATION "
+              << (w.verdict == witness_verdict_t::unsafe ? "FAILED" : "SUCCESSFUL")
+              << " (the translated net): " << witness_summary(w) << std::endl;
     return 0;
 }
 
@@ -168,10 +167,10 @@ int check_spec_main(const char* program, const std::string& spec_path, const std
         if (witness_path == "-")
             in << std::cin.rdbuf();
         else {
-            std::ifstream file(witness_path);
-            if (!file)
-                throw std::runtime_error("cannot read " + witness_path);
-            in << file.rdbuf();
+            std::string text;
+            if (!read_file_text(witness_path, text))
+                throw std::runtime_error("cannot read " + witness_path + " (" + std::strerror(errno) + ")");
+            in << text;
         }
         std::string first;
         std::getline(in, first);

@@ -1,6 +1,9 @@
 #include "check/tts_system.h"
 
-#include <fstream>
+#include "spec/file_text.h"
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -134,14 +137,10 @@ tts_system_t parse_tts_text(std::string_view text)
 
 tts_system_t read_tts_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("cannot read " + path);
-    return parse_tts_text(text.str());
+    std::string text;
+    if (!read_file_text(path, text))
+        throw std::runtime_error("cannot read " + path + " (" + std::strerror(errno) + ")");
+    return parse_tts_text(text);
 }
 
 const char* move_separator(move_kind_t kind)

@@ -362,9 +362,13 @@ witness_t read_witness(std::istream& in)
 {
     witness_lines lines(in);
     witness_t w;
-    const auto& head = lines.expect("kestrel", 2);
-    if (head[1] != "witness" || head[2] != "1")
-        lines.fail("not a kestrel witness of format 1");
+    if (!lines.next())
+        throw std::runtime_error("the witness is empty (no line other than comments and blank ones)");
+    const auto& head = lines.words();
+    if (head.size() >= 3 && head[0] == "kestrel" && head[1] == "net" && head[2] == "witness")
+        lines.fail("a run of a .spec net (\"kestrel net witness\"): it is checked against the .spec file");
+    if (head.size() != 3 || head[0] != "kestrel" || head[1] != "witness" || head[2] != "1")
+        lines.fail("not a kestrel witness of format 1 (the first line is \"kestrel witness 1\")");
     w.problem.target = lines.state(lines.expect("target", 1)[1]);
     const auto& init = lines.expect("initial", 3);
     w.problem.i_shared = lines.number(init[1]);
@@ -385,4 +389,22 @@ witness_t read_witness(std::istream& in)
     if (lines.next())
         lines.fail("text after \"end\"");
     return w;
+}
+
+std::string witness_summary(const witness_t& w)
+{
+    if (w.verdict == witness_verdict_t::unsafe)
+        return "a run of " + std::to_string(w.steps.size()) + " step(s) from " + std::to_string(w.threads) +
+               " thread(s)";
+    if (w.has_relaxation)
+        return "a linear certificate of " + std::to_string(w.relaxation.size()) + " stage(s)";
+    if (w.has_invariant)
+        return "an invariant of " + std::to_string(w.invariant.size()) + " state(s)";
+    std::size_t ruled = 0;
+    for (const witness_ruled_t& r : w.ruled)
+        ruled += r.states.size();
+    std::string text = "a certificate of " + std::to_string(w.basis.size()) + " minimal state(s)";
+    if (ruled != 0)
+        text += " and " + std::to_string(ruled) + " state(s) the relaxation rules out";
+    return text;
 }

@@ -147,3 +147,9 @@ void write_witness(std::ostream& out, const witness_t& w);
 // Throws std::runtime_error naming the witness line for anything that does
 // not follow the format.
 witness_t read_witness(std::istream& in);
+
+// What a confirmed witness consists of, for the checker's message: "a run
+// of 6 step(s) from 2 thread(s)", "an invariant of 5 state(s)", "a linear
+// certificate of 2 stage(s)" or "a certificate of 3 minimal state(s)" (and
+// the states the relaxation rules out, when it has some).
+std::string witness_summary(const witness_t& w);

@@ -8,14 +8,17 @@
 #include "kestrel/exit_status.h"
 #include "kestrel/counters.h"
 #include "kestrel/fw.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/limits.h"
 #include "kestrel/lockstep.h"
 #include "kestrel/net.h"
+#include "kestrel/proc_memory.h"
 #include "kestrel/progress.h"
 #include "kestrel/run_mode.h"
 #include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/relax_use.h"
+#include "kestrel/status_line.h"
 #include "kestrel/verdict_evidence.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -206,6 +209,8 @@ template <class F> void timed_stage(const run_settings_t& rs, const char* label,
 
 void run_forward_alone(const run_settings_t& rs, search_stores_t& st)
 {
+    set_first_interrupt_note(rs.mode == run_mode_t::forward ? note_forward_alone : note_forward_then_backward);
+    mark_search_started(true, false);
     st.store.project_and_insert(net.init, shared_cmb_deque, false, -1);
     timed_stage(rs, "fw", [&] {
         do_fw_bfs(&net, rs.acc_bound, &st.store, &shared_cmb_deque, false, rs.fw_order);
@@ -215,6 +220,8 @@ void run_forward_alone(const run_settings_t& rs, search_stores_t& st)
 
 void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
 {
+    set_first_interrupt_note(note_backward);
+    mark_search_started(false, true);
     timed_stage(rs, "bw", [&] {
         Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false);
         shared_bw_done = false;
@@ -227,6 +234,8 @@ void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
 // engine raised is raised here after both joined.
 void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
 {
+    set_first_interrupt_note(note_concurrent);
+    mark_search_started(true, true);
     reset_coordination();
     st.store.clear();
     st.store.project_and_insert(net.init, shared_cmb_deque, false, -1);
@@ -319,6 +328,9 @@ bool settle_verdict_evidence(const run_settings_t& rs, bool unsafe, bool relaxed
     if (execution_state != exec_successful || (!rs.check && rs.witness_file.empty()))
         return true;
     const phase_clock_t evidence_start = phase_clock_now();
+    mark_evidence_phase();
+    set_first_interrupt_note(note_evidence);
+    set_status_phase("finding evidence");
     const evidence_outcome_t evidence = find_evidence(rs, unsafe, relaxed);
     run_report.evidence = time_since(evidence_start);
     if (evidence.status == evidence_outcome_t::failed) {
@@ -330,6 +342,15 @@ bool settle_verdict_evidence(const run_settings_t& rs, bool unsafe, bool relaxed
     }
     checked = rs.check && evidence.status == evidence_outcome_t::confirmed;
     return true;
+}
+
+// The peak virtual memory line. The memory monitor is configured off, so
+// by default it reads 0; with --stats it gives the kernel's figure for this
+// program (VmPeak).
+void print_memory_line(bool stats)
+{
+    const std::uint64_t mb = stats ? proc_memory_kib(vm_peak) >> 10 : max_mem_used;
+    std::cout << "max. virt. memory usage (mb): " << mb << std::endl;
 }
 
 // Prints the verdict, or ends without one, and returns the exit status.
@@ -364,16 +385,19 @@ std::string time_diff_str(boost::posix_time::ptime later, boost::posix_time::pti
 int run_engines(const run_settings_t& rs)
 {
     const phase_clock_t search_start = phase_clock_now();
+    mark_search_phase();
     installSignalHandler();
+    prepare_interrupt_report(rs, run_report);
     evidence_handover.keep = rs.check || !rs.witness_file.empty();
     std::cout << "Problem to solve: Check specific target property" << std::endl;
     std::cout << "Running coverability engine..." << std::endl;
+    status_line_t status_line(rs);
 
     const unsigned mem_monitor_ms = 0; // the monitor is configured off
     boost::thread mem_monitor = start_helper(mem_monitor_ms, [] { monitor_mem_usage(mem_monitor_ms); });
     const bool relaxed = decide(rs);
     stop_helper(mem_monitor);
-    std::cout << "max. virt. memory usage (mb): " << max_mem_used << std::endl;
+    print_memory_line(rs.stats);
     run_report.searching = time_since(search_start);
     record_searches(run_report, !relaxed && runs_forward(rs.mode), !relaxed && runs_backward(rs.mode));
     print_relax_statistics(statsout);
@@ -395,5 +419,6 @@ int run_engines(const run_settings_t& rs)
     record_outcome(run_report, unsafe);
     if (relaxed && execution_state == exec_successful)
         run_report.decided_by = "relaxation";
+    status_line.stop();
     return announce_verdict(unsafe, evidence_checked);
 }

@@ -1,11 +1,13 @@
 #include "kestrel/graph.h"
 
 #include "kestrel/net.h"
+#include "kestrel/output_files.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -29,11 +31,18 @@ std::string quoted(const std::string& id) { return "\"" + id + "\""; }
 std::string ID(const OState* s) { return quoted(s->str_id()); }
 std::string ID(bstate_t s) { return quoted(s->id_str()); }
 
-void open_for_writing(std::ofstream& out, const std::string& name)
+// Writes one graph file whole. The first file that cannot be written is
+// reported; later failures (likely the same cause, once per snapshot) are
+// not repeated.
+void write_graph_file(const std::string& name, const std::string& text)
 {
-    out.open(name, std::ios::out | std::ios::trunc);
-    if (!out.is_open())
-        throw std::logic_error("cannot write to " + name);
+    static std::atomic<bool> failed{false};
+    try {
+        write_file_atomically(name, text, "search graph");
+    } catch (const std::runtime_error& e) {
+        if (!failed.exchange(true))
+            note_write_failure(e.what());
+    }
 }
 
 bool is_blocked(BState::status_t st) { return st == BState::blocked || st == BState::processed_blocked; }
@@ -188,13 +197,12 @@ void graphviz_state_out(bstate_t s, bstate_t current, std::ostream& out)
 
 void print_dot_search_graph(const ostate_set_t& forward_set)
 {
-    const std::string name = net.filename + ".fw-tree.dot";
-    std::ofstream out;
-    open_for_writing(out, name);
+    std::ostringstream out;
     out << "digraph BDD {\n";
     for (const OState* s : forward_set)
         write_forward_state(s, graph_type, out);
     out << "}\n";
+    write_graph_file(net.filename + ".fw-tree.dot", out.str());
 }
 
 std::string bw_graph_file_name(unsigned witeration, unsigned piteration, const std::string& suffix)
@@ -207,9 +215,7 @@ std::string bw_graph_file_name(unsigned witeration, unsigned piteration, const s
 void print_dot_search_graph(const vec_antichain_t& M, const non_minimals_t& N, const vec_antichain_t& O,
                             bstate_t current, unsigned witeration, unsigned piteration, const std::string& suffix)
 {
-    const std::string name = bw_graph_file_name(witeration, piteration, suffix);
-    std::ofstream out;
-    open_for_writing(out, name);
+    std::ostringstream out;
     out << "digraph BDD {\n";
 
     seen_t seen;
@@ -231,6 +237,7 @@ void print_dot_search_graph(const vec_antichain_t& M, const non_minimals_t& N, c
     write_blocked_by_edges(O, out);
 
     out << "}\n";
+    write_graph_file(bw_graph_file_name(witeration, piteration, suffix), out.str());
 }
 
 void dot_state_out(bstate_t s, bstate_t current, graph_type_t type, std::ostream& out)

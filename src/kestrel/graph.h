@@ -7,8 +7,9 @@
 //
 // Node names are the states' identifiers (`OState::str_id`, `BState::id_str`)
 // in double quotes. Every file begins with "digraph BDD {" and ends with "}".
-// A file that cannot be opened raises std::logic_error("cannot write to "
-// followed by the file name).
+// Each file is written whole under a temporary name and renamed
+// (output_files.h); the first file that cannot be written is reported on
+// standard error and in the run's report, and the search goes on.
 #pragma once
 
 #include "core/antichain.h"

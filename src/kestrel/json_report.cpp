@@ -3,10 +3,8 @@
 #include "kestrel/options.h"
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
+#include "kestrel/output_paths.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 using nlohmann::json;
@@ -52,6 +50,14 @@ json evidence_json(const evidence_summary_t& e)
 
 json text_or_null(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
 
+std::string join_errors(const std::vector<std::string>& errors)
+{
+    std::string text;
+    for (const std::string& e : errors)
+        text += (text.empty() ? "" : "; ") + e;
+    return text;
+}
+
 } // namespace
 
 json json_report(const run_report_t& r)
@@ -69,36 +75,33 @@ json json_report(const run_report_t& r)
     j["decided_by"] = text_or_null(r.decided_by);
     j["time"] = {{"reading", phase_json(r.reading)},
                  {"searching", phase_json(r.searching)},
-                 {"evidence", phase_json(r.evidence)}};
+                 {"evidence", phase_json(r.evidence)},
+                 {"total", phase_json(r.total)}};
     j["peak_rss_kib"] = peak_rss_kib();
     j["evidence"] = evidence_json(r.evidence_found);
     j["forward"] = forward_json(r.forward);
     j["backward"] = backward_json(r.backward);
+    j["error"] = r.write_errors.empty() ? json(nullptr) : json(join_errors(r.write_errors));
     return j;
 }
 
-void prepare_json_file(const std::string& path, const std::string& input_file)
-{
-    if (path == "-")
-        return;
-    check_output_file(path, input_file, "JSON report");
-    std::ofstream out(path, std::ios::trunc);
-    if (!out)
-        throw std::logic_error("cannot write the JSON report to " + path + " (" + std::strerror(errno) + ")");
-}
-
-bool write_json_report(const std::string& path, const run_report_t& report)
+std::string json_report_text(const run_report_t& report)
 {
     // Invalid UTF-8 in a path or a message is replaced rather than thrown.
-    const std::string text = json_report(report).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    return json_report(report).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string write_json_report(const std::string& path, const run_report_t& report)
+{
+    const std::string text = json_report_text(report);
     if (path == "-") {
         result_stream() << text << std::flush;
-        return static_cast<bool>(result_stream());
+        return result_stream() ? "" : "cannot write the JSON report to standard output";
     }
     try {
-        write_file_atomically(path, text);
-    } catch (const std::runtime_error&) {
-        return false;
+        write_file_atomically(path, text, json_report_name);
+    } catch (const std::runtime_error& e) {
+        return e.what();
     }
-    return true;
+    return "";
 }

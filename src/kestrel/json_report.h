@@ -9,16 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-// The object for `report`; the peak memory is read from the OS now.
+// The object for `report`; the peak memory is read from the kernel now.
 nlohmann::json json_report(const run_report_t& report);
 
-// Checks before the run that the report file can be written (see
-// output_files.h) and truncates it, so that a run that ends abruptly leaves
-// an empty file rather than an older report. "-" is standard output and is
-// not touched. Throws std::logic_error naming the path when it cannot be.
-void prepare_json_file(const std::string& path, const std::string& input_file);
+// The object on one line and a newline, as written.
+std::string json_report_text(const run_report_t& report);
 
-// Writes the object on one line and a newline to `path` ("-": the result
-// stream of output_mode.h; a file is replaced as a whole). Returns false
-// when it cannot be written.
-bool write_json_report(const std::string& path, const run_report_t& report);
+// Writes the report to `path` ("-": the result stream of output_mode.h; a
+// file is replaced as a whole). Returns "" or why it could not be written.
+std::string write_json_report(const std::string& path, const run_report_t& report);

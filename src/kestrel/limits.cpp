@@ -2,7 +2,9 @@
 
 #include "kestrel/exit_status.h"
 #include "kestrel/coordination.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/settings.h"
+#include "kestrel/status_line.h"
 
 #include <boost/thread/thread.hpp>
 #include <csignal>
@@ -86,6 +88,7 @@ void catcher(int sig)
     // limit, not a second interrupt.
     if (sig == SIGXCPU && execution_state.load() == exec_timeout)
         return;
+    clear_status_line();
     say("Interrupted by signal ");
     if (sig != SIGINT && sig != SIGXCPU && sig != SIGTERM) {
         say("unknown signal, terminate\n");
@@ -94,6 +97,7 @@ void catcher(int sig)
     say(sig == SIGINT ? "SIGINT\n" : sig == SIGXCPU ? "SIGXCPU\n" : "SIGTERM\n");
     if (!first_interrupt.load()) {
         say("second interrupt; terminate\n");
+        finish_interrupted_run();
         _exit(exit_terminated);
     }
     first_interrupt = false;
@@ -103,6 +107,7 @@ void catcher(int sig)
         // forward work set drains and the search ends without claiming done.
         max_fw_width = 1;
         say("stopping oracle\n");
+        say(first_interrupt_note());
     } else if (sig == SIGXCPU) {
         lift_cpu_limit();
         execution_state = exec_timeout;

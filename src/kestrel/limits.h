@@ -33,11 +33,13 @@ void installSignalHandler();
 // SIGTERM then, ends the run in order too.
 void install_signal_handlers_early();
 
-// First SIGINT: stop the forward search; first SIGXCPU: lift the CPU limit
+// First SIGINT: stop the forward search and say what that does in the
+// stage that runs (interrupt_report.h); first SIGXCPU: lift the CPU limit
 // and set the execution state to TIMEOUT; first SIGTERM: set the execution
 // state to INTERRUPTED, which stops both engines and ends the run without a
-// verdict and with status 5; any second signal: exit status 5 at once; any
-// other signal: exit status 7.
+// verdict and with status 5; any second signal: remove the temporary
+// files, write the report and final line of an interrupted run, exit
+// status 5 at once; any other signal: exit status 7.
 void catcher(int sig);
 
 // Thread body: every `interval_ms` milliseconds raise `max_mem_used` to the

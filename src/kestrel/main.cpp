@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     // Limits and SIGTERM hold from the start, while the input is read too.
     install_signal_handlers_early();
     const phase_clock_t start = phase_clock_now();
+    run_report.start = start;
     run_settings_t settings;
     scan_output_options(argc, argv, settings);
     if (settings.quiet)

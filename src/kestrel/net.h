@@ -116,6 +116,9 @@ struct net_data_t {
     std::unique_ptr<BState> target; // the backward search's target, owned by the net
     bool check_target = false;
     bool has_spawns = false;
+    // What the reader found where the header should be, for the message on
+    // invalid dimensions ("the file is empty", ...); empty for two numbers.
+    std::string header_note;
     std::unordered_map<unsigned, bool> shared_kept; // `kept` answers before `settle_kept`
     std::vector<char> kept_table;                   // per shared state, once settled
 };

@@ -3,12 +3,15 @@
 #include "kestrel/exit_status.h"
 #include "core/types.h"
 #include "kestrel/coordination.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/json_report.h"
 #include "kestrel/limits.h"
+#include "kestrel/message_text.h"
 #include "kestrel/net.h"
 #include "kestrel/net_stats.h"
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
+#include "kestrel/output_paths.h"
 #include "kestrel/run_report.h"
 #include "kestrel/run_threads.h"
 #include "kestrel/relax_use.h"
@@ -18,11 +21,13 @@
 #include "kestrel/trace.h"
 
 #include <boost/program_options.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace po = boost::program_options;
 
@@ -159,7 +164,14 @@ void declare_options(option_groups_t& g, cli_values_t& cli, run_settings_t& s)
     g.all.add(g.general).add(g.problem).add(g.initial).add(g.mode).add(g.forward).add(g.backward);
 }
 
-work_order_t order_value(const std::string& text)
+// The message for a value outside an option's list: the fixed words, the
+// value given and the values there are.
+std::logic_error invalid_value(const char* words, const std::string& text, const char* option, const char* values)
+{
+    return std::logic_error(std::string(words) + " \"" + shown(text) + "\" for --" + option + " (" + values + ")");
+}
+
+work_order_t order_value(const std::string& text, const char* option)
 {
     if (text == "S")
         return order_small_first;
@@ -167,16 +179,16 @@ work_order_t order_value(const std::string& text)
         return order_large_first;
     if (text == "R")
         return order_random;
-    throw std::logic_error("invalid order argument");
+    throw invalid_value("invalid order argument", text, option, "S, L or R");
 }
 
-int weight_value(const std::string& text)
+int weight_value(const std::string& text, const char* option)
 {
     if (text == "D")
         return 1;
     if (text == "W")
         return 0;
-    throw std::logic_error("invalid weight argument");
+    throw invalid_value("invalid weight argument", text, option, "D or W");
 }
 
 // "FW:BW", two counts of at least 1.
@@ -189,7 +201,7 @@ std::pair<unsigned, unsigned> epoch_value(const std::string& text)
         if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos ||
             (v = std::stoul(part)) == 0)
             throw std::logic_error("invalid epoch \"" + text.substr(0, 40) +
-                                   "\" (expected FW:BW, two counts of iterations of at least 1)");
+                                   "\" for --epoch (FW:BW: forward iterations and backward units of work, each at least 1)");
         return static_cast<unsigned>(v);
     };
     if (colon == std::string::npos)
@@ -205,7 +217,24 @@ graph_type_t graph_type_value(const std::string& text)
         return tikz;
     if (text == "dot")
         return dot;
-    throw std::logic_error("invalid graph type");
+    throw invalid_value("invalid graph type", text, "graph-type", "none, dot or tikz");
+}
+
+// Refuses a negative number for an option that takes a count, bound, state
+// or limit: the parser would take "-1" for 4294967295.
+void refuse_negative_numbers(const po::parsed_options& parsed, const po::options_description& options)
+{
+    for (const po::option& o : parsed.options) {
+        const po::option_description* d = options.find_nothrow(o.string_key, false);
+        const po::value_semantic* semantic = d != nullptr ? d->semantic().get() : nullptr;
+        if (dynamic_cast<const po::typed_value<unsigned>*>(semantic) == nullptr &&
+            dynamic_cast<const po::typed_value<std::uint64_t>*>(semantic) == nullptr)
+            continue;
+        for (const std::string& v : o.value)
+            if (v.find_first_not_of(" \t") != std::string::npos && v[v.find_first_not_of(" \t")] == '-')
+                throw std::logic_error("the argument ('" + shown(v) + "') for option '--" + o.string_key +
+                                       "' is invalid: it is negative (0 or more expected)");
+    }
 }
 
 // Every check across options, in one place; maps the texts to their typed
@@ -216,11 +245,11 @@ void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run
     s.relax = relax_mode_value(cli.relax);
     if (s.hash_info && !s.stats)
         throw std::logic_error("hash info requires stats argument");
-    s.fw_order = order_value(cli.fw_order);
-    s.fw_weight = weight_value(cli.fw_weight);
+    s.fw_order = order_value(cli.fw_order, "fw-order");
+    s.fw_weight = weight_value(cli.fw_weight, "fw-weight");
     s.graph_type = graph_type_value(cli.graph_type);
-    s.bw_order = order_value(cli.bw_order);
-    s.bw_weight = weight_value(cli.bw_weight);
+    s.bw_order = order_value(cli.bw_order, "bw-order");
+    s.bw_weight = weight_value(cli.bw_weight, "bw-weight");
     // A bound of 0 hands no projections over (the backward search then runs
     // unpruned); a negative one has no meaning.
     if (vm.count("fw-sat-bound") != 0 && cli.fw_sat_bound < 0)
@@ -238,6 +267,10 @@ void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run
                                "which must be a regular file (standard input and files under /dev or /proc "
                                "are not)");
 }
+
+// The banner ends without a line break, as scripts that read it expect;
+// at a terminal one follows, so that the prompt starts on a line of its own.
+const char* banner_end() { return ::isatty(STDOUT_FILENO) != 0 ? "\n" : ""; }
 
 void prepare_trace(run_settings_t& s)
 {
@@ -269,15 +302,41 @@ void note_request(const run_settings_t& s)
     run_report.i_single = s.problem.i_single;
 }
 
-// Checks the output files before the search and starts the limits.
-void prepare_outputs_and_limits(const run_settings_t& s)
+// Checks every output path before anything is written: none may land on an
+// input or on another output, and each must be writable. A refused JSON
+// path gets no report either.
+void check_outputs(run_settings_t& s, bool graphs)
 {
-    if (!s.json_file.empty() && s.json_file != "-" && s.json_file == s.witness_file)
-        throw std::logic_error("the JSON report and the witness cannot both be written to " + s.json_file);
-    if (!s.json_file.empty())
-        prepare_json_file(s.json_file, s.problem.input_file);
-    if (!s.witness_file.empty())
-        check_output_file(s.witness_file, s.problem.input_file, "witness");
+    const run_files_t files = run_files_of(s, graphs);
+    const auto refuse = [&s](const std::string& message, bool json) {
+        s.json_refused = s.json_refused || json;
+        s.json_refusal_told = s.json_refusal_told || json;
+        record_write_failure(message);
+        throw std::logic_error(message);
+    };
+    if (const std::optional<output_conflict_t> c = find_output_conflict(files))
+        refuse(c->message, std::find(c->outputs.begin(), c->outputs.end(), json_report_name) != c->outputs.end());
+    for (const run_file_t& out : files.outputs) {
+        try {
+            check_output_file(out.path, out.what.c_str());
+        } catch (const std::logic_error& e) {
+            refuse(e.what(), out.what == json_report_name);
+        }
+    }
+    if (graphs && can_write_beside(s.problem.input_file)) {
+        try {
+            check_output_file(s.problem.input_file + ".fw-tree.dot", "search graphs");
+        } catch (const std::logic_error& e) {
+            refuse(e.what(), false);
+        }
+    }
+}
+
+// Checks the output files before the search and starts the limits.
+void prepare_outputs_and_limits(run_settings_t& s, bool graphs)
+{
+    check_outputs(s, graphs);
+    prepare_interrupt_report(s, run_report);
     if (s.time_limit != 0)
         set_cpu_limit(s.time_limit);
     if (s.mem_limit != 0)
@@ -293,7 +352,10 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     po::positional_options_description positional;
     positional.add("input-file", -1);
     po::variables_map vm;
-    po::store(po::command_line_parser(argc, argv).options(groups.all).positional(positional).run(), vm);
+    const po::parsed_options parsed =
+        po::command_line_parser(argc, argv).options(groups.all).positional(positional).run();
+    refuse_negative_numbers(parsed, groups.all);
+    po::store(parsed, vm);
     po::notify(vm);
     note_request(s);
     run_report.mode = cli.mode;
@@ -303,19 +365,15 @@ int run_setup(int argc, char** argv, run_settings_t& s)
 
     // Asked for explicitly, so printed also in quiet mode.
     std::ostream& out = result_stream();
-    if (cli.help) {
+    if (cli.help)
         out << "Usage: " << argv[0] << " [options] [input-file]" << std::endl << groups.all;
-        if (cli.version)
-            out << version_banner();
+    if (cli.version)
+        out << version_banner() << banner_end();
+    if (cli.help || cli.version)
         return 0;
-    }
-    if (cli.version) {
-        out << version_banner();
-        return 0;
-    }
     if (!s.stats)
         silence(statsout);
-    prepare_outputs_and_limits(s);
+    prepare_outputs_and_limits(s, cli.graph_type != "none");
     if (!s.print_tts.empty() && !is_spec_input(s.problem))
         throw std::logic_error("--print-tts needs a .spec input");
     try {
@@ -329,6 +387,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         return 0;
     }
     validate_settings(cli, vm, s);
+    set_first_interrupt_note(first_interrupt_note_of(s.mode));
     apply_engine_settings(s);
     prepare_trace(s);
     print_problem_summary(statsout, net);
@@ -346,7 +405,8 @@ void apply_engine_settings(const run_settings_t& s)
     fw_weight = s.fw_weight;
     bw_weight = s.bw_weight;
     graph_type = s.graph_type;
-    max_fw_width = s.max_fw_width;
+    // A Ctrl-C while the input was read has stopped the forward search already.
+    max_fw_width = first_interrupt ? s.max_fw_width : 1;
     fw_threshold = s.fw_threshold;
     print_hash_info = s.hash_info;
     defer = s.defer;
@@ -382,17 +442,25 @@ std::string version_banner()
 
 void scan_output_options(int argc, char** argv, run_settings_t& settings)
 {
+    int json_index = 0; // of the JSON path in argv; 0: not given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--")
-            return;
+            break;
         if (arg == "--quiet")
             settings.quiet = true;
         else if (arg == "--json" && i + 1 < argc)
-            settings.json_file = argv[++i];
+            json_index = ++i;
         else if (arg.rfind("--json=", 0) == 0)
-            settings.json_file = arg.substr(7);
+            json_index = i;
     }
+    if (json_index == 0)
+        return;
+    const std::string arg = argv[json_index];
+    settings.json_file = arg.rfind("--json=", 0) == 0 ? arg.substr(7) : arg;
+    // A report on a path named elsewhere (the input, a target file) would
+    // overwrite it, also when the parser rejects the command line.
+    settings.json_refused = named_elsewhere(argc, argv, json_index);
 }
 
 int setup(int argc, char** argv, run_settings_t& settings)

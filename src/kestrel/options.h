@@ -55,6 +55,8 @@ struct run_settings_t {
     std::string print_tts;    // .spec input: write the translated system there and stop; empty: run
     std::vector<BState> trace; // exploration order to replay (read-trace); empty otherwise
     std::string json_file;     // where to write the JSON report; empty: nowhere; "-": standard output
+    bool json_refused = false; // the JSON path was refused (an input or another output): no report is written
+    bool json_refusal_told = false; // an input error has said why
     bool quiet = false;        // standard output carries only the final line (and "-" outputs)
 };
 

@@ -1,9 +1,11 @@
 #include "kestrel/output_mode.h"
 
 #include "core/types.h"
+#include "kestrel/interrupt_report.h"
 #include "kestrel/json_report.h"
 #include "kestrel/options.h"
 #include "kestrel/output_files.h"
+#include "kestrel/trace.h"
 
 #include <iostream>
 #include <optional>
@@ -37,14 +39,27 @@ std::string quiet_line(const run_report_t& report)
     return std::string("NO VERDICT: ") + run_status_name(report.status);
 }
 
-int report_run_end(const run_settings_t& settings, const run_report_t& report)
+std::ostream& final_line_stream(const run_settings_t& settings)
 {
+    // Standard output carries the witness then, and stays a valid one.
+    return settings.witness_file == "-" ? std::cerr : result_stream();
+}
+
+int report_run_end(const run_settings_t& settings, run_report_t& report)
+{
+    close_trace();
     // A witness left from an earlier run must not pass for this run's.
     if (report.status != status_safe && report.status != status_unsafe && !settings.witness_file.empty())
         remove_stale_output(settings.witness_file);
-    if (!settings.json_file.empty() && !write_json_report(settings.json_file, report))
-        std::cerr << "cannot write the JSON report to " << settings.json_file << std::endl;
+    close_report(report);
+    if (settings.json_refused && !settings.json_refusal_told)
+        std::cerr << "the JSON report is not written to " << settings.json_file
+                  << ": the command line names that file for something else" << std::endl;
+    else if (!settings.json_file.empty() && !settings.json_refused)
+        if (const std::string error = write_json_report(settings.json_file, report); !error.empty())
+            std::cerr << error << std::endl;
     if (quiet_mode())
-        result_stream() << quiet_line(report) << std::endl;
+        final_line_stream(settings) << quiet_line(report) << std::endl;
+    disarm_interrupt_report();
     return report.exit_status;
 }

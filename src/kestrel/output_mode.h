@@ -2,7 +2,8 @@
 // quiet mode (--quiet) standard output carries only results: std::cout and
 // every log channel are detached, and what must still reach standard output
 // (a report or witness written to "-", and the final line) is written to
-// `result_stream()`, which keeps standard output's buffer.
+// `result_stream()`, which keeps standard output's buffer; with the witness
+// on standard output the final line goes to standard error.
 #pragma once
 
 #include "kestrel/run_report.h"
@@ -23,7 +24,12 @@ std::ostream& result_stream();
 // "VERIFICATION FAILED" or "NO VERDICT: " and the status name.
 std::string quiet_line(const run_report_t& report);
 
-// Ends a run that got past the command-line parser: writes the JSON report
-// when one is asked for and, in quiet mode, the final line. Returns the exit
-// status of the report.
-int report_run_end(const run_settings_t& settings, const run_report_t& report);
+// Where the final line of quiet mode goes: standard output, or standard
+// error when standard output carries the witness ("--witness -").
+std::ostream& final_line_stream(const run_settings_t& settings);
+
+// Ends a run: completes the report (close_report), commits the exploration
+// trace, removes a stale witness, writes the JSON report when one is asked
+// for (unless its path was refused) and, in quiet mode, the final line.
+// Returns the exit status of the report.
+int report_run_end(const run_settings_t& settings, run_report_t& report);

@@ -11,12 +11,12 @@
 #include "kestrel/coordination.h"
 
 #include "core/types.h"
+#include "kestrel/message_text.h"
 #include "kestrel/stdin_input.h"
+#include "spec/file_text.h"
 
 #include <boost/lexical_cast.hpp>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -33,19 +33,10 @@ constexpr std::uint64_t max_states = 16777216;
 
 std::string read_whole_file(const std::string& path)
 {
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in.is_open())
-        throw std::runtime_error("cannot read from input file " + shown_input_name(path));
-    std::cout << "Input file " << shown_input_name(path) << " successfully opened" << std::endl;
     std::string text;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        throw std::runtime_error("cannot read from input file " + shown_input_name(path));
+    if (!read_file_text(path, text))
+        throw std::runtime_error(unreadable_file_message(shown_input_name(path)));
+    std::cout << "Input file " << shown_input_name(path) << " successfully opened" << std::endl;
     return text;
 }
 
@@ -82,29 +73,6 @@ private:
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// A line as it can be shown in a message: control characters, which would
-// end the message early (NUL) or move the cursor (carriage return, tab), are
-// written as escapes (\0, \r, \t, \xNN).
-std::string printable(std::string_view line)
-{
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\0')
-            out += "\\0";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (u < 0x20 || u == 0x7f)
-            out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
-        else
-            out += c;
-    }
-    return out;
-}
-
 // Where a reading error happened: the line number and, when one token is to
 // blame, that token.
 struct error_place_t {
@@ -119,17 +87,34 @@ struct error_place_t {
     }
 };
 
-// " at line N", the offending token and what is wrong with its characters.
-std::string place_text(const error_place_t& where)
+// What is wrong with a token that is no state number.
+std::string number_problem(std::string_view token)
+{
+    if (token.find('\r') != std::string_view::npos)
+        return "the file has Windows line endings, CRLF; lines must end with a line feed alone";
+    if (token.find('\t') != std::string_view::npos)
+        return "tokens are separated by spaces; a tab is not a separator";
+    if (token.find('\0') != std::string_view::npos)
+        return "it holds a NUL byte";
+    if (token.size() > 1 && token[0] == '-' && token.find_first_not_of("0123456789", 1) == std::string_view::npos)
+        return "a state is not negative";
+    if (!token.empty() && token.find_first_not_of("0123456789") == std::string_view::npos)
+        return "a number above 4294967295";
+    return "not a number";
+}
+
+// " at line N", the offending token and, when it had to be a number, what
+// is wrong with it.
+std::string place_text(const error_place_t& where, bool number_expected)
 {
     std::string text = " at line " + std::to_string(where.line);
     if (!where.has_token)
         return text;
-    text += ", token \"" + printable(where.token) + "\"";
-    if (where.token.find('\r') != std::string_view::npos)
+    text += ", token \"" + shown(where.token) + "\"";
+    if (number_expected)
+        text += " (" + number_problem(where.token) + ")";
+    else if (where.token.find('\r') != std::string_view::npos)
         text += " (the file has Windows line endings, CRLF; lines must end with a line feed alone)";
-    else if (where.token.find('\t') != std::string_view::npos)
-        text += " (tokens are separated by spaces; a tab is not a separator)";
     return text;
 }
 
@@ -142,21 +127,42 @@ std::string too_many(const char* what, const std::string& count)
 unsigned header_number(std::string_view word, const char* what)
 {
     for (char c : word)
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
+            // The first word of a .spec net read as a .tts file.
+            const char* hint = word == "vars" ? " (a .spec net? use --format spec or the extension .spec)" : "";
             throw std::logic_error(std::string("invalid header: expected the number of ") + what + ", found \"" +
-                                   std::string(word) + "\"");
+                                   shown(word) + "\"" + hint);
+        }
     std::uint64_t value = 0;
     for (char c : word) {
         value = value * 10 + static_cast<unsigned>(c - '0');
         if (value > max_states)
-            throw std::logic_error(too_many(what, std::string(word)));
+            throw std::logic_error(too_many(what, shown(word)));
     }
     return static_cast<unsigned>(value);
 }
 
+// What stands where the header should be, when it gives no state space.
+std::string describe_header(const std::string& text, int found, std::size_t line, unsigned S, unsigned L)
+{
+    const std::string at = "the header at line " + std::to_string(line);
+    if (text.empty())
+        return "the file is empty";
+    if (found == 0)
+        return "the file has no header, only comments and blank lines";
+    if (found == 1)
+        return at + " has one number; the number of local states is missing";
+    if (S == 0)
+        return at + " gives 0 shared states";
+    if (L == 0)
+        return at + " gives 0 local states";
+    return "";
+}
+
 // Reads S and L (a missing number counts as 0) and leaves in `rest` what
 // follows the second number on its line, which is the first transition line.
-void read_header(line_cursor& lines, unsigned& S, unsigned& L, std::string_view& rest, error_place_t& where)
+// Returns how many numbers it found (0 to 2).
+int read_header(line_cursor& lines, unsigned& S, unsigned& L, std::string_view& rest, error_place_t& where)
 {
     unsigned* counts[2] = {&S, &L};
     const char* names[2] = {"shared states", "local states"};
@@ -182,6 +188,7 @@ void read_header(line_cursor& lines, unsigned& S, unsigned& L, std::string_view&
         if (found == 2)
             rest = line.substr(i);
     }
+    return found;
 }
 
 // Splits at spaces only, dropping empty tokens; keeps at most `max` tokens.
@@ -202,7 +209,13 @@ std::size_t split_at_spaces(std::string_view line, std::string_view* tokens, std
     return n;
 }
 
-unsigned to_unsigned(std::string_view token) { return boost::lexical_cast<unsigned>(token.data(), token.size()); }
+// The conversion takes "-1" for 4294967295: a minus sign makes no number.
+unsigned to_unsigned(std::string_view token)
+{
+    if (!token.empty() && token[0] == '-')
+        throw boost::bad_lexical_cast();
+    return boost::lexical_cast<unsigned>(token.data(), token.size());
+}
 
 trans_type separator_type(std::string_view token)
 {
@@ -309,11 +322,13 @@ void Net::read_net_from_file(const std::string& path)
     try {
         filename = path;
         has_spawns = false;
+        header_note.clear();
         text = read_whole_file(path);
         line_cursor lines(text);
         unsigned S = 0, L = 0;
         std::string_view line;
-        read_header(lines, S, L, line, where);
+        const int found = read_header(lines, S, L, line, where);
+        header_note = describe_header(text, found, where.line, S, L);
         spawn_local = L;
         BState::S = S;
         BState::L = std::uint64_t(L) + 1; // room for the spawn pool during the pass
@@ -351,10 +366,10 @@ void Net::read_net_from_file(const std::string& path)
     } catch (const std::bad_alloc&) {
         throw; // a memory-out, not a fault of the input
     } catch (const std::bad_cast&) {
-        throw std::logic_error("error while parsing line \"" + printable(current) + "\"(bad lexical cast)" +
-                               place_text(where));
+        throw std::logic_error("error while parsing line \"" + shown(current) + "\"(bad lexical cast)" +
+                               place_text(where, true));
     } catch (const std::logic_error& e) {
-        throw std::logic_error(std::string("error while parsing input file: ") + e.what() + place_text(where));
+        throw std::logic_error(std::string("error while parsing input file: ") + e.what() + place_text(where, false));
     } catch (const std::exception& e) {
         throw std::logic_error(std::string("could not parse input file (are the line endings correct?): ") + e.what());
     }

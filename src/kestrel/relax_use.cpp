@@ -3,6 +3,7 @@
 #include "core/bstate.h"
 #include "kestrel/coordination.h"
 #include "kestrel/lockstep.h"
+#include "kestrel/message_text.h"
 #include "relax/relaxation.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -133,7 +134,7 @@ relax_mode_t relax_mode_value(const std::string& text)
         return relax_target;
     if (text == "prune")
         return relax_prune;
-    throw std::logic_error("invalid relax argument");
+    throw std::logic_error("invalid relax argument \"" + shown(text) + "\" for --relax (off, target or prune)");
 }
 
 bool relaxation_rules_out_target(const Net& model)

@@ -1,5 +1,7 @@
 #include "kestrel/run_mode.h"
 
+#include "kestrel/message_text.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -44,7 +46,7 @@ run_mode_t run_mode_value(const std::string& text)
     for (const mode_entry_t& e : mode_table())
         if (text == e.text)
             return e.mode;
-    throw std::logic_error("Invalid mode");
+    throw std::logic_error("Invalid mode \"" + shown(text) + "\" (C, F, B, FB or FC)");
 }
 
 const char* run_mode_text(run_mode_t mode) { return entry(mode).text; }

@@ -3,10 +3,11 @@
 #include "kestrel/exit_status.h"
 #include "kestrel/coordination.h"
 #include "kestrel/counters.h"
+#include "kestrel/output_files.h"
+#include "kestrel/proc_memory.h"
 
 #include <chrono>
 #include <ctime>
-#include <sys/resource.h>
 
 run_report_t run_report;
 
@@ -49,13 +50,7 @@ phase_time_t time_since(const phase_clock_t& start)
     return t;
 }
 
-std::uint64_t peak_rss_kib()
-{
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0)
-        return 0;
-    return static_cast<std::uint64_t>(usage.ru_maxrss); // Linux counts it in KiB
-}
+std::uint64_t peak_rss_kib() { return proc_memory_kib(vm_hwm); }
 
 void record_searches(run_report_t& report, bool forward_ran, bool backward_ran)
 {
@@ -97,10 +92,22 @@ std::string deciding_search(const run_report_t& r, bool unsafe)
 
 } // namespace
 
+void close_report(run_report_t& report)
+{
+    report.total = time_since(report.start);
+    if (report.status != status_safe && report.status != status_unsafe) {
+        // A search that ended first because it was stopped decided nothing.
+        report.forward.finished_first = false;
+        report.backward.finished_first = false;
+    }
+    report.write_errors = write_failures();
+}
+
 void record_outcome(run_report_t& report, bool unsafe)
 {
     report.exit_status = exit_safe;
     report.decided_by.clear();
+
     switch (execution_state.load()) {
     case exec_successful:
         report.status = unsafe ? status_unsafe : status_safe;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum run_status_t { status_safe, status_unsafe, status_timeout, status_memout, status_unknown,
                     status_interrupted, status_error };
@@ -18,6 +19,12 @@ const char* run_status_name(run_status_t status);
 
 // Wall-clock and CPU seconds (all threads) of one phase of the run.
 struct phase_time_t {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// A point in time on both clocks; `time_since` gives the phase from it to now.
+struct phase_clock_t {
     double wall = 0;
     double cpu = 0;
 };
@@ -68,24 +75,23 @@ struct run_report_t {
     int exit_status = 1;
     std::string decided_by; // "forward" or "backward"; empty without a verdict
 
+    phase_clock_t start; // when main started: the total time runs from here
     phase_time_t reading, searching, evidence;
+    phase_time_t total; // from `start` to the end of the run
     forward_summary_t forward;
     backward_summary_t backward;
     evidence_summary_t evidence_found;
+    std::vector<std::string> write_errors; // outputs refused or not written, in order
 };
 
 // The one report of this process.
 extern run_report_t run_report;
 
-// A point in time on both clocks; `since` gives the phase from it to now.
-struct phase_clock_t {
-    double wall = 0;
-    double cpu = 0;
-};
 phase_clock_t phase_clock_now();
 phase_time_t time_since(const phase_clock_t& start);
 
-// Peak resident set size of this process in KiB, as the kernel counts it.
+// Peak resident set size of this program in KiB (VmHWM, proc_memory.h): not
+// that of the process it was started from.
 std::uint64_t peak_rss_kib();
 
 // Copies the engines' counters and flags into `report` after they joined.
@@ -94,3 +100,7 @@ void record_searches(run_report_t& report, bool forward_ran, bool backward_ran);
 // Sets status and exit status from the engines' flags after they ended:
 // a verdict when `execution_state` is successful, otherwise the reason.
 void record_outcome(run_report_t& report, bool unsafe);
+
+// Completes the report as the run ends: the total time, the outputs that
+// could not be written, and no search finished first without a verdict.
+void close_report(run_report_t& report);

@@ -1,14 +1,16 @@
 #include "kestrel/setup.h"
 
+#include "kestrel/message_text.h"
 #include "kestrel/net.h"
 #include "kestrel/stdin_input.h"
 #include "kestrel/spec_input.h"
+#include "spec/file_text.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,10 +22,12 @@ const char* const state_text_form = "a state text is a shared state, \"|\" and l
 // empty when it is one.
 std::string number_problem(const std::string& text, const char* what)
 {
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0123456789", 1) == std::string::npos)
+        return std::string(what) + " " + shown(text) + " is negative";
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::string(what) + " \"" + text + "\" is not a number";
+        return std::string(what) + " \"" + shown(text) + "\" is not a number";
     if (text.size() > 10 || std::stoull(text) > 0xFFFFFFFFull)
-        return std::string(what) + " " + text + " is too large";
+        return std::string(what) + " " + shown(text) + " is too large";
     return "";
 }
 
@@ -60,35 +64,39 @@ std::string state_text_problem(const std::string& text)
     return "it does not parse as one";
 }
 
+// A state from a state text; null when the text is none. A minus sign
+// makes no state (the state parser would wrap "-1" around to 4294967295).
+std::unique_ptr<BState> state_of(const std::string& text)
+{
+    if (text.find('-') != std::string::npos)
+        return nullptr;
+    try {
+        return std::make_unique<BState>(text, true);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // The target state: the option text itself when it parses as a state text,
 // else the first word of the file it names.
 std::unique_ptr<BState> parse_target(const std::string& text)
 {
-    try {
-        return std::make_unique<BState>(text, true);
-    } catch (...) {
-    }
-    std::error_code ec;
-    std::ifstream in;
-    const bool directory = std::filesystem::is_directory(text, ec);
-    if (!directory)
-        in.open(text);
-    if (!in.is_open())
-        throw std::logic_error("cannot read from target input file " + text + " (" +
-                               (directory ? "a directory" : "no such file") + "; not a state text either: " +
-                               state_text_problem(text) + "; " + state_text_form + ")");
+    if (std::unique_ptr<BState> target = state_of(text))
+        return target;
+    std::string content;
+    if (!read_file_text(text, content))
+        throw std::logic_error("cannot read from target input file " + shown(text) + " (" + std::strerror(errno) +
+                               "; not a state text either: " + state_text_problem(text) + "; " + state_text_form +
+                               ")");
+    std::istringstream in(content);
     std::string word;
     in >> word;
-    std::unique_ptr<BState> target;
-    try {
-        target = std::make_unique<BState>(word, true);
-    } catch (...) {
-    }
+    std::unique_ptr<BState> target = state_of(word);
     // A file without a word gives no state at all; that is no target either.
     if (!target || target->type != BState::def)
-        throw std::logic_error("invalid target file (only one target in the first line supported): " + text +
+        throw std::logic_error("invalid target file (only one target in the first line supported): " + shown(text) +
                                (word.empty() ? " holds no word"
-                                             : " begins with \"" + word + "\": " + state_text_problem(word)) +
+                                             : " begins with \"" + shown(word) + "\": " + state_text_problem(word)) +
                                "; " + state_text_form);
     return target;
 }
@@ -124,7 +132,8 @@ void load_problem(const problem_options_t& options)
     }
     net.read_net_from_file(read_options.input_file);
     if (BState::S == 0 || BState::L == 0)
-        throw std::logic_error("Input file has invalid dimensions");
+        throw std::logic_error("Input file has invalid dimensions" +
+                               (net.header_note.empty() ? "" : ": " + net.header_note));
     if (options.target.empty())
         throw std::logic_error("no target specified");
 
@@ -134,9 +143,9 @@ void load_problem(const problem_options_t& options)
     // "no shared state" mark, also what "-1" converts to), but the engines
     // index per-shared-state tables with the target: it must name a state.
     if (const std::string problem = target_range_problem(*target); !problem.empty())
-        throw std::logic_error("invalid target " + options.target + ": " + problem);
+        throw std::logic_error("invalid target " + shown(options.target) + ": " + problem);
     if (!target->consistent(BState::basic))
-        throw std::logic_error("invalid target " + options.target);
+        throw std::logic_error("invalid target " + shown(options.target));
     net.target = std::move(target);
     net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());
     net.check_target = true;

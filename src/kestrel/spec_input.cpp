@@ -1,11 +1,13 @@
 #include "kestrel/spec_input.h"
 
 #include "core/types.h"
+#include "kestrel/message_text.h"
 #include "kestrel/net.h"
+#include "kestrel/output_files.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_text.h"
 
-#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -69,7 +71,7 @@ bool is_spec_input(const problem_options_t& options)
     if (options.format == "tts")
         return false;
     if (!options.format.empty())
-        throw std::logic_error("invalid format \"" + options.format + "\" (\"spec\" or \"tts\")");
+        throw std::logic_error("invalid format \"" + shown(options.format) + "\" (\"spec\" or \"tts\")");
     return has_spec_extension(options.input_file);
 }
 
@@ -122,14 +124,23 @@ void print_spec_summary(std::ostream& os, const loaded_spec_t& s)
 
 void write_translated_tts(const std::string& path, const loaded_spec_t& s)
 {
+    std::string failure;
     if (path == "-") {
         write_spec_tts(std::cout, s.net, s.tts);
         std::cout << std::flush;
-        return;
+        if (!std::cout)
+            failure = "cannot write the translated system to standard output";
+    } else {
+        std::ostringstream out;
+        write_spec_tts(out, s.net, s.tts);
+        try {
+            write_file_atomically(path, out.str(), "translated system");
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+        }
     }
-    std::ofstream out(path, std::ios::binary);
-    write_spec_tts(out, s.net, s.tts);
-    out.flush();
-    if (!out)
-        throw std::logic_error("cannot write to " + path);
+    if (!failure.empty()) {
+        record_write_failure(failure);
+        throw std::logic_error(failure);
+    }
 }

@@ -35,5 +35,7 @@ void unload_spec();
 
 // The net in its own terms: places, rules by line, initial values, cones.
 void print_spec_summary(std::ostream& os, const loaded_spec_t& spec);
-// Writes the translated system as a .tts file ("-": standard output).
+// Writes the translated system as a .tts file ("-": standard output), a
+// file as a whole. Throws std::logic_error "cannot write the translated
+// system to PATH (reason)" when it cannot.
 void write_translated_tts(const std::string& path, const loaded_spec_t& spec);

@@ -1,21 +1,46 @@
 #include "kestrel/trace.h"
 
+#include "kestrel/output_files.h"
+
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
+
+namespace {
+
+std::string trace_file_path; // the trace being written; empty: none
+staged_file_t trace_file;
+
+} // namespace
 
 std::string trace_path(const std::string& input_path) { return input_path + ".trace"; }
 
 void write_trace_header(const std::string& path, std::size_t S, std::size_t L, unsigned k)
 {
-    std::ofstream out(path, std::ios::trunc);
-    out << S << " " << L << " " << k << "\n";
+    trace_file_path = path;
+    if (!trace_file.open(path, "exploration trace")) {
+        note_write_failure(trace_file.error());
+        return;
+    }
+    trace_file.write(std::to_string(S) + " " + std::to_string(L) + " " + std::to_string(k) + "\n");
 }
 
 void append_trace_line(const std::string& path, const BState& s)
 {
-    std::ofstream out(path, std::ios::app);
-    out << s << "\n";
+    if (path != trace_file_path || !trace_file.is_open())
+        return;
+    std::ostringstream line;
+    line << s << "\n";
+    trace_file.write(line.str());
+}
+
+void close_trace()
+{
+    if (!trace_file.is_open())
+        return;
+    if (const std::string error = trace_file.commit(); !error.empty())
+        note_write_failure(error);
 }
 
 namespace {

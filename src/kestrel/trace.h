@@ -1,8 +1,10 @@
 // Exploration traces: the order in which the backward search took states
 // from its work set, one state text per line after a header line
 // "S L k", kept in the input path plus ".trace" so that a later run can
-// replay the same order. Writing never fails the run; reading errors are
-// input errors.
+// replay the same order. A trace is written under a temporary name and
+// renamed when the run ends (output_files.h), so an older trace stays whole
+// until then; a trace that cannot be written is reported and does not fail
+// the run. Reading errors are input errors.
 #pragma once
 
 #include "core/bstate.h"
@@ -14,14 +16,15 @@
 // The trace file of an input file: the input path followed by ".trace".
 std::string trace_path(const std::string& input_path);
 
-// Creates or truncates the trace file and writes its header line. A file
-// that cannot be created is not reported.
+// Starts the trace file `path` with its header line.
 void write_trace_header(const std::string& path, std::size_t S, std::size_t L, unsigned k);
 
-// Appends one state text and a newline, opening and closing the file so
-// that every line taken so far survives an interrupted run. Lines that
-// cannot be written are dropped silently.
+// Appends one state text and a newline to the trace started for `path`.
 void append_trace_line(const std::string& path, const BState& s);
+
+// Puts the trace in place of the file at its path (no-op when none was
+// started); a failure is reported (note_write_failure).
+void close_trace();
 
 // Reads a trace written for a net with BState::S shared and BState::L local
 // states: the states after the header in file order ("#" comments and blank

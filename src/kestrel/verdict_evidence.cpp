@@ -31,15 +31,21 @@ evidence_outcome_t failure(std::string message)
     return out;
 }
 
-// "-" is standard output (opening /dev/stdout would truncate a file that
-// standard output is redirected to); a file is replaced as a whole.
-void write_file(const std::string& path, const std::string& text)
+// "-" is standard output; a file is replaced as a whole. A witness that
+// cannot be written is reported, and the verdict stands.
+void write_witness_file(const std::string& path, const std::string& text)
 {
     if (path == "-") {
         result_stream() << text << std::flush;
+        if (!result_stream())
+            note_write_failure("cannot write the witness to standard output");
         return;
     }
-    write_file_atomically(path, text);
+    try {
+        write_file_atomically(path, text, "witness");
+    } catch (const std::runtime_error& e) {
+        note_write_failure(e.what());
+    }
 }
 
 // The witness as the checker sees it: written out and read back, so that
@@ -208,7 +214,7 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
         return failure(std::string("the run of the translated net is no run of the net: ") + e.what());
     }
     if (!s.witness_file.empty())
-        write_file(s.witness_file, text.str());
+        write_witness_file(s.witness_file, text.str());
 
     const bool found_unsafe = w->verdict == witness_verdict_t::unsafe;
     if (found_unsafe != unsafe)

@@ -50,7 +50,7 @@ struct evidence_verdict_t {
 };
 
 // Settles the evidence for `verdict`, guided by what the engines handed
-// over. `stop` ends the search early. Throws std::runtime_error "cannot
-// write to FILE" when the witness file cannot be written.
+// over. `stop` ends the search early. A witness file that cannot be
+// written is reported (output_files.h); the evidence is checked all the same.
 evidence_outcome_t settle_evidence(const evidence_settings_t& settings, const evidence_verdict_t& verdict,
                                    const evidence_handover_t& engines, const std::function<bool()>& stop);

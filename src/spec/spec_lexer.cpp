@@ -76,5 +76,13 @@ std::string token_text(const spec_token_t& t)
     const unsigned char c = static_cast<unsigned char>(t.text.empty() ? '\0' : t.text[0]);
     if (t.kind == spec_tok_t::other && (c < 0x20 || c >= 0x7f))
         return "a byte of value " + std::to_string(c);
-    return "\"" + std::string(t.text) + "\"";
+    return "\"" + shown_text(t.text) + "\"";
+}
+
+std::string shown_text(std::string_view text)
+{
+    constexpr std::size_t shown = 40;
+    if (text.size() <= shown)
+        return std::string(text);
+    return std::string(text.substr(0, shown)) + "... (" + std::to_string(text.size()) + " characters)";
 }

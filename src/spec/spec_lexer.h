@@ -48,3 +48,7 @@ private:
 
 // The token as a message shows it: quoted text, or "the end of the file".
 std::string token_text(const spec_token_t& t);
+
+// A text as messages show it: at most 40 characters, a longer one cut and
+// followed by its length ("abc... (100000 characters)").
+std::string shown_text(std::string_view text);

@@ -1,5 +1,6 @@
 #include "spec/spec_parser.h"
 
+#include "spec/file_text.h"
 #include "spec/spec_lexer.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ private:
         for (const char c : cur_.text) {
             v = v * 10 + static_cast<unsigned>(c - '0');
             if (v > spec_max_constant)
-                fail(cur_.line, "constant " + std::string(cur_.text) + " is too large (at most " +
+                fail(cur_.line, "constant " + shown_text(cur_.text) + " is too large (at most " +
                                     std::to_string(spec_max_constant) + ")");
         }
         advance();
@@ -86,12 +87,13 @@ private:
             fail(cur_.line, "expected a place name, found " + token_text(cur_));
         const auto it = index_.find(std::string(cur_.text));
         if (it == index_.end())
-            fail(cur_.line, "unknown place \"" + std::string(cur_.text) + "\" (not declared in vars)");
+            fail(cur_.line, "unknown place \"" + shown_text(cur_.text) + "\" (not declared in vars)");
         advance();
         return it->second;
     }
 
-    const std::string& name(unsigned p) const { return net_.places[p]; }
+    // A place's name as messages show it.
+    std::string name(unsigned p) const { return shown_text(net_.places[p]); }
 
     void parse_vars()
     {
@@ -295,17 +297,12 @@ spec_net_t read_spec_file(const std::string& path) { return parse_spec(read_spec
 
 std::string read_spec_text(const std::string& path)
 {
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in.is_open())
-        throw spec_error("cannot read from input file " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw spec_error("cannot read from input file " + path);
-    return text.str();
+    // The system's reason when the file cannot be read: a folder opens but
+    // fails to read.
+    std::string text;
+    if (!read_file_text(path, text))
+        throw spec_error(unreadable_file_message(path));
+    return text;
 }
 
 bool has_spec_extension(const std::string& path)

@@ -9,7 +9,8 @@
 # names. Standard output must equal cases/NAME.out, standard error
 # cases/NAME.err (empty when that file is missing) and the exit status
 # cases/NAME.status (0 when missing). Only what varies between runs is
-# masked: the build date of the version banner and the measured run times.
+# masked: the build date of the version banner, the measured run times and
+# the peak memory that --stats prints (a figure other than 0).
 # With UPDATE=1 the expected files are rewritten from the
 # run instead: review the diff before keeping it.
 set -u
@@ -39,7 +40,9 @@ fi
 status=$?
 sed -E -e 's/^Build Date:  .*/Build Date:  <masked>/' \
   -e 's/^(total time \((fw|bw|conc)\): ).*/\1<masked>/' \
-  -e 's/^(time to find projections +: ).*/\1<masked>/' "$work/out.raw" >"$work/out"
+  -e 's/^(time to find projections +: ).*/\1<masked>/' \
+  -e 's/^(other search stopped after \(s\) : ).*/\1<masked>/' \
+  -e 's/^(max\. virt\. memory usage \(mb\): )[1-9][0-9]*$/\1<masked>/' "$work/out.raw" >"$work/out"
 
 expected() { # expected file content, or the default when it is missing
   if [ -f "$dir/cases/$name.$1" ]; then cat "$dir/cases/$name.$1"; else printf '%s' "$2"; fi

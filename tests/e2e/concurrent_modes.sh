@@ -29,9 +29,12 @@ cd "$work" || exit 1
 printf '1 2\n0 0 -> 0 1\n' >one_step.tts
 printf '1 2\n' >no_step.tts
 
-# Every "label : value" line cut to its label, and the time lines to theirs.
+# Every "label : value" line cut to its label, and the time lines to theirs;
+# a peak memory other than 0 (as --stats gives it) reads ">0".
 labels() {
-  awk '{ if (match($0, /^total time \([a-z]+\):/)) $0 = substr($0, 1, RLENGTH); else sub(/ : .*/, " :"); print }' "$1"
+  awk '{ if (match($0, /^total time \([a-z]+\):/)) $0 = substr($0, 1, RLENGTH)
+         else if ($0 ~ /^max\. virt\. memory usage \(mb\): [1-9][0-9]*$/) $0 = "max. virt. memory usage (mb): >0"
+         else sub(/ : .*/, " :"); print }' "$1"
 }
 
 # Lines of FILE strictly after the line FROM and before the line TO.
@@ -87,7 +90,9 @@ check() { # NET MODE STATS
   between ref.norm "total time (fw):" "total time (bw):" >bw_block
   : >suffix
   [ -n "$stats" ] && echo "other search stopped after (s) :" >>suffix
-  printf '%s\n' "total time (conc):" "max. virt. memory usage (mb): 0" "$verdict" >>suffix
+  local memory=0
+  [ -n "$stats" ] && memory=">0"
+  printf '%s\n' "total time (conc):" "max. virt. memory usage (mb): $memory" "$verdict" >>suffix
   [ -n "$stats" ] && echo "execution state: SUCCESSFUL" >>suffix
   [ "$fw_msgs" = 1 ] || : >trace
   local matched=0 order

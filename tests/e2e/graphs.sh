@@ -39,11 +39,13 @@ for model in "$examples"/*.tts; do
   done
 done
 
-# A graph file that cannot be created: a directory holds its name.
+# A graph file that cannot be created (a directory holds its name) is an
+# input error before the search.
 blocked=$work/blocked
 mkdir -p "$blocked/lock.tts.fw-tree.dot" && cp "$examples/lock.tts" "$blocked/"
 run unwritable "$blocked/lock.tts" --target '1|2,2' --mode F --graph-type dot
 expect_status unwritable 1
-cat "$work/unwritable.out" "$work/unwritable.err" | grep -qxF "cannot write to $blocked/lock.tts.fw-tree.dot" ||
-  fail unwritable "no 'cannot write to' message"
+grep -qxF "INPUT ERROR: cannot write the search graphs to $blocked/lock.tts.fw-tree.dot: it is a directory" \
+  "$work/unwritable.out" || fail unwritable "no input error for the graph file"
+expect_count unwritable out "Running coverability engine..." 0
 finish

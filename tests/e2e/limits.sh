@@ -70,6 +70,10 @@ expect_both_blocks() { # NAME : each engine printed its statistics block
 
 sanitized() { grep -qaE '__(asan|tsan)_init' "$kestrel"; }
 
+# What the first Ctrl-C says it did in a concurrent run.
+note_concurrent="the forward search stops; the backward search goes on and gives the verdict; a second Ctrl-C ends \
+the run at once (no verdict, exit status 5)"
+
 case $case_name in
 time_limit)
   target=$(target_of "$work/long.tts")
@@ -114,7 +118,7 @@ one_interrupt)
   wait_for_engines sigint && sleep 0.1 && interrupt sigint
   collect sigint
   expect_status sigint 0
-  expect_stderr sigint "Interrupted by signal SIGINT" "first interrupt" "stopping oracle"
+  expect_stderr sigint "Interrupted by signal SIGINT" "first interrupt" "stopping oracle" "$note_concurrent"
   # The forward search blocked every successor from then on and did not
   # finish; the backward search finished first and proved the target safe.
   expect_count sigint out "state blocked                   : yes" 1
@@ -132,7 +136,7 @@ two_interrupts)
   wait_for_engines sigint2 && sleep 0.1 && interrupt sigint2 && sleep 0.3 && interrupt sigint2
   collect sigint2
   expect_status sigint2 5
-  expect_stderr sigint2 "Interrupted by signal SIGINT" "first interrupt" "stopping oracle" \
+  expect_stderr sigint2 "Interrupted by signal SIGINT" "first interrupt" "stopping oracle" "$note_concurrent" \
     "Interrupted by signal SIGINT" "second interrupt; terminate"
   expect_no_verdict sigint2
   grep -q '^execution state' "$work/sigint2.out" && fail sigint2 "the run ended normally"

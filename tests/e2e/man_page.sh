@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The manual pages match the programs: every option that --help lists is in
-# the page, every key of a real --json report is in its OUTPUT section, and
-# man renders each page with its hand-written sections.
+# the page, every key of a real --json report is in its OUTPUT section, every
+# column of a real progress table in its PROGRESS TABLE section (and in the
+# README), every exit status in EXIT STATUS; man renders each page with its
+# hand-written sections, at several widths, without a single warning; and no
+# page holds a path of the machine it was built on.
 #
 #   man_page.sh KESTREL KESTREL_CHECK MAN_DIR EXAMPLES_DIR
 set -u
@@ -26,6 +29,14 @@ for program in kestrel kestrel-check; do
     continue
   fi
   rendered "$page" >"$work/$program.txt" || fail page "man cannot render $page: $(cat "$work/man.err")"
+  # Warnings are errors: a line troff cannot break or adjust reads badly.
+  for width in 50 65 80 120; do
+    MANWIDTH=$width man --warnings=all -l -P cat "$page" >/dev/null 2>"$work/man.err"
+    [ -s "$work/man.err" ] && fail page "$program.1 at width $width: $(head -n 3 "$work/man.err")"
+  done
+  for tree in "$(cd "$man_dir/.." && pwd)" "$(cd "$examples/.." && pwd)"; do
+    grep -qF -- "$tree" "$page" && fail page "$program.1 holds the path $tree"
+  done
   for section in NAME SYNOPSIS DESCRIPTION "SEE ALSO"; do
     grep -q "^$section" "$work/$program.txt" || fail page "$program.1 has no $section section"
   done
@@ -36,9 +47,23 @@ for program in kestrel kestrel-check; do
 done
 
 # kestrel's hand-written sections, and every key a report really has.
-for section in "EXIT STATUS" OUTPUT "WITNESS FORMAT"; do
+for section in "INPUT FORMATS" "EXIT STATUS" SIGNALS OUTPUT "PROGRESS TABLE" "WITNESS FORMAT"; do
   grep -q "^$section" "$work/kestrel.txt" || fail page "kestrel.1 has no $section section"
 done
+for form in "kestrel net witness 1" "relaxation <n>" "vars" "target"; do
+  grep -qF -- "$form" "$work/kestrel.src" || fail page "kestrel.1 does not describe '$form'"
+done
+grep -q "^EXIT STATUS" "$work/kestrel-check.txt" || fail page "kestrel-check.1 has no EXIT STATUS section"
+
+# Every column of a real progress table, in the page and in the README.
+printf '1 2\n0 0 -> 0 1\n' >"$work/one_step.tts"
+"$kestrel" --progress 1 --mode B --target '0|1' "$work/one_step.tts" 2>/dev/null | grep -m 1 '^BCDep' >"$work/header"
+table=$(sed -n '/^PROGRESS TABLE/,/^WITNESS FORMAT/p' "$work/kestrel.txt")
+for column in $(tr ',' '\n' <"$work/header" | tr -d '_'); do
+  [[ $table == *"$column"* ]] || fail page "kestrel.1 does not explain the progress column $column"
+  grep -qw -- "$column" "$examples/../README.md" || fail page "the README does not explain the progress column $column"
+done
+[ -s "$work/header" ] || fail page "no progress table header to check"
 "$kestrel" --quiet --json - --check --target '1|2,2' "$examples/race.tts" 2>/dev/null | head -n 1 >"$work/report.json"
 # The page source, where no line breaking can split a key.
 output=$(sed -n '/^\.SH OUTPUT/,/^\.SH "\{0,1\}WITNESS FORMAT/p' "$work/kestrel.src" | tr -s ' \n' ' ')
@@ -53,7 +78,11 @@ print(" ".join(sorted(set(keys(json.load(open(sys.argv[1])))))))' "$work/report.
   [[ $output == *"$key"* ]] || fail page "kestrel.1 does not document the JSON key $key"
 done
 for status in 0 10 1 3 5 7 99; do
-  sed -n '/^EXIT STATUS/,/^OUTPUT/p' "$work/kestrel.txt" | grep -qE "^ +$status\b" ||
+  sed -n '/^EXIT STATUS/,/^SIGNALS/p' "$work/kestrel.txt" | grep -qE "^ +$status\b" ||
     fail page "kestrel.1 does not describe exit status $status"
+done
+for status in 0 1 2; do
+  sed -n '/^EXIT STATUS/,/^SEE ALSO/p' "$work/kestrel-check.txt" | grep -qE "^ +$status\b" ||
+    fail page "kestrel-check.1 does not describe exit status $status"
 done
 finish

@@ -4,14 +4,15 @@
 # asked about) run once as they are and once starved (niced, pinned to one
 # core beside a busy loop: a quarter of the core or less), in each given mode, with the default orders
 # and with random orders from a seed. Both runs must give the same verdict,
-# the same --stats apart from the lines that tell times or memory, and the
-# same witness. A run that reaches its time limit in either pass is skipped.
+# the same --stats apart from the lines that tell times or memory, the
+# same witness, and on the first model the same search graphs. A run that
+# reaches its time limit in either pass is skipped.
 #
 #   reproducible.sh KESTREL GEN_MODELS [MODES]   (default "F B")
 #
 # A mode may carry options after a comma, e.g. "C,--deterministic".
 set -u
-kestrel=$1
+kestrel=$(realpath "$1") # the runs start in folders of their own
 generator=$2
 modes=${3:-F B}
 . "$(dirname "$0")/check.sh"
@@ -53,17 +54,24 @@ for name in $models; do
       sweep_takes $index || continue
       order_args=()
       [ $orders = random ] && order_args=(--fw-order R --bw-order R --seed 7)
-      args=(-t 60 --stats --mode "$mode" "${extra[@]}" "${order_args[@]}" --target "$target")
+      graph_args=()
+      [ "$name" = "${models%% *}" ] && graph_args=(--graph-type dot)
+      args=(-t 60 --stats "${graph_args[@]}" --mode "$mode" "${extra[@]}" "${order_args[@]}" --target "$target")
       row=$name.$mode.$orders
-      run "$row.a" "${args[@]}" --witness "$work/$row.a.w" "$model"
+      # Each pass in a folder of its own, where the graphs are written
+      # beside the model, under the same relative name.
+      mkdir "$work/$row.a.d" "$work/$row.b.d"
+      cp "$model" "$work/$row.a.d/m.tts"
+      cp "$model" "$work/$row.b.d/m.tts"
+      (cd "$work/$row.a.d" && run "$row.a" "${args[@]}" --witness "$work/$row.a.w" m.tts)
       for _ in 1 2; do
         taskset -c "$cpu" bash -c 'while :; do :; done' &
         busy+=($!)
       done
-      printf '%s\n' "${args[*]} --witness $work/$row.b.w $model" >"$work/$row.b.cmd"
-      taskset -c "$cpu" nice -n 19 "$kestrel" "${args[@]}" --witness "$work/$row.b.w" "$model" \
+      printf '%s\n' "${args[*]} --witness $work/$row.b.w m.tts" >"$work/$row.b.cmd"
+      (cd "$work/$row.b.d" && taskset -c "$cpu" nice -n 19 "$kestrel" "${args[@]}" --witness "$work/$row.b.w" m.tts \
         >"$work/$row.b.out" 2>"$work/$row.b.err" </dev/null
-      echo $? >"$work/$row.b.status"
+      echo $? >"$work/$row.b.status")
       stop_busy
       if grep -q 'TIMEOUT' "$work/$row.a.out" "$work/$row.b.out"; then
         skipped+=("$row")
@@ -77,6 +85,10 @@ for name in $models; do
         head -20 "$work/$row.diff"
       fi
       cmp -s "$work/$row.a.w" "$work/$row.b.w" || fail "$row.b" "the witness differs from the unstarved run"
+      diff -r -q "$work/$row.a.d" "$work/$row.b.d" >/dev/null ||
+        fail "$row.b" "the search graphs differ from the unstarved run: $(diff -r -q "$work/$row.a.d" "$work/$row.b.d" | head -3)"
+      [ ${#graph_args[@]} = 0 ] || [ "$(ls "$work/$row.a.d" | wc -l)" -gt 1 ] ||
+        fail "$row.a" "no search graph was written"
     done
   done
 done

@@ -6,7 +6,9 @@
 OUT must hold exactly two lines: the JSON report and the final line. The
 report is parsed with the json module and checked against the documented
 keys and against the run: its status, its exit status (which must also be
-the process's), the deciding search, the evidence and the times. Prints
+the process's), the deciding search, the evidence, the times (their total
+at least their sum), that no search finished first without a verdict and
+that no output failed. Prints
 every mismatch and exits 1 after any.
 """
 import json
@@ -14,7 +16,8 @@ import sys
 
 FINAL = {"SAFE": "VERIFICATION SUCCESSFUL", "UNSAFE": "VERIFICATION FAILED"}
 KEYS = {"tool", "version", "input_file", "target", "initial", "mode", "status", "message",
-        "exit_status", "decided_by", "time", "peak_rss_kib", "evidence", "forward", "backward"}
+        "exit_status", "decided_by", "time", "peak_rss_kib", "evidence", "forward", "backward", "error"}
+PHASES = ("reading", "searching", "evidence", "total")
 FORWARD = {"ran", "finished_first", "iterations", "accelerations", "max_acceleration_depth",
            "max_depth", "max_width", "state_blocked"}
 BACKWARD = {"ran", "finished_first", "work_iterations", "prune_iterations", "new_states",
@@ -52,10 +55,17 @@ if report:
     expect((decided_by in ("forward", "backward", "relaxation")) == verdict,
            f"decided_by {decided_by!r} for status {status}")
     expect(verdict or report.get("evidence") is None, "evidence without a verdict")
-    for phase in ("reading", "searching", "evidence"):
-        t = report["time"][phase]
+    expect(set(report["time"]) == set(PHASES), f"time phases {sorted(report['time'])}")
+    for phase in PHASES:
+        t = report["time"].get(phase, {"wall": -1, "cpu": -1})
         expect(t["wall"] >= 0 and t["cpu"] >= 0, f"negative time for {phase}")
+    total = report["time"].get("total", {"wall": 0})["wall"]
+    parts = sum(report["time"].get(p, {"wall": 0})["wall"] for p in PHASES[:3])
+    expect(total + 1e-3 >= parts, f"total wall time {total} below the sum of the phases {parts}")
     expect(report["peak_rss_kib"] > 0, "no peak memory")
+    expect(report.get("error") is None, f"error {report.get('error')!r} though every output was written")
+    finished = [report[s]["finished_first"] for s in ("forward", "backward") if s in report]
+    expect(verdict or not any(finished), "a search finished first without a verdict")
     expect(set(report["forward"]) == FORWARD, "forward statistics keys")
     expect(set(report["backward"]) == BACKWARD, "backward statistics keys")
     searched = report["forward"]["ran"] or report["backward"]["ran"]

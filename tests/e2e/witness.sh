@@ -40,8 +40,9 @@ done
 run lock.F --target '1|2,2' --mode F --witness "$work/lock.F.w" "$lock"
 expect_status lock.F 0
 grep -q '^invariant ' "$work/lock.F.w" || fail lock.F "no invariant in the witness of the forward search"
-check_witness lock.F.check "$lock" "$work/lock.F.w" 0 "witness confirmed: VERIFICATION SUCCESSFUL"
 count=$(sed -n 's/^invariant //p' "$work/lock.F.w")
+check_witness lock.F.check "$lock" "$work/lock.F.w" 0 \
+  "witness confirmed: VERIFICATION SUCCESSFUL (target 1|2,2, initial shared 0, any number of threads in local 0): an invariant of $count state(s)"
 awk -v n=$((count - 1)) '/^invariant /{print "invariant " n; next} /^state / && !cut {cut=1; next} {print}' \
   "$work/lock.F.w" >"$work/short_invariant.w"
 check_witness short_invariant "$lock" "$work/short_invariant.w" 2 "witness rejected"
@@ -75,7 +76,21 @@ check_witness other_system "$race" "$work/lock.B.w" 2 "not closed under predeces
 check_witness no_witness "$race" "$work/missing.w" 1 "cannot read"
 printf 'kestrel witness 1\ntarget 1|2\n' >"$work/truncated.w"
 check_witness truncated "$race" "$work/truncated.w" 1 "witness line 2: missing \"initial\""
-check_witness no_model "$work/missing.tts" "$work/race.B.w" 1 "cannot read"
+check_witness no_model "$work/missing.tts" "$work/race.B.w" 1 "cannot read $work/missing.tts (No such file or directory)"
+: >"$work/empty.w"
+check_witness empty "$race" "$work/empty.w" 1 "the witness is empty"
+printf 'kestrel net witness 1\nverdict unsafe\nmarking a=1\ncone 5\nend\n' >"$work/net.w"
+check_witness net_witness_on_a_tts "$race" "$work/net.w" 1 \
+  "witness line 1: a run of a .spec net (\"kestrel net witness\"): it is checked against the .spec file"
+
+# A net's safe verdict decided by the linear relaxation: its certificate is
+# counted in stages, as it is written.
+printf "vars a b\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0\ntarget b >= 2\n" >"$work/one.spec"
+"$kestrel" --witness "$work/one.w" "$work/one.spec" >/dev/null 2>&1
+stages=$(sed -n 's/^relaxation //p' "$work/one.w")
+[ -n "$stages" ] || fail empty "no relaxation certificate for one.spec: $(cat "$work/one.w")"
+check_witness one_spec "$work/one.spec" "$work/one.w" 0 \
+  "witness confirmed: VERIFICATION SUCCESSFUL (the translated net): a linear certificate of $stages stage(s)"
 "$checker" >"$work/usage.out" 2>&1
 [ $? = 1 ] && grep -qi usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
 

@@ -279,6 +279,7 @@ TEST_F(BackwardSearch, AReplayedTraceRepeatsTheOrderOfAnyRun)
     random_seed = 1;
     const bw_test::bw_result_t written = bw_test::run_backward(2, pset_t::random);
     writetrace = false;
+    close_trace();
     const std::vector<BState> trace = read_trace(trace_path(input));
 
     std::ostringstream second;

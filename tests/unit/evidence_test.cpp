@@ -8,6 +8,7 @@
 #include "check/witness_check.h"
 #include "evidence/forward_explorer.h"
 #include "evidence/search_evidence.h"
+#include "kestrel/output_files.h"
 #include "kestrel/verdict_evidence.h"
 #include "oracle/generator.h"
 #include "oracle/oracle.h"
@@ -300,8 +301,10 @@ TEST(WitnessText, MalformedWitnessesAreReportedWithTheirLine)
     write_witness(good, racy_witness("1|2,2", false));
     const std::string text = good.str();
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "witness line 0: missing \"kestrel\""},
-        {"kestrel witness 2\n", "format 1"},
+        {"", "the witness is empty"},
+        {"# a comment only\n\n", "the witness is empty"},
+        {"kestrel witness 2\n", "witness line 1: not a kestrel witness of format 1"},
+        {"kestrel net witness 1\nverdict unsafe\n", "witness line 1: a run of a .spec net"},
         {text.substr(0, text.size() - 4), "missing \"end\""},
         {text + "state 0|\n", "text after \"end\""},
         {"kestrel witness 1\ntarget 1|x\n", "witness line 2: invalid local state"},
@@ -369,8 +372,16 @@ TEST(SettleEvidence, RefusesAVerdictItsEvidenceContradictsAndWritesTheWitness)
     const evidence_outcome_t stopped = settle_evidence(s, {true}, {}, [] { return true; });
     EXPECT_EQ(stopped.status, evidence_outcome_t::cut_short);
 
+    // A witness that cannot be written is reported; the evidence stands.
     s.witness_file = (dir / "no" / "such" / "dir").string();
-    EXPECT_THROW(settle_evidence(s, {true}, {}, never_stop), std::runtime_error);
+    testing::internal::CaptureStderr();
+    const evidence_outcome_t unwritten = settle_evidence(s, {true}, {}, never_stop);
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(unwritten.status, evidence_outcome_t::confirmed);
+    const std::string message = "cannot write the witness to " + s.witness_file + " (No such file or directory)";
+    EXPECT_EQ(reported, message + "\n");
+    ASSERT_FALSE(write_failures().empty());
+    EXPECT_EQ(write_failures().back(), message);
     fs::remove_all(dir);
 }
 

@@ -37,16 +37,21 @@ std::string load_with_target(const std::string& target)
 // The all-bits-set shared index passed the target check (the consistency
 // check accepts it as the "no shared state" mark) and the backward search
 // then failed an assertion indexing its per-shared-state stores with it.
-// Boost's conversion turns "-1" into that index too.
+// Boost's conversion would turn "-1" into that index too: a negative state
+// is refused as such.
 TEST(FuzzRegression, TargetWithAllBitsSharedIndexIsInvalid)
 {
     const process_state_guard guard;
-    const std::string targets[] = {"-1|,", "-1|0", "4294967295|0,1", fixtures + "target_shared_minus_one.txt"};
-    for (const std::string& target : targets) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"-1|,", "shared state -1 is negative"},
+        {"-1|0", "shared state -1 is negative"},
+        {"4294967295|0,1", "invalid target 4294967295|0,1: shared state 4294967295 out of range"},
+        {fixtures + "target_shared_minus_one.txt", "begins with \"-1|0\": shared state -1 is negative"},
+    };
+    for (const auto& [target, problem] : cases) {
         SCOPED_TRACE(target);
         const std::string error = load_with_target(target);
-        EXPECT_EQ(error.rfind("invalid target ", 0), 0u) << error;
-        EXPECT_NE(error.find("shared state 4294967295 out of range"), std::string::npos) << error;
+        EXPECT_NE(error.find(problem), std::string::npos) << error;
     }
     // The last shared state (added for the spawn transition) still is one.
     EXPECT_EQ(load_with_target("3|1"), "");

@@ -3,6 +3,7 @@
 // every file written.
 #include "kestrel/graph.h"
 #include "kestrel/net.h"
+#include "kestrel/output_files.h"
 #include "kestrel/settings.h"
 #include "process_state_guard.h"
 
@@ -380,7 +381,9 @@ TEST_F(GraphFiles, BackwardFileNamesPadCountersAndNeverTruncate)
     expect_graphviz_accepts_written();
 }
 
-TEST_F(GraphFiles, UnwritableFileRaisesLogicError)
+// A graph file that cannot be written is reported once, on standard error
+// and for the run's report, and the search goes on: neither call throws.
+TEST_F(GraphFiles, UnwritableFileIsReportedOnceAndTheSearchGoesOn)
 {
     net.filename = (dir / "missing-dir" / "a.tts").string();
     BState::S = 1;
@@ -389,17 +392,16 @@ TEST_F(GraphFiles, UnwritableFileRaisesLogicError)
     non_minimals_t N;
     ForwardTree t;
     graph_type = dot;
-    const auto message_of = [](auto&& write) -> std::string {
-        try {
-            write();
-        } catch (const std::logic_error& e) {
-            return e.what();
-        }
-        return "no error";
-    };
-    EXPECT_EQ(message_of([&] { print_dot_search_graph(t.set); }), "cannot write to " + net.filename + ".fw-tree.dot");
-    EXPECT_EQ(message_of([&] { print_dot_search_graph(M, N, O, nullptr, 1, 2, "_final"); }),
-              "cannot write to " + net.filename + ".bw-graph.it_00001-00002_final.dot");
+    const std::size_t failures_before = write_failures().size();
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(print_dot_search_graph(t.set));
+    EXPECT_NO_THROW(print_dot_search_graph(M, N, O, nullptr, 1, 2, "_final"));
+    const std::string reported = testing::internal::GetCapturedStderr();
+    const std::string message =
+        "cannot write the search graph to " + net.filename + ".fw-tree.dot (No such file or directory)";
+    EXPECT_EQ(reported, message + "\n");
+    ASSERT_EQ(write_failures().size(), failures_before + 1);
+    EXPECT_EQ(write_failures().back(), message);
 }
 
 } // namespace

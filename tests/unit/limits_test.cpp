@@ -66,6 +66,7 @@ TEST_F(LimitsDeathTest, FirstInterruptStopsTheForwardSearchSecondTerminates)
         },
         testing::ExitedWithCode(5),
         "^Interrupted by signal SIGINT\nfirst interrupt\nstopping oracle\n"
+        "a second Ctrl-C ends the run at once \\(no verdict, exit status 5\\)\n"
         "Interrupted by signal SIGINT\nsecond interrupt; terminate\n$");
 }
 

@@ -3,6 +3,7 @@
 #include "kestrel/net.h"
 #include "kestrel/options.h"
 #include "kestrel/settings.h"
+#include "kestrel/trace.h"
 #include "process_state_guard.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,9 @@ TEST_F(Options, TraceHeaderWrittenThenReadBack)
     std::filesystem::remove(input + ".trace");
     const run_t w = run_setup({input, "-a", "1|1", "-d", "B", "--write-trace"});
     ASSERT_EQ(w.status, -1) << w.out;
+    // Written under a temporary name until the run ends.
+    EXPECT_FALSE(std::filesystem::exists(input + ".trace"));
+    close_trace();
     std::ifstream in(input + ".trace");
     std::string header;
     std::getline(in, header);

@@ -81,12 +81,18 @@ const std::vector<reader_case_t> reader_cases = {
     {"empty file", "", "", 0, 0, 0},
     {"windows line endings", "2 2\r\n0 0 -> 1 1\r\n", cast_error("\\r") + at(1, "\\r") + " (the file has Windows line endings, CRLF; lines must end with a line feed alone)", 0, 0, 0},
     {"tab between tokens", "2 2\n0\t0 -> 1 1\n", cast_error("0\\t0 -> 1 1") + at(2, "0\\t0") + " (tokens are separated by spaces; a tab is not a separator)", 0, 0, 0},
-    {"separator without spaces", "2 2\n0 0->1 1\n", cast_error("0 0->1 1") + at(2, "0->1"), 0, 0, 0},
-    {"NUL byte in a line is shown, not cut off", std::string("2 2\n0 0\0 -> 1 1\n", 16), cast_error("0 0\\0 -> 1 1") + at(2, "0\\0"),
-     0, 0, 0},
+    {"separator without spaces", "2 2\n0 0->1 1\n", cast_error("0 0->1 1") + at(2, "0->1") + " (not a number)", 0, 0, 0},
+    {"NUL byte in a line is shown, not cut off", std::string("2 2\n0 0\0 -> 1 1\n", 16),
+     cast_error("0 0\\0 -> 1 1") + at(2, "0\\0") + " (it holds a NUL byte)", 0, 0, 0},
+    {"negative state", "2 2\n0 -1 -> 1 1\n", cast_error("0 -1 -> 1 1") + at(2, "-1") + " (a state is not negative)", 0, 0,
+     0},
     {"very long line after a transition", "2 2\n0 0 -> 1 1 " + std::string(1 << 21, '7') + "\n", "", 2, 2, 1},
-    {"very long number", "2 2\n" + std::string(1 << 21, '7') + "\n", cast_error(std::string(1 << 21, '7')) + at(2, std::string(1 << 21, '7')), 0, 0, 0},
-    {"number beyond 32 bits", "2 2\n0 0 -> 1 4294967296\n", cast_error("0 0 -> 1 4294967296") + at(2, "4294967296"), 0, 0, 0},
+    {"very long number, cut in the message", "2 2\n" + std::string(1 << 21, '7') + "\n",
+     cast_error(std::string(40, '7') + "... (2097152 characters)") + at(2, std::string(40, '7') + "... (2097152 characters)") +
+         " (a number above 4294967295)",
+     0, 0, 0},
+    {"number beyond 32 bits", "2 2\n0 0 -> 1 4294967296\n",
+     cast_error("0 0 -> 1 4294967296") + at(2, "4294967296") + " (a number above 4294967295)", 0, 0, 0},
     {"unknown separator", "2 2\n0 1 => 1 1\n", parse_error + "invalid transition separator" + at(2, "=>"), 0, 0, 0},
     {"no target local", "2 2\n0 0 -> 1\n", parse_error + "target local state missing" + at(2), 0, 0, 0},
     {"no target shared", "2 2\n0 0 ->\n", parse_error + "target shared state missing" + at(2), 0, 0, 0},
@@ -113,6 +119,10 @@ const std::vector<reader_case_t> reader_cases = {
      0, 0, 0},
     {"negative local count", "2 -1\n", parse_error + "invalid header: expected the number of local states, found \"-1\"" + at(1),
      0, 0, 0},
+    {"a .spec net read as a .tts file", "# a net\nvars a b\nrules\n",
+     parse_error + "invalid header: expected the number of shared states, found \"vars\" (a .spec net? use --format spec "
+                   "or the extension .spec)" + at(2),
+     0, 0, 0},
 };
 
 } // namespace
@@ -135,6 +145,27 @@ TEST(Reader, TableOfFiles)
     net.reset();
 }
 
+// What the reader found where the header should be, for the message on a
+// file that gives no state space.
+TEST(Reader, HeaderNotesNameWhatStandsInsteadOfTwoCounts)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "the file is empty"},
+        {"# only a comment\n\n", "the file has no header, only comments and blank lines"},
+        {"#\n3\n", "the header at line 2 has one number; the number of local states is missing"},
+        {"0 2\n", "the header at line 1 gives 0 shared states"},
+        {"2\n0\n", "the header at line 2 gives 0 local states"},
+        {"2 2\n", ""},
+    };
+    for (const auto& [content, note] : cases) {
+        SCOPED_TRACE(content);
+        const read_outcome_t r = read_text(content);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(net.header_note, note);
+    }
+    net.reset();
+}
+
 TEST(Reader, UnreadablePathsAreInputErrors)
 {
     const std::string missing = temp_path("missing.tts");
@@ -142,7 +173,9 @@ TEST(Reader, UnreadablePathsAreInputErrors)
     std::filesystem::create_directory(dir);
     for (const std::string& path : {missing, dir}) {
         const read_outcome_t r = read_path(path);
-        EXPECT_EQ(r.error, "could not parse input file (are the line endings correct?): cannot read from input file " + path);
+        const std::string reason = path == dir ? " (Is a directory)" : " (No such file or directory)";
+        EXPECT_EQ(r.error,
+                  "could not parse input file (are the line endings correct?): cannot read from input file " + path + reason);
         EXPECT_EQ(r.out, "");
     }
     std::filesystem::remove(dir);

@@ -52,13 +52,16 @@ const std::string spawning = "2 2\n0 0 +> 1 1\n";
 
 const std::vector<setup_case_t> setup_cases = {
     {"no input file", "", "1|1", "", 0, 0, false, "No input file specified", "", ""},
-    {"no shared states", "0 2\n", "1|1", "", 0, 0, false, "Input file has invalid dimensions", "", ""},
-    {"only one number", "3\n", "1|1", "", 0, 0, false, "Input file has invalid dimensions", "", ""},
+    {"no shared states", "0 2\n", "1|1", "", 0, 0, false,
+     "Input file has invalid dimensions: the header at line 1 gives 0 shared states", "", ""},
+    {"only one number", "3\n", "1|1", "", 0, 0, false,
+     "Input file has invalid dimensions: the header at line 1 has one number; the number of local states is missing", "",
+     ""},
     {"no target", two_by_two, "", "", 0, 0, false, "no target specified", "", ""},
     {"target text", two_by_two, "1|0,1,1", "", 0, 0, false, "", "0/0", "1|0,1,1"},
     {"target file", two_by_two, from_file, "1|1,0,1 the rest is ignored\n2|0", 0, 0, false, "", "0/0", "1|0,1,1"},
     {"missing target file", two_by_two, "no/such/target", "", 0, 0, false,
-     "cannot read from target input file no/such/target (no such file; not a state text either: shared state "
+     "cannot read from target input file no/such/target (No such file or directory; not a state text either: shared state "
      "\"no/such/target\" is not a number; " + form + ")",
      "", ""},
     {"target file without a state", two_by_two, from_file, "1|x\n", 0, 0, false,
@@ -71,9 +74,18 @@ const std::vector<setup_case_t> setup_cases = {
     {"target shared out of range", two_by_two, "2|0", "", 0, 0, false,
      "invalid target 2|0: shared state 2 out of range (the net has 2 shared states)", "", ""},
     {"target of bars only", two_by_two, "||", "", 0, 0, false, "invalid target ||: it names no state", "", ""},
+    {"negative target local", two_by_two, "1|0,-1", "", 0, 0, false,
+     "cannot read from target input file 1|0,-1 (No such file or directory; not a state text either: local state -1 is "
+     "negative; " + form + ")",
+     "", ""},
+    {"huge target text, cut in the message", two_by_two, "1|" + std::string(100000, '9'), "", 0, 0, false,
+     "cannot read from target input file 1|" + std::string(38, '9') + "... (100002 characters) (File name too long; "
+     "not a state text either: local state " + std::string(40, '9') + "... (100000 characters) is too "
+     "large; " + form + ")",
+     "", ""},
     {"single initial thread", two_by_two, "1|1", "", 0, 0, true, "", "0|0", "1|1"},
     {"state text without locals names a file", two_by_two, "0", "", 1, 1, true,
-     "cannot read from target input file 0 (no such file; not a state text either: no local states after the "
+     "cannot read from target input file 0 (No such file or directory; not a state text either: no local states after the "
      "shared state; " + form + ")",
      "", ""},
     {"initial state set", two_by_two, "1|1", "", 1, 1, false, "", "1/1", "1|1"},

@@ -52,6 +52,8 @@ TEST(Trace, WrittenLinesReadBackInOrder)
     write_trace_header(path, BState::S, BState::L, 2);
     append_trace_line(path, BState("1|3,0", false));
     append_trace_line(path, BState("2|1,1,1", false));
+    EXPECT_FALSE(std::filesystem::exists(path)); // under a temporary name until closed
+    close_trace();
     EXPECT_EQ(slurp(path), "3 4 2\n1|0,3\n2|1,1,1\n");
 
     testing::internal::CaptureStdout();
@@ -61,7 +63,10 @@ TEST(Trace, WrittenLinesReadBackInOrder)
     for (const BState& s : trace)
         EXPECT_EQ(s.nb, nullptr);
 
-    write_trace_header(path, BState::S, BState::L, 2); // truncates
+    // A new trace replaces the old one only when it is closed.
+    write_trace_header(path, BState::S, BState::L, 2);
+    EXPECT_EQ(slurp(path), "3 4 2\n1|0,3\n2|1,1,1\n");
+    close_trace();
     EXPECT_EQ(slurp(path), "3 4 2\n");
     std::filesystem::remove(path);
 }
