@@ -153,7 +153,7 @@ std::optional<evidence_outcome_t> settle_net_certificate(const loaded_spec_t& sp
     evidence_outcome_t out;
     out.check_seconds = seconds_since(check_start);
     if (!s.witness_file.empty())
-        write_file(s.witness_file, text.str());
+        write_witness_file(s.witness_file, text.str());
     out.size = net_certificate_size(c.certificate);
     out.found_by = c.found_by;
     out.kind = "certificate";
