@@ -9,9 +9,23 @@ find_package(Threads REQUIRED)
 
 # The .spec reader (Petri nets and transfer nets) and its translation into a
 # thread transition system: plain functions on plain data, no engine code.
+# The reader is a library of its own (kestrel_spec_reader), so that the
+# checker of net certificates can read a net without linking the translation.
 file(GLOB KESTREL_SPEC_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/spec/*.cpp)
-add_library(kestrel_spec STATIC ${KESTREL_SPEC_SOURCES})
+set(KESTREL_SPEC_TRANSLATE_SOURCES ${KESTREL_ROOT}/src/spec/spec_translate.cpp)
+list(REMOVE_ITEM KESTREL_SPEC_SOURCES ${KESTREL_SPEC_TRANSLATE_SOURCES})
+add_library(kestrel_spec_reader STATIC ${KESTREL_SPEC_SOURCES})
+target_include_directories(kestrel_spec_reader PUBLIC ${KESTREL_ROOT}/src)
+add_library(kestrel_spec STATIC ${KESTREL_SPEC_TRANSLATE_SOURCES})
 target_include_directories(kestrel_spec PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_spec PUBLIC kestrel_spec_reader)
+
+# The checker of certificates stated over a net's places: the net's own rules
+# on markings, with the reader alone (never the translation).
+file(GLOB KESTREL_NETCERT_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/netcert/*.cpp)
+add_library(kestrel_netcert STATIC ${KESTREL_NETCERT_SOURCES})
+target_include_directories(kestrel_netcert PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_netcert PUBLIC kestrel_spec_reader)
 
 # The evidence checker stands alone: it shares nothing with the engines
 # (only the .spec parser, to read the nets it checks witnesses against).
@@ -19,7 +33,7 @@ file(GLOB KESTREL_CHECK_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/check/*.cp
 list(FILTER KESTREL_CHECK_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kestrel_check STATIC ${KESTREL_CHECK_SOURCES})
 target_include_directories(kestrel_check PUBLIC ${KESTREL_ROOT}/src)
-target_link_libraries(kestrel_check PUBLIC kestrel_spec)
+target_link_libraries(kestrel_check PUBLIC kestrel_spec kestrel_netcert)
 
 # The evidence search, on the system as the checker reads it: it links the
 # checker's library alone, so it cannot share code with the engines.
@@ -27,6 +41,12 @@ file(GLOB KESTREL_EVIDENCE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/evidenc
 add_library(kestrel_evidence STATIC ${KESTREL_EVIDENCE_SOURCES})
 target_include_directories(kestrel_evidence PUBLIC ${KESTREL_ROOT}/src)
 target_link_libraries(kestrel_evidence PUBLIC kestrel_check)
+
+# The obligations of any witness as SMT-LIB 2 (QF_LIA) for an external solver.
+file(GLOB KESTREL_SMTLIB_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/smtlib/*.cpp)
+add_library(kestrel_smtlib STATIC ${KESTREL_SMTLIB_SOURCES})
+target_include_directories(kestrel_smtlib PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_smtlib PUBLIC kestrel_check kestrel_evidence)
 
 # The linear relaxation: COIN-OR CLP proposes, exact integer checks decide.
 find_package(PkgConfig REQUIRED)

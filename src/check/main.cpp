@@ -2,8 +2,11 @@
 // thread transition system it answers, without trusting kestrel's engines.
 //
 //   kestrel-check FILE.tts WITNESS    (WITNESS "-": standard input)
-//   kestrel-check FILE.spec WITNESS   (a net: a run in the net's terms, or
-//                                      evidence for its translation)
+//   kestrel-check FILE.spec WITNESS   (a net: a run or a certificate in the
+//                                      net's terms, or evidence for its
+//                                      translation)
+//   kestrel-check --smtlib OUT MODEL WITNESS   (the witness's obligations
+//                                      as SMT-LIB 2, for a solver)
 //   kestrel-check -h | --help | --version
 //
 // Exit status: 0 when the witness is sound evidence of its verdict (and
@@ -13,6 +16,7 @@
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "smtlib/smtlib_export.h"
 #include "spec/file_text.h"
 #include "spec/spec_parser.h"
 
@@ -47,11 +51,15 @@ void usage(std::ostream& out, const std::string& program)
         << "FILE.tts, or the net FILE.spec, without using kestrel's engines. WITNESS \"-\" reads\n"
         << "it from standard input.\n"
         << "\n"
+        << "  --smtlib OUT    write the witness's obligations to OUT (\"-\": standard output)\n"
+        << "                  as SMT-LIB 2 (QF_LIA) for a solver, instead of checking it:\n"
+        << "                  " << program << " --smtlib OUT MODEL WITNESS\n"
         << "  -h [ --help ]   print this help and exit\n"
         << "  --version       print the version and exit\n"
         << "\n"
         << "Exit status: 0 the witness is sound evidence of its verdict, 2 it is not,\n"
-        << "1 a file cannot be read or the command line is wrong." << std::endl;
+        << "1 a file cannot be read or the command line is wrong. With --smtlib: 0 written,\n"
+        << "2 the witness names states or places the model does not have." << std::endl;
 }
 
 witness_t read_witness_file(const std::string& path)
@@ -78,6 +86,8 @@ int main(int argc, char** argv)
         std::cout << "kestrel-check 1.0" << std::endl;
         return 0;
     }
+    if (argc == 5 && first == "--smtlib")
+        return smtlib_main(argv[0], argv[2], argv[3], argv[4]);
     if (argc != 3) {
         usage(std::cerr, program_name(argv[0]));
         return 1;

@@ -2,6 +2,7 @@
 
 #include "check/tts_system.h"
 #include "check/witness_check.h"
+#include "netcert/net_certificate_check.h"
 #include "spec/file_text.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
@@ -11,29 +12,6 @@
 #include <iostream>
 #include <sstream>
 #include <unordered_map>
-
-std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m)
-{
-    for (const spec_atom_t& g : rule.guards)
-        if (m[g.place] < g.count)
-            return std::nullopt;
-    // The constants first: a decrement needs its tokens before the rule.
-    marking_t added = m;
-    for (const spec_update_t& u : rule.updates) {
-        if (u.constant < 0 && m[u.place] < static_cast<std::uint64_t>(-u.constant))
-            return std::nullopt;
-        added[u.place] = u.constant < 0 ? m[u.place] - static_cast<std::uint64_t>(-u.constant)
-                                        : m[u.place] + static_cast<std::uint64_t>(u.constant);
-    }
-    // Then every origin moves all its tokens to its update's place.
-    marking_t next = added;
-    for (const spec_update_t& u : rule.updates)
-        for (const unsigned y : u.sources) {
-            next[y] -= added[y];
-            next[u.place] += added[y];
-        }
-    return next;
-}
 
 namespace {
 
@@ -146,6 +124,18 @@ int check_net_form(const spec_net_t& net, std::istream& in)
     return 0;
 }
 
+int check_net_certificate_form(const spec_net_t& net, std::istream& in)
+{
+    const net_certificate_t c = read_net_certificate(in);
+    if (const std::string reason = check_net_certificate(net, c); !reason.empty()) {
+        std::cout << "witness rejected (the net's target): " << reason << std::endl;
+        return 2;
+    }
+    std::cout << "witness confirmed: VERIFICATION SUCCESSFUL (the net's target): a certificate of "
+              << net_certificate_size(c) << " marking(s) over the net's places" << std::endl;
+    return 0;
+}
+
 int check_translated_form(const spec_net_t& net, std::istream& in)
 {
     const witness_t w = read_witness(in);
@@ -187,6 +177,8 @@ int check_spec_main(const char* program, const std::string& spec_path, const std
         in.seekg(0);
         if (first.rfind(net_witness_magic, 0) == 0)
             return check_net_form(net, in);
+        if (first.rfind(net_certificate_magic, 0) == 0)
+            return check_net_certificate_form(net, in);
         return check_translated_form(net, in);
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << std::endl;

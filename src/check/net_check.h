@@ -11,17 +11,10 @@
 
 #include "check/net_witness.h"
 #include "check/witness.h"
+#include "netcert/net_rules.h"
 #include "spec/spec_net.h"
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
-
-typedef std::vector<std::uint64_t> marking_t; // tokens per place
-
-// The marking after `rule` fires in `m`, or nothing when it cannot fire.
-std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m);
 
 // Empty when `w` is a run of `net` from an initial marking to its target;
 // otherwise the first reason why not.
@@ -31,6 +24,8 @@ std::string check_net_witness(const spec_net_t& net, const net_witness_t& w);
 witness_problem_t spec_witness_problem(const spec_net_t& net);
 
 // kestrel-check on a .spec file: reads both files, checks the witness in
-// whichever form it has, prints the outcome and returns the exit status
-// (0 confirmed, 2 rejected, 1 unreadable).
+// whichever form it has (a run or a certificate in the net's terms, the
+// latter with netcert/net_certificate_check.h, or a witness of the
+// translation), prints the outcome and returns the exit status (0
+// confirmed, 2 rejected, 1 unreadable).
 int check_spec_main(const char* program, const std::string& spec_path, const std::string& witness_path);

@@ -108,11 +108,19 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool rel
             std::cerr << warning("the backward search's expanded states are no certificate: " +
                                  outcome.engine_rejected)
                       << std::endl;
+        if (!outcome.net_fallback.empty())
+            std::cerr << warning("no certificate over the net's places (" + outcome.net_fallback +
+                                 "); the certificate is about the translation")
+                      << std::endl;
         if (outcome.status == evidence_outcome_t::confirmed) {
             run_report.evidence_found = {true,           outcome.kind,         outcome.size,         outcome.checked,
                                          outcome.found_by, outcome.find_seconds, outcome.check_seconds};
             statsout << "evidence: " << (unsafe ? "a run of " : "a certificate of ") << outcome.size
-                     << (unsafe ? " steps" : relaxed ? " stages" : " states") << ", found by the " << outcome.found_by
+                     << (*outcome.unit ? std::string(" ") + outcome.unit
+                         : unsafe          ? " steps"
+                         : relaxed         ? " stages"
+                                           : " states")
+                     << ", found by the " << outcome.found_by
                      << " in " << outcome.find_seconds << " s" << std::endl;
             if (outcome.checked)
                 statsout << "evidence check time (s)         : " << outcome.check_seconds << std::endl;

@@ -7,7 +7,9 @@
 #include "kestrel/output_files.h"
 #include "kestrel/output_mode.h"
 #include "kestrel/relax_evidence.h"
+#include "kestrel/spec_certificate.h"
 #include "kestrel/spec_evidence.h"
+#include "netcert/net_certificate_check.h"
 
 #include <chrono>
 #include <fstream>
@@ -111,6 +113,56 @@ std::size_t basis_size(const witness_t& w)
     return n;
 }
 
+// A safe verdict on a .spec net as a certificate over the net's places,
+// checked by the net's checker (always, as it is built here). Nothing, with
+// `why_not` set, when none could be built or it failed its check: the
+// certificate of the translation stands in then.
+std::optional<evidence_outcome_t> settle_net_certificate(const loaded_spec_t& spec, const tts_system_t& sys,
+                                                         const evidence_settings_t& s,
+                                                         const evidence_handover_t& engines,
+                                                         const std::function<bool()>& stop, std::string& why_not)
+{
+    const clock_t_::time_point started = clock_t_::now();
+    spec_certificate_t c = spec_certificate(spec, sys, engines, stop);
+    if (c.status == spec_certificate_t::stopped) {
+        evidence_outcome_t out;
+        out.status = evidence_outcome_t::cut_short;
+        return out;
+    }
+    if (c.status != spec_certificate_t::found) {
+        why_not = c.status == spec_certificate_t::coverable
+                      ? "the backward closure over markings reaches an initial marking"
+                      : c.why;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    write_net_certificate(text, c.certificate);
+    const double find_seconds = seconds_since(started);
+    const clock_t_::time_point check_start = clock_t_::now();
+    std::string reason;
+    try {
+        std::istringstream in(text.str());
+        reason = check_net_certificate(spec.net, read_net_certificate(in));
+    } catch (const std::runtime_error& e) {
+        reason = e.what();
+    }
+    if (!reason.empty()) {
+        why_not = "it fails its check: " + reason;
+        return std::nullopt;
+    }
+    evidence_outcome_t out;
+    out.check_seconds = seconds_since(check_start);
+    if (!s.witness_file.empty())
+        write_witness_file(s.witness_file, text.str());
+    out.size = net_certificate_size(c.certificate);
+    out.found_by = c.found_by;
+    out.kind = "certificate";
+    out.unit = "markings";
+    out.find_seconds = find_seconds;
+    out.checked = true;
+    return out;
+}
+
 } // namespace
 
 evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_verdict_t& verdict,
@@ -126,6 +178,11 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     } catch (const std::runtime_error& e) {
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
+    // A safe net is certified over its places when that can be done.
+    std::string net_fallback;
+    if (spec && !unsafe)
+        if (std::optional<evidence_outcome_t> over_places = settle_net_certificate(*spec, sys, s, engines, stop, net_fallback))
+            return *over_places;
     // A target the relaxation ruled out is certified by the relaxation of the
     // file's system; should that not rule it out, the searches decide.
     std::optional<evidence_found_t> found;
@@ -181,6 +238,7 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     out.reached_unusable = found->reached_unusable;
     out.backward_unusable = found->backward_unusable;
     out.engine_rejected = engine_rejected;
+    out.net_fallback = net_fallback;
     out.found_by = found->found_by;
     out.kind = found_unsafe ? "run" : w->has_invariant ? "invariant" : "certificate";
     out.find_seconds = find_seconds;

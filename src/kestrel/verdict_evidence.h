@@ -32,8 +32,12 @@ struct evidence_outcome_t {
     // Why the backward search's expanded states made no certificate the
     // checker accepts ("" when they did or were not tried).
     std::string engine_rejected;
+    // Why a safe .spec net got no certificate over its places, but one of
+    // its translation ("" when it got one, or for other verdicts and inputs).
+    std::string net_fallback;
     const char* found_by = "";  // which search found the evidence
     const char* kind = "";      // "run", "certificate" or "invariant"
+    const char* unit = "";      // what `size` counts when not the verdict's usual unit ("markings")
     double find_seconds = 0;    // finding the evidence (wall time)
     double check_seconds = 0;   // checking it
     bool checked = false;       // by the independent checker

@@ -3,9 +3,10 @@
 # verdict kestrel gives within the CPU time limit must be the expected one
 # (recorded in the header of the converted .tts beside the file, as for the
 # published benchmark nets, else in the file's own "# expect:" line), and its evidence
-# (a run of rules for UNSAFE, a certificate of the translation for SAFE)
+# (a run of rules for UNSAFE, a certificate over the net's places for SAFE)
 # must be confirmed by kestrel-check against the .spec file (and a run of
-# rules whose last marking is emptied must be rejected). A run without
+# rules whose last marking is emptied, or a certificate with the empty
+# marking added to its basis, must be rejected). A run without
 # a verdict within the limit is listed as skipped; every net must be read.
 # KESTREL_SWEEP_SCALE takes a slice of the nets (check.sh).
 #
@@ -56,6 +57,19 @@ while IFS= read -r spec; do
     fi
     "$checker" "$spec" "$work/$name.$mode.w" >"$work/$name.$mode.check" 2>&1 ||
       fail "$name.$mode" "kestrel-check: $(cat "$work/$name.$mode.check")"
+    # A safe verdict comes with a certificate over the net's places, and
+    # one with the empty marking added to its basis (it lies below every
+    # initial marking) is rejected.
+    if [ "$got" = SAFE ]; then
+      if [ "$(head -n1 "$work/$name.$mode.w")" != "kestrel net certificate 1" ]; then
+        fail "$name.$mode" "no certificate over the net's places: $(head -n1 "$work/$name.$mode.w")"
+        continue
+      fi
+      awk '/^basis / { print "basis " ($2 + 1); print "marking"; next } { print }' "$work/$name.$mode.w" \
+        >"$work/$name.$mode.bad"
+      "$checker" "$spec" "$work/$name.$mode.bad" >"$work/$name.$mode.badcheck" 2>&1
+      [ $? = 2 ] || fail "$name.$mode" "a tampered certificate was not rejected: $(cat "$work/$name.$mode.badcheck")"
+    fi
     # A counterexample whose last marking loses its tokens covers no cone.
     if [ "$got" = UNSAFE ]; then
       tac "$work/$name.$mode.w" | awk '/^marking/ && !done { print "marking"; done = 1; next } { print }' | tac \

@@ -84,13 +84,15 @@ check_witness net_witness_on_a_tts "$race" "$work/net.w" 1 \
   "witness line 1: a run of a .spec net (\"kestrel net witness\"): it is checked against the .spec file"
 
 # A net's safe verdict decided by the linear relaxation: its certificate is
-# counted in stages, as it is written.
+# stated over the net's places, the relaxation's weights ruling out the
+# target's marking, and counted in markings as it is written.
 printf "vars a b\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0\ntarget b >= 2\n" >"$work/one.spec"
 "$kestrel" --witness "$work/one.w" "$work/one.spec" >/dev/null 2>&1
-stages=$(sed -n 's/^relaxation //p' "$work/one.w")
-[ -n "$stages" ] || fail empty "no relaxation certificate for one.spec: $(cat "$work/one.w")"
+head -1 "$work/one.w" | grep -qx 'kestrel net certificate 1' && grep -q '^weights ' "$work/one.w" ||
+  fail empty "no net certificate with place weights for one.spec: $(cat "$work/one.w")"
+markings=$(grep -c '^marking' "$work/one.w")
 check_witness one_spec "$work/one.spec" "$work/one.w" 0 \
-  "witness confirmed: VERIFICATION SUCCESSFUL (the translated net): a linear certificate of $stages stage(s)"
+  "witness confirmed: VERIFICATION SUCCESSFUL (the net's target): a certificate of $markings marking(s) over the net's places"
 "$checker" >"$work/usage.out" 2>&1
 [ $? = 1 ] && grep -qi usage "$work/usage.out" || { echo "FAIL: kestrel-check without arguments"; failures=$((failures + 1)); }
 
