@@ -7,8 +7,8 @@
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "cli/relax_evidence.h"
 #include "evidence/backward_certificate.h"
-#include "kestrel/relax_evidence.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "backward_net.h"
 #include "core/lowerset.h"
 #include "generator.h"
-#include "kestrel/counters.h"
-#include "kestrel/lockstep.h"
-#include "kestrel/settings.h"
 #include "process_state_guard.h"
+#include "run/counters.h"
+#include "run/lockstep.h"
+#include "run/settings.h"
 #include "sweep_scale.h"
 #include "verdict_report.h"
 

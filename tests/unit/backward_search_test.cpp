@@ -2,13 +2,13 @@
 // target, the statistics block, the end when the forward search finished
 // first, trace writing and replay, memory exhaustion, and the consistency
 // checker's own ability to spot broken bookkeeping.
+#include "backward/bw_checks.h"
+#include "backward/trace.h"
 #include "backward_net.h"
-#include "kestrel/bw_checks.h"
-#include "kestrel/counters.h"
-#include "kestrel/keyprio.h"
-#include "kestrel/settings.h"
-#include "kestrel/trace.h"
 #include "process_state_guard.h"
+#include "run/counters.h"
+#include "run/keyprio.h"
+#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

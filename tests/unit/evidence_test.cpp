@@ -6,12 +6,12 @@
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "cli/verdict_evidence.h"
 #include "evidence/forward_explorer.h"
 #include "evidence/search_evidence.h"
-#include "kestrel/output_files.h"
-#include "kestrel/verdict_evidence.h"
 #include "oracle/generator.h"
 #include "oracle/oracle.h"
+#include "run/output_files.h"
 #include "sweep_scale.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // without finding a cover must be safe.
 #include "core/lowerset.h"
 #include "core/types.h"
-#include "kestrel/coordination.h"
-#include "kestrel/counters.h"
-#include "kestrel/fw.h"
-#include "kestrel/net.h"
-#include "kestrel/settings.h"
+#include "forward/fw.h"
+#include "model/net.h"
+#include "run/coordination.h"
+#include "run/counters.h"
+#include "run/settings.h"
 
 #include "generator.h"
 #include "oracle.h"

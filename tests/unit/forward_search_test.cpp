@@ -1,13 +1,13 @@
 #include "core/lowerset.h"
 #include "core/ostate.h"
 #include "core/types.h"
-#include "kestrel/coordination.h"
-#include "kestrel/counters.h"
-#include "kestrel/fw.h"
-#include "kestrel/limits.h"
-#include "kestrel/net.h"
-#include "kestrel/settings.h"
+#include "forward/fw.h"
+#include "model/net.h"
 #include "process_state_guard.h"
+#include "run/coordination.h"
+#include "run/counters.h"
+#include "run/limits.h"
+#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

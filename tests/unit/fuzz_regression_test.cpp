@@ -1,7 +1,7 @@
 // Inputs the fuzz targets found faults with, fed through the same entry
 // points; each must now be a clean rejection.
-#include "kestrel/net.h"
-#include "kestrel/setup.h"
+#include "model/net.h"
+#include "model/setup.h"
 #include "process_state_guard.h"
 
 #include <gtest/gtest.h>

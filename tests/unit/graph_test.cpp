@@ -1,11 +1,12 @@
 // The search-graph writers: exact text of small hand-built graphs in both
 // dialects, file names, the unwritable-file error, and that Graphviz reads
 // every file written.
-#include "kestrel/graph.h"
-#include "kestrel/net.h"
-#include "kestrel/output_files.h"
-#include "kestrel/settings.h"
+#include "backward/bw_graph.h"
+#include "forward/fw_graph.h"
+#include "model/net.h"
 #include "process_state_guard.h"
+#include "run/output_files.h"
+#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

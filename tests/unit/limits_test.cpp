@@ -1,7 +1,8 @@
 // Soft limits, the interrupt handler and the memory sampler.
-#include "kestrel/coordination.h"
-#include "kestrel/limits.h"
-#include "kestrel/settings.h"
+#include "cli/signals.h"
+#include "run/coordination.h"
+#include "run/limits.h"
+#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Net figures and the problem summary block.
 #include "core/types.h"
-#include "kestrel/net.h"
-#include "kestrel/net_stats.h"
+#include "model/net.h"
+#include "model/net_stats.h"
 #include "process_state_guard.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The set-up phase seen from the values it hands to the run: option texts
 // mapped to the engines' settings, derived defaults, and trace files.
-#include "kestrel/net.h"
-#include "kestrel/options.h"
-#include "kestrel/settings.h"
-#include "kestrel/trace.h"
+#include "backward/trace.h"
+#include "cli/options.h"
+#include "model/net.h"
 #include "process_state_guard.h"
+#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/lowerset.h"
 #include "core/ostate.h"
-#include "kestrel/counters.h"
-#include "kestrel/net.h"
-#include "kestrel/post.h"
-#include "kestrel/settings.h"
+#include "forward/post.h"
+#include "model/net.h"
 #include "process_state_guard.h"
+#include "run/counters.h"
+#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

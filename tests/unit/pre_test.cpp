@@ -2,8 +2,8 @@
 // predecessors), covering thread and broadcast transitions, horizontal ones,
 // spawns through the pool, pass-through shared states and the notes written
 // for the transitions that give nothing.
+#include "backward/pre.h"
 #include "backward_net.h"
-#include "kestrel/pre.h"
 #include "process_state_guard.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/bstate.h"
 #include "core/ostate.h"
 #include "core/priority_set.h"
-#include "kestrel/keyprio.h"
-#include "kestrel/settings.h"
 #include "process_state_guard.h"
+#include "run/keyprio.h"
+#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

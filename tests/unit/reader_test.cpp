@@ -1,7 +1,7 @@
 // The .tts reader: a table of good and bad files with the dimensions and
 // transition counts they give or the exact error they raise, plus the
 // duplicate warning, spawn compilation and the indexes a file fills.
-#include "kestrel/net.h"
+#include "model/net.h"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 //    relaxation's own exact check;
 //  - the backward search pruned by the relaxation gives the checker's
 //    verdict in every configuration, with its consistency checker on.
+#include "backward/relax_use.h"
 #include "backward_net.h"
 #include "check/witness_check.h"
+#include "cli/relax_evidence.h"
 #include "generator.h"
-#include "kestrel/relax_evidence.h"
-#include "kestrel/relax_use.h"
-#include "kestrel/settings.h"
 #include "process_state_guard.h"
 #include "relax/relaxation.h"
+#include "run/settings.h"
 #include "sweep_scale.h"
 #include "verdict_report.h"
 

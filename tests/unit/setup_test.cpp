@@ -1,7 +1,7 @@
 // Problem set-up: dimensions, target as text or from a file, and the
 // initial state built from the options.
-#include "kestrel/net.h"
-#include "kestrel/setup.h"
+#include "model/net.h"
+#include "model/setup.h"
 #include "process_state_guard.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Exploration trace files: header, appended lines, and reading them back.
-#include "kestrel/trace.h"
+#include "backward/trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Blocking graph, search tree and pruning operations of the backward
 // search, on small hand-built graphs of states.
+#include "backward/bw_stores.h"
+#include "backward/prune.h"
+#include "backward/sources.h"
+#include "backward/tree.h"
 #include "core/bstate.h"
 #include "core/complement.h"
 #include "core/types.h"
-#include "kestrel/bw_stores.h"
-#include "kestrel/keyprio.h"
-#include "kestrel/prune.h"
-#include "kestrel/sources.h"
-#include "kestrel/tree.h"
+#include "run/keyprio.h"
 
 #include <gtest/gtest.h>
 
