@@ -268,6 +268,23 @@ unsigned prune(bstate_t z, bw_stores_t& st)
     return static_cast<unsigned>(doomed.size());
 }
 
+unsigned local_detach(bstate_t src, bstate_ptr_set_t const& E, bw_stores_t& st)
+{
+    for (bstate_t q : E) {
+        const std::vector<bstate_t> parents(q->nb->suc.begin(), q->nb->suc.end());
+        for (bstate_t r : parents)
+            if (r->nb->src == src) {
+                q->nb->suc.erase(r);
+                r->nb->pre.erase(q);
+            }
+    }
+    unsigned deleted = 0;
+    for (bstate_t q : by_content(E))
+        if (q->nb->src == src)
+            deleted += prune(q, st);
+    return deleted;
+}
+
 void wake_up(bstate_t s, vec_antichain_t& M, non_minimals_t& N, vec_antichain_t& O, pending_t& W)
 {
     const std::vector<bstate_t> upper(s->bl->blocks.begin(), s->bl->blocks.end());

@@ -27,6 +27,11 @@ bool check_global_minimal_and_wake_up(pred_list_t& preds, vec_antichain_t& M, pe
 // deleted. States held by D, and the search target, stay alive (retired).
 unsigned prune(bstate_t z, bw_stores_t& st);
 
+// The states E, evicted from `src->us` by a smaller new predecessor, lose
+// their parents in src's tree; those of src's tree are pruned with their
+// subtrees. Returns the number of states the prunes deleted.
+unsigned local_detach(bstate_t src, bstate_ptr_set_t const& E, bw_stores_t& st);
+
 // s leaves M: every state it blocks loses that blocker, and those left
 // without one become minimal again.
 void wake_up(bstate_t s, vec_antichain_t& M, non_minimals_t& N, vec_antichain_t& O, pending_t& W);

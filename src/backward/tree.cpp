@@ -1,6 +1,5 @@
 #include "backward/tree.h"
 
-#include "backward/prune.h"
 #include "core/types.h"
 #include "run/keyprio.h"
 
@@ -132,23 +131,6 @@ void dequeue(bstate_t x)
                 link(y, z);
         }
     }
-}
-
-unsigned local_detach(bstate_t src, bstate_ptr_set_t const& E, bw_stores_t& st)
-{
-    for (bstate_t q : E) {
-        const std::vector<bstate_t> parents(q->nb->suc.begin(), q->nb->suc.end());
-        for (bstate_t r : parents)
-            if (r->nb->src == src) {
-                q->nb->suc.erase(r);
-                r->nb->pre.erase(q);
-            }
-    }
-    unsigned deleted = 0;
-    for (bstate_t q : by_content(E))
-        if (q->nb->src == src)
-            deleted += prune(q, st);
-    return deleted;
 }
 
 void defer_state(bstate_t x, pred_list_t& preds, W_deferred_t& deferred)

@@ -27,11 +27,6 @@ bool enqueue(bstate_t s, bstate_ptr_set_t const& G, bstate_t x);
 // its lower neighbours to its upper ones where no other path joins them.
 void dequeue(bstate_t x);
 
-// The states E, evicted from `src->us` by a smaller new predecessor, lose
-// their parents in src's tree; those of src's tree are pruned with their
-// subtrees. Returns the number of states the prunes deleted.
-unsigned local_detach(bstate_t src, bstate_ptr_set_t const& E, bw_stores_t& st);
-
 // Puts x off: `pending`, into `deferred`, a root losing its upper set; the
 // new candidates are deleted, the states of other trees kept as they are.
 void defer_state(bstate_t x, pred_list_t& preds, W_deferred_t& deferred);

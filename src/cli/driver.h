@@ -4,7 +4,7 @@
 // and the exit status.
 #pragma once
 
-#include "cli/options.h"
+#include "cli/run_settings.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <string>

@@ -1,8 +1,8 @@
 #include "cli/interrupt_report.h"
 
 #include "cli/json_report.h"
-#include "cli/options.h"
 #include "cli/run_report.h"
+#include "cli/run_settings.h"
 #include "run/counters.h"
 #include "run/exit_status.h"
 #include "run/output_files.h"

@@ -1,8 +1,8 @@
 #include "cli/json_report.h"
 
-#include "cli/options.h"
 #include "cli/output_mode.h"
 #include "cli/output_paths.h"
+#include "cli/run_settings.h"
 #include "run/output_files.h"
 
 #include <stdexcept>

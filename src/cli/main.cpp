@@ -2,6 +2,7 @@
 #include "cli/driver.h"
 #include "cli/options.h"
 #include "cli/output_mode.h"
+#include "cli/run_end.h"
 #include "cli/run_report.h"
 #include "cli/signals.h"
 #include "run/exit_status.h"

@@ -27,9 +27,3 @@ std::string quiet_line(const run_report_t& report);
 // Where the final line of quiet mode goes: standard output, or standard
 // error when standard output carries the witness ("--witness -").
 std::ostream& final_line_stream(const run_settings_t& settings);
-
-// Ends a run: completes the report (close_report), commits the exploration
-// trace, removes a stale witness, writes the JSON report when one is asked
-// for (unless its path was refused) and, in quiet mode, the final line.
-// Returns the exit status of the report.
-int report_run_end(const run_settings_t& settings, run_report_t& report);

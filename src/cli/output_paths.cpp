@@ -1,7 +1,7 @@
 #include "cli/output_paths.h"
 
 #include "backward/trace.h"
-#include "cli/options.h"
+#include "cli/run_settings.h"
 #include "model/stdin_input.h"
 
 #include <filesystem>

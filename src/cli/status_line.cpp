@@ -1,7 +1,7 @@
 #include "cli/status_line.h"
 
-#include "cli/options.h"
 #include "cli/run_report.h"
+#include "cli/run_settings.h"
 #include "core/types.h"
 #include "run/counters.h"
 #include "run/output_files.h"

@@ -9,7 +9,7 @@
 // id i.
 #pragma once
 
-#include "model/setup.h"
+#include "model/problem_options.h"
 #include "spec/spec_net.h"
 #include "spec/spec_translate.h"
 
