@@ -462,6 +462,24 @@ void note_taken(search_t& S, bstate_t x)
     ctr_bw_curwidth = static_cast<std::uint32_t>(x->size());
 }
 
+// A tree root's upper set, made on the root's first expansion: the root
+// alone.
+void give_upper_set(bstate_t src)
+{
+    assert(src->nb->is_source && "a tree root owns its upper set");
+    if (!src->us) {
+        src->us = new vec_antichain_t(false);
+        src->us->insert(src);
+    }
+}
+
+// The candidate predecessors of x, into `preds`.
+void load_predecessors(search_t& S, const BState& x)
+{
+    const Breached_p_t P = Pre(x, S.net);
+    S.st.preds.assign(P.begin(), P.end());
+}
+
 // One work-set iteration. False when the main loop must stop.
 bool iterate(search_t& S)
 {
@@ -479,15 +497,8 @@ bool iterate(search_t& S)
     note_taken(S, x);
 
     const bstate_t src = x->nb->src;
-    assert(src->nb->is_source && "a tree root owns its upper set");
-    if (!src->us) {
-        src->us = new vec_antichain_t(false);
-        src->us->insert(src);
-    }
-    {
-        const Breached_p_t P = Pre(*x, S.net);
-        st.preds.assign(P.begin(), P.end());
-    }
+    give_upper_set(src);
+    load_predecessors(S, *x);
 
     counter_t* counter = nullptr;
     const char* found = nullptr;

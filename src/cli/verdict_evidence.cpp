@@ -163,13 +163,79 @@ std::optional<evidence_outcome_t> settle_net_certificate(const loaded_spec_t& sp
     return out;
 }
 
+// What the search for evidence found and what finding it cost.
+struct found_evidence_t {
+    std::optional<evidence_found_t> found;
+    bool checked = false;        // by the checker already, from the text written
+    std::string engine_rejected; // why the backward search's certificate did not stand
+    double check_seconds = 0;    // spent in the checker so far
+};
+
+// A target the relaxation ruled out is certified by the relaxation of the
+// file's system; should that not rule it out, or for another safe verdict,
+// the backward search's expanded states; failing those (and for a
+// coverable target) the dedicated search. Nothing found when it was stopped.
+found_evidence_t gather_evidence(const tts_system_t& sys, const evidence_settings_t& s, const evidence_verdict_t& verdict,
+                               const evidence_handover_t& engines, const std::function<bool()>& stop)
+{
+    found_evidence_t f;
+    const bool unsafe = verdict.unsafe;
+    if (verdict.relaxation && !unsafe)
+        if (std::optional<witness_t> w = relaxation_witness(sys, s.problem))
+            f.found = evidence_found_t{std::move(*w), "linear relaxation"};
+    if (!f.found && !unsafe) {
+        f.found = engine_certificate(sys, s, engines, stop, f.check_seconds, f.engine_rejected);
+        f.checked = f.found.has_value();
+    }
+    if (!f.found)
+        f.found = search_evidence(sys, s.problem, unsafe, engines, stop);
+    return f;
+}
+
+// The witness as its file holds it: a counterexample on a net (`net_run`)
+// in the net's terms, anything else in the system's. Throws
+// std::logic_error when the run of the translation is no run of the net.
+std::string witness_text(const loaded_spec_t* spec, const witness_t& w, bool net_run)
+{
+    std::ostringstream text;
+    if (net_run)
+        write_net_witness(text, net_run_of(*spec, w));
+    else
+        write_witness(text, w);
+    return text.str();
+}
+
+// The outcome of evidence found by `gather_evidence`: its size in the unit of
+// its kind, what the searches could not use, and the times.
+evidence_outcome_t found_outcome(const found_evidence_t& f, const std::string& net_fallback, double find_seconds,
+                                 double check_seconds, bool check_asked)
+{
+    const witness_t& w = f.found->witness;
+    const bool found_unsafe = w.verdict == witness_verdict_t::unsafe;
+    evidence_outcome_t out;
+    out.size = found_unsafe        ? w.steps.size()
+               : w.has_relaxation ? w.relaxation.size()
+               : w.has_invariant  ? w.invariant.size()
+                                  : basis_size(w);
+    out.path_unusable = f.found->path_unusable;
+    out.reached_unusable = f.found->reached_unusable;
+    out.backward_unusable = f.found->backward_unusable;
+    out.engine_rejected = f.engine_rejected;
+    out.net_fallback = net_fallback;
+    out.found_by = f.found->found_by;
+    out.kind = found_unsafe ? "run" : w.has_invariant ? "invariant" : "certificate";
+    out.find_seconds = find_seconds;
+    out.check_seconds = check_seconds;
+    out.checked = check_asked || f.checked;
+    return out;
+}
+
 } // namespace
 
 evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_verdict_t& verdict,
                                    const evidence_handover_t& engines, const std::function<bool()>& stop)
 {
     const clock_t_::time_point started = clock_t_::now();
-    double check_seconds = 0;
     const bool unsafe = verdict.unsafe;
     tts_system_t sys;
     const loaded_spec_t* const spec = loaded_spec(); // a net: its translation is the system
@@ -183,66 +249,34 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     if (spec && !unsafe)
         if (std::optional<evidence_outcome_t> over_places = settle_net_certificate(*spec, sys, s, engines, stop, net_fallback))
             return *over_places;
-    // A target the relaxation ruled out is certified by the relaxation of the
-    // file's system; should that not rule it out, the searches decide.
-    std::optional<evidence_found_t> found;
-    bool checked = false; // by the checker already, from the text written
-    std::string engine_rejected;
-    if (verdict.relaxation && !unsafe)
-        if (std::optional<witness_t> w = relaxation_witness(sys, s.problem))
-            found = evidence_found_t{std::move(*w), "linear relaxation"};
-    if (!found && !unsafe) {
-        found = engine_certificate(sys, s, engines, stop, check_seconds, engine_rejected);
-        checked = found.has_value();
-    }
-    if (!found)
-        found = search_evidence(sys, s.problem, unsafe, engines, stop);
-    if (!found) {
+    const found_evidence_t f = gather_evidence(sys, s, verdict, engines, stop);
+    if (!f.found) {
         evidence_outcome_t out;
         out.status = evidence_outcome_t::cut_short;
         return out;
     }
-    const witness_t* const w = &found->witness;
-    std::ostringstream text;
-    const bool net_run = spec && w->verdict == witness_verdict_t::unsafe; // a counterexample in the net's terms
+    const witness_t& w = f.found->witness;
+    const bool found_unsafe = w.verdict == witness_verdict_t::unsafe;
+    const bool net_run = spec && found_unsafe; // a counterexample in the net's terms
+    std::string text;
     try {
-        if (net_run)
-            write_net_witness(text, net_run_of(*spec, *w));
-        else
-            write_witness(text, *w);
+        text = witness_text(spec, w, net_run);
     } catch (const std::logic_error& e) {
         return failure(std::string("the run of the translated net is no run of the net: ") + e.what());
     }
     if (!s.witness_file.empty())
-        write_witness_file(s.witness_file, text.str());
-
-    const bool found_unsafe = w->verdict == witness_verdict_t::unsafe;
+        write_witness_file(s.witness_file, text);
     if (found_unsafe != unsafe)
         return failure(std::string("the engines found the target ") + verdict_words(unsafe) +
                        ", but the evidence search found it " + verdict_words(found_unsafe));
-    double find_seconds = seconds_since(started) - check_seconds;
-    if (s.check && !checked) {
+    const double find_seconds = seconds_since(started) - f.check_seconds;
+    double check_seconds = f.check_seconds;
+    if (s.check && !f.checked) {
         const clock_t_::time_point start = clock_t_::now();
-        const std::string reason =
-            net_run ? check_net_witness_text(*spec, text.str()) : check_text(sys, text.str(), s, unsafe);
+        const std::string reason = net_run ? check_net_witness_text(*spec, text) : check_text(sys, text, s, unsafe);
         check_seconds += seconds_since(start);
         if (!reason.empty())
             return failure("evidence check failed: " + reason);
     }
-    evidence_outcome_t out;
-    out.size = found_unsafe        ? w->steps.size()
-               : w->has_relaxation ? w->relaxation.size()
-               : w->has_invariant  ? w->invariant.size()
-                                   : basis_size(*w);
-    out.path_unusable = found->path_unusable;
-    out.reached_unusable = found->reached_unusable;
-    out.backward_unusable = found->backward_unusable;
-    out.engine_rejected = engine_rejected;
-    out.net_fallback = net_fallback;
-    out.found_by = found->found_by;
-    out.kind = found_unsafe ? "run" : w->has_invariant ? "invariant" : "certificate";
-    out.find_seconds = find_seconds;
-    out.check_seconds = check_seconds;
-    out.checked = s.check || checked;
-    return out;
+    return found_outcome(f, net_fallback, find_seconds, check_seconds, s.check);
 }

@@ -203,6 +203,21 @@ const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostat
     return root;
 }
 
+// The counters and the diagnostic line of a state taken from the work set.
+void note_taken(const OState* s, const ostate_set_t& reached, const work_set_t& work)
+{
+    ++f_its;
+    fwinfo << "Exploring: " << *s << " (depth: " << s->depth << ")" << std::endl;
+    ctr_fw_maxdepth.raise_to(s->depth);
+    ctr_fw_maxwidth.raise_to(static_cast<std::uint32_t>(s->size()));
+    fw_qsz = static_cast<std::uint32_t>(reached.size());
+    fw_wsz = static_cast<std::uint32_t>(work.size());
+}
+
+// Whether the search has gone without a new projection for longer than the
+// threshold (--fw-threshold); tested every 1000 iterations.
+bool threshold_reached() { return fw_threshold != 0 && f_its % 1000 == 0 && idle_too_long(); }
+
 } // namespace
 
 void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
@@ -226,13 +241,8 @@ void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out
         bool threshold = false, stopped = false;
         while (execution_state == 0 && fw_safe && !shared_bw_done && !work.empty()) {
             const OState* s = work.take();
-            ++f_its;
-            fwinfo << "Exploring: " << *s << " (depth: " << s->depth << ")" << std::endl;
-            ctr_fw_maxdepth.raise_to(s->depth);
-            ctr_fw_maxwidth.raise_to(static_cast<std::uint32_t>(s->size()));
-            fw_qsz = static_cast<std::uint32_t>(reached.size());
-            fw_wsz = static_cast<std::uint32_t>(work.size());
-            if (fw_threshold != 0 && f_its % 1000 == 0 && idle_too_long())
+            note_taken(s, reached, work);
+            if (threshold_reached())
                 threshold = true;
             if (threshold && !fw_threshold_announced) {
                 std::cout << "threshold reached" << std::endl;
