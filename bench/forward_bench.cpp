@@ -5,9 +5,9 @@
 // sink local that are unbounded plus a handful of counted tokens.
 #include "core/lowerset.h"
 #include "core/ostate.h"
-#include "kestrel/net.h"
-#include "kestrel/post.h"
-#include "kestrel/settings.h"
+#include "forward/post.h"
+#include "model/net.h"
+#include "run/settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,10 @@
 //    so each one yields m+1 predecessors (j = 0..m threads came from it).
 // Each iteration frees the predecessors it got, as the search does with the
 // ones it does not keep.
+#include "backward/pre.h"
 #include "core/bstate.h"
 #include "core/types.h"
-#include "kestrel/net.h"
-#include "kestrel/pre.h"
+#include "model/net.h"
 
 #include <benchmark/benchmark.h>
 

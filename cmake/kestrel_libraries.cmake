@@ -2,7 +2,7 @@
 # the main build (CMakeLists.txt) and the libFuzzer build (fuzz/), which sets
 # its instrumentation flags before including this file.
 # KESTREL_ROOT is the source tree's root; every library exports src/ as its
-# include directory, so that includes read "core/...", "kestrel/..." etc.
+# include directory, so that includes read "core/...", "run/..." etc.
 
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options thread date_time)
 find_package(Threads REQUIRED)
@@ -56,11 +56,31 @@ add_library(kestrel_relax STATIC ${KESTREL_RELAX_SOURCES})
 target_include_directories(kestrel_relax PUBLIC ${KESTREL_ROOT}/src)
 target_link_libraries(kestrel_relax PRIVATE PkgConfig::CLP)
 
-# The library holds everything but main: data structures, model, engines, reporting.
-file(GLOB KESTREL_CORE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/core/*.cpp)
-file(GLOB KESTREL_ENGINE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/kestrel/*.cpp)
-list(FILTER KESTREL_ENGINE_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
-add_library(kestrel_lib STATIC ${KESTREL_CORE_SOURCES} ${KESTREL_ENGINE_SOURCES})
-target_include_directories(kestrel_lib PUBLIC ${KESTREL_ROOT}/src)
-target_link_libraries(kestrel_lib PUBLIC kestrel_check kestrel_evidence kestrel_relax Boost::program_options Boost::thread
-                                         Boost::date_time Threads::Threads)
+# The program's own code, one library per folder of src/, each linking only
+# the folders it may include (README, "Map of the code"; the include_rules_*
+# tests check the includes):
+#   kestrel_core      data structures
+#   kestrel_run       what both searches share while they run: flags,
+#                     counters, settings, limits, threads, output files
+#   kestrel_model     the problem and its readers
+#   kestrel_forward   the forward search
+#   kestrel_backward  the backward search
+#   kestrel_cli       the program: options, the driver, reports, evidence
+# kestrel_lib is everything but main, for the program, the tests, the fuzz
+# targets and the benchmarks.
+function(kestrel_folder_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${KESTREL_ROOT}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+kestrel_folder_library(kestrel_core core)
+kestrel_folder_library(kestrel_run run kestrel_core kestrel_evidence Boost::thread Boost::date_time Threads::Threads)
+kestrel_folder_library(kestrel_model model kestrel_run kestrel_spec)
+kestrel_folder_library(kestrel_forward forward kestrel_model)
+kestrel_folder_library(kestrel_backward backward kestrel_model kestrel_relax)
+kestrel_folder_library(kestrel_cli cli kestrel_forward kestrel_backward kestrel_check kestrel_evidence kestrel_netcert
+                       Boost::program_options)
+add_library(kestrel_lib INTERFACE)
+target_link_libraries(kestrel_lib INTERFACE kestrel_cli)

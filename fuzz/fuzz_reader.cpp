@@ -6,7 +6,7 @@
 
 #include "core/bstate.h"
 #include "core/ostate.h"
-#include "kestrel/net.h"
+#include "model/net.h"
 
 #include <cstddef>
 #include <cstdint>

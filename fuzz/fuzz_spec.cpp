@@ -9,9 +9,9 @@
 
 #include "core/bstate.h"
 #include "core/ostate.h"
-#include "kestrel/net.h"
-#include "kestrel/setup.h"
-#include "kestrel/spec_input.h"
+#include "model/net.h"
+#include "model/setup.h"
+#include "model/spec_input.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,8 +14,8 @@
 
 #include "core/bstate.h"
 #include "core/ostate.h"
-#include "kestrel/net.h"
-#include "kestrel/setup.h"
+#include "model/net.h"
+#include "model/setup.h"
 
 #include <cstddef>
 #include <cstdint>

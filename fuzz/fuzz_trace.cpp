@@ -5,9 +5,9 @@
 // states, each printing to a line the parser reads back to it.
 #include "fuzz_support.h"
 
+#include "backward/trace.h"
 #include "core/bstate.h"
-#include "kestrel/net.h"
-#include "kestrel/trace.h"
+#include "model/net.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -161,10 +161,12 @@ private:
     std::unordered_map<unsigned, std::vector<entry_t>> by_shared_;
 };
 
-std::string check_certificate(const tts_system_t& sys, const witness_t& w)
+// The basis and the ruled-out states: within the system's ranges, none
+// below an initial state, the ruled-out ones by their stages; each added to
+// `closure`. Returns "" or the first fault.
+std::string collect_closure(const tts_system_t& sys, const witness_t& w, certificate_closure& closure)
 {
     const witness_problem_t& p = w.problem;
-    certificate_closure closure;
     for (const global_state_t& b : w.basis) {
         if (std::string e = fits(sys, b, "basis state"); !e.empty())
             return e;
@@ -181,21 +183,33 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w)
         for (const global_state_t& s : r.states)
             closure.add(s);
     }
-    std::vector<char> transit(sys.S, 0);
+    return {};
+}
+
+// The transit shared states as a table by shared state (1: transit).
+// Returns "" or the first one out of range.
+std::string read_transit(const tts_system_t& sys, const witness_t& w, std::vector<char>& transit)
+{
+    transit.assign(sys.S, 0);
     for (unsigned s : w.transit) {
         if (s >= sys.S)
             return "transit shared state " + std::to_string(s) + " is out of range";
         transit[s] = 1;
     }
-    if (!closure.holds_above(p.target))
-        return "no basis state lies below the target " + state_text(p.target);
+    return {};
+}
+
+// Every predecessor of a basis state, and of a state reached from one
+// through transit shared states, lies above the closure or is followed
+// through; a chain through transit states longer than their number would
+// have to repeat one, so it is refused rather than followed on. Returns ""
+// or the first predecessor that breaks this.
+std::string check_closed_under_predecessors(const tts_system_t& sys, const witness_t& w,
+                                            const certificate_closure& closure, const std::vector<char>& transit)
+{
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into;
     for (const tts_transition_t& t : sys.transitions)
         into[t.s2].push_back(&t);
-    // Every predecessor of a basis state, and of a state reached from one
-    // through transit shared states, lies above the closure or is followed
-    // through; a chain through transit states longer than their number
-    // would have to repeat one, so it is refused rather than followed on.
     struct pending_t {
         global_state_t state;
         std::size_t depth;
@@ -226,7 +240,7 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w)
                     return "not closed under predecessors: " + state_text(c) + " reaches " + state_text(x.state) +
                            " by line " + std::to_string(t->line) + " (" + transition_text(*t) +
                            ") and lies above no basis state";
-                if (below_initial(c, p))
+                if (below_initial(c, w.problem))
                     return "transit state " + state_text(c) + " lies below an initial state";
                 if (x.depth + 1 > w.transit.size())
                     return "the predecessors through transit shared states go round a cycle (at " +
@@ -236,6 +250,19 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w)
             }
     }
     return {};
+}
+
+std::string check_certificate(const tts_system_t& sys, const witness_t& w)
+{
+    certificate_closure closure;
+    if (std::string e = collect_closure(sys, w, closure); !e.empty())
+        return e;
+    std::vector<char> transit;
+    if (std::string e = read_transit(sys, w, transit); !e.empty())
+        return e;
+    if (!closure.holds_above(w.problem.target))
+        return "no basis state lies below the target " + state_text(w.problem.target);
+    return check_closed_under_predecessors(sys, w, closure, transit);
 }
 
 // Omega locals hold any number of threads. `n` threads of local `l` fit

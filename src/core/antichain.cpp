@@ -369,3 +369,5 @@ void vec_antichain_t::clear()
     stored_ = 0;
     nodes_ = 0;
 }
+
+void delete_upper_set(vec_antichain_t* us) noexcept { delete us; }

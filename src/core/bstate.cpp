@@ -1,6 +1,5 @@
 #include "core/bstate.h"
 
-#include "core/antichain.h"
 #include "core/hash.h"
 #include "core/ostate.h"
 #include "core/types.h"
@@ -61,7 +60,7 @@ BState::BState(BState&& other) noexcept
 BState::~BState()
 {
     if (us && nb && nb->is_source)
-        delete us;
+        delete_upper_set(us);
     delete nb;
     if (bl != new_marker())
         delete bl;

@@ -22,6 +22,11 @@
 class OState;
 class vec_antichain_t;
 
+// Deletes a root's upper set. Defined in antichain.cpp, where the type is
+// complete, so that this unit needs only the declaration above: the upper
+// set holds backward states, and a state owns its upper set.
+void delete_upper_set(vec_antichain_t* us) noexcept;
+
 class BState
 {
 public:

@@ -90,6 +90,62 @@ static std::string check_sentinel_index(VState const* sentinel, const std::unord
     return "";
 }
 
+// One node on its own: a link block, a normal node's support strictly
+// ascending with neighbours both ways, a sentinel without states, and
+// neighbours only among the graph's nodes (`known`).
+static std::string check_node(VState const* a, const std::set<VState const*>& known)
+{
+    if (!a->links)
+        return "node " + text(a) + " has no link block";
+    if (a->type == VState::normal) {
+        if (!std::is_sorted(a->vec.begin(), a->vec.end()) ||
+            std::adjacent_find(a->vec.begin(), a->vec.end()) != a->vec.end())
+            return "node " + text(a) + " is not strictly ascending";
+        if (a->links->lower.empty() || a->links->upper.empty())
+            return "node " + text(a) + " lacks a lower or an upper neighbour";
+    } else if (!a->links->elems.empty()) {
+        return "sentinel " + text(a) + " holds states";
+    }
+    for (VState const* b : a->links->upper)
+        if (!known.count(b))
+            return "node " + text(a) + " has an upper neighbour outside the graph";
+    for (VState const* b : a->links->lower)
+        if (!known.count(b))
+            return "node " + text(a) + " has a lower neighbour outside the graph";
+    return "";
+}
+
+// The edges of one node: mirrored by its neighbours, and its upper edges
+// exactly its covers among `all` (the nodes above it with nothing between).
+static std::string check_edges(VState const* a, const std::vector<VState const*>& all)
+{
+    for (VState const* b : a->links->upper)
+        if (!b->links->lower.count(a))
+            return "edge " + text(a) + " -> " + text(b) + " is not mirrored";
+    for (VState const* b : a->links->lower)
+        if (!b->links->upper.count(a))
+            return "edge " + text(b) + " -> " + text(a) + " is not mirrored";
+    std::vector<VState const*> above;
+    for (VState const* b : all)
+        if (strictly_below(a, b))
+            above.push_back(b);
+    std::set<VState const*> covers;
+    for (VState const* b : above) {
+        bool direct = true;
+        for (VState const* c : above)
+            direct = direct && !strictly_below(c, b);
+        if (direct)
+            covers.insert(b);
+    }
+    for (VState const* b : covers)
+        if (!a->links->upper.count(b))
+            return "missing cover edge " + text(a) + " -> " + text(b);
+    for (VState const* b : a->links->upper)
+        if (!covers.count(b))
+            return "spurious edge " + text(a) + " -> " + text(b);
+    return "";
+}
+
 std::string check_covering_graph(const antichain_t::CG_t& g)
 {
     if (!g.bot || !g.top || g.bot->type != VState::bot || g.top->type != VState::top)
@@ -98,58 +154,18 @@ std::string check_covering_graph(const antichain_t::CG_t& g)
     for (const VState& n : g.nodes)
         all.push_back(&n);
     const std::set<VState const*> known(all.begin(), all.end());
-    for (VState const* a : all) {
-        if (!a->links)
-            return "node " + text(a) + " has no link block";
-        if (a->type == VState::normal) {
-            if (!std::is_sorted(a->vec.begin(), a->vec.end()) ||
-                std::adjacent_find(a->vec.begin(), a->vec.end()) != a->vec.end())
-                return "node " + text(a) + " is not strictly ascending";
-            if (a->links->lower.empty() || a->links->upper.empty())
-                return "node " + text(a) + " lacks a lower or an upper neighbour";
-        } else if (!a->links->elems.empty()) {
-            return "sentinel " + text(a) + " holds states";
-        }
-        for (VState const* b : a->links->upper)
-            if (!known.count(b))
-                return "node " + text(a) + " has an upper neighbour outside the graph";
-        for (VState const* b : a->links->lower)
-            if (!known.count(b))
-                return "node " + text(a) + " has a lower neighbour outside the graph";
-    }
+    for (VState const* a : all)
+        if (std::string fault = check_node(a, known); !fault.empty())
+            return fault;
     const std::string bot_index = check_sentinel_index(g.bot.get(), g.bot->links->upper, false);
     if (!bot_index.empty())
         return bot_index;
     const std::string top_index = check_sentinel_index(g.top.get(), g.top->links->lower, true);
     if (!top_index.empty())
         return top_index;
-    for (VState const* a : all) {
-        for (VState const* b : a->links->upper)
-            if (!b->links->lower.count(a))
-                return "edge " + text(a) + " -> " + text(b) + " is not mirrored";
-        for (VState const* b : a->links->lower)
-            if (!b->links->upper.count(a))
-                return "edge " + text(b) + " -> " + text(a) + " is not mirrored";
-        // The covers of a: the nodes above it with nothing in between.
-        std::vector<VState const*> above;
-        for (VState const* b : all)
-            if (strictly_below(a, b))
-                above.push_back(b);
-        std::set<VState const*> covers;
-        for (VState const* b : above) {
-            bool direct = true;
-            for (VState const* c : above)
-                direct = direct && !strictly_below(c, b);
-            if (direct)
-                covers.insert(b);
-        }
-        for (VState const* b : covers)
-            if (!a->links->upper.count(b))
-                return "missing cover edge " + text(a) + " -> " + text(b);
-        for (VState const* b : a->links->upper)
-            if (!covers.count(b))
-                return "spurious edge " + text(a) + " -> " + text(b);
-    }
+    for (VState const* a : all)
+        if (std::string fault = check_edges(a, all); !fault.empty())
+            return fault;
     return "";
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The exit statuses are declared once, in src/kestrel/exit_status.h. This
+# The exit statuses are declared once, in src/run/exit_status.h. This
 # compares the other places that state them with that list:
 #   - the README's "Exit statuses" table lists exactly the declared ones;
 #   - every command-line case expects a declared status;
@@ -8,7 +8,7 @@
 #   exit_statuses.sh SOURCE_DIR
 set -euo pipefail
 root=$1
-header=$root/src/kestrel/exit_status.h
+header=$root/src/run/exit_status.h
 
 declared=$(sed -nE 's/^ *exit_[a-z_]+ = ([0-9]+),?.*/\1/p' "$header" | sort -n | tr '\n' ' ')
 [ -n "$declared" ] || { echo "no exit status declared in $header"; exit 1; }
@@ -29,7 +29,7 @@ for f in "$root"/tests/cli/cases/*.status; do
   esac
 done
 
-if grep -nE '(_?exit|exit_status =|return) *\(? *(1|3|5|7|10|99) *\)?;' "$root"/src/kestrel/*.cpp |
+if grep -nE '(_?exit|exit_status =|return) *\(? *(1|3|5|7|10|99) *\)?;' "$root"/src/{run,model,forward,backward,cli}/*.cpp |
   grep -vE 'return 1;' ; then
   echo "the lines above return an exit status as a bare number (use exit_status.h)"
   fail=1

@@ -3,15 +3,15 @@
 // the reader and the set-up would, and run the backward search alone on it.
 #pragma once
 
+#include "backward/bw.h"
 #include "core/bstate.h"
 #include "core/complement.h"
 #include "core/lowerset.h"
 #include "core/ostate.h"
 #include "core/types.h"
-#include "kestrel/bw.h"
-#include "kestrel/coordination.h"
-#include "kestrel/net.h"
+#include "model/net.h"
 #include "oracle.h"
+#include "run/coordination.h"
 
 #include <iostream>
 #include <sstream>

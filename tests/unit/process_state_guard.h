@@ -12,13 +12,13 @@
 // The net owns its target, so returning the net to a fresh state frees it.
 #pragma once
 
+#include "backward/relax_use.h"
 #include "core/lowerset.h"
 #include "core/types.h"
-#include "kestrel/coordination.h"
-#include "kestrel/counters.h"
-#include "kestrel/net.h"
-#include "kestrel/relax_use.h"
-#include "kestrel/settings.h"
+#include "model/net.h"
+#include "run/coordination.h"
+#include "run/counters.h"
+#include "run/settings.h"
 
 #include <array>
 #include <cstdint>

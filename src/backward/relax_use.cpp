@@ -1,0 +1,223 @@
+#include "backward/relax_use.h"
+
+#include "core/bstate.h"
+#include "model/message_text.h"
+#include "relax/relaxation.h"
+#include "run/coordination.h"
+#include "run/lockstep.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <iomanip>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <unordered_map>
+
+relax_mode_t relax_mode = relax_prune;
+
+namespace {
+
+std::unique_ptr<relaxation_t> relaxation;
+const char* decided_by = "";
+
+// Pruning's own bookkeeping.
+struct prune_record_t {
+    std::uint64_t asked = 0;        // predecessors asked about
+    std::uint64_t pruned = 0;       // ruled out and dropped
+    std::uint64_t solver_asked = 0; // asked of the solver (not answered from the caches)
+    std::uint64_t solver_pruned = 0;
+    bool solver_off = false;        // the solver stopped paying off
+    double solver_seconds = 0;
+    std::unordered_map<std::string, bool> answers; // by state text
+};
+prune_record_t record;
+
+// Solver queries keep running while at least one in `min_rate` rules its
+// state out, judged after `warm_up` of them.
+const std::uint64_t warm_up = 100;
+const std::uint64_t min_rate = 20;
+// The answer cache starts over when it holds this many states.
+const std::size_t max_answers = 1 << 20;
+
+// The relaxation is built over the shared states and locals that a
+// transition, the initial state or the spawn pool names, renumbered densely:
+// a run never puts a token anywhere else, so a state holding any other one
+// is ruled out without asking (the marking equation rules it out by that
+// place's weight alone), and a header that declares millions of states the
+// transitions never use costs nothing.
+struct renumbering_t {
+    std::unordered_map<unsigned, unsigned> shared, local; // system number -> relaxation number
+
+    static unsigned number(std::unordered_map<unsigned, unsigned>& map, unsigned x)
+    {
+        return map.emplace(x, static_cast<unsigned>(map.size())).first->second;
+    }
+};
+renumbering_t renumbering;
+
+relax_system_t system_of(const Net& net)
+{
+    renumbering = renumbering_t();
+    auto sh = [](unsigned s) { return renumbering_t::number(renumbering.shared, s); };
+    auto lo = [](unsigned l) { return renumbering_t::number(renumbering.local, l); };
+    relax_system_t sys;
+    sys.i_shared = sh(net.init.shared);
+    sys.i_local = lo(net.init_local);
+    sys.single = net.init.unbounded.count(net.init_local) == 0;
+    for (unsigned l : net.init.unbounded)
+        if (l != net.init_local)
+            sys.free_locals.push_back(lo(l));
+    for (const Transition& t : net.transitions)
+        sys.moves.push_back({sh(t.source.shared), lo(t.source.local), sh(t.target.shared), lo(t.target.local),
+                             t.type == broadcast_transition ? relax_kind_t::broadcast : relax_kind_t::thread});
+    sys.S = static_cast<unsigned>(renumbering.shared.size());
+    sys.L = static_cast<unsigned>(renumbering.local.size());
+    return sys;
+}
+
+// The target in the relaxation's numbering, or nothing when x holds a
+// shared state or a local that no run ever marks.
+std::optional<relax_target_t> target_of(const BState& x)
+{
+    const auto s = renumbering.shared.find(x.shared);
+    if (s == renumbering.shared.end())
+        return std::nullopt;
+    relax_target_t t{s->second, {}};
+    for (unsigned l : x.local) {
+        const auto m = renumbering.local.find(l);
+        if (m == renumbering.local.end())
+            return std::nullopt;
+        t.locals.push_back(m->second);
+    }
+    return t;
+}
+
+std::string key_of(const BState& x)
+{
+    std::string k = std::to_string(x.shared);
+    for (unsigned l : x.local)
+        k += "," + std::to_string(l);
+    return k;
+}
+
+bool rules_out(const BState& x)
+{
+    ++record.asked;
+    const std::string key = key_of(x);
+    if (const auto f = record.answers.find(key); f != record.answers.end())
+        return f->second;
+    relaxation_t& r = *relaxation;
+    const std::uint64_t calls = r.ctr_solver_calls;
+    const auto start = boost::posix_time::microsec_clock::universal_time();
+    const std::optional<relax_target_t> target = target_of(x);
+    const bool out = !target || r.query(*target, false).ruled_out;
+    if (r.ctr_solver_calls != calls) {
+        ++record.solver_asked;
+        record.solver_pruned += out;
+        record.solver_seconds +=
+            (boost::posix_time::microsec_clock::universal_time() - start).total_microseconds() / 1e6;
+    }
+    if (record.answers.size() >= max_answers)
+        record.answers.clear();
+    record.answers.emplace(key, out);
+    return out;
+}
+
+} // namespace
+
+relax_mode_t relax_mode_value(const std::string& text)
+{
+    if (text == "off")
+        return relax_off;
+    if (text == "target")
+        return relax_target;
+    if (text == "prune")
+        return relax_prune;
+    throw std::logic_error("invalid relax argument \"" + shown(text) + "\" for --relax (off, target or prune)");
+}
+
+bool relaxation_rules_out_target(const Net& model)
+{
+    reset_relaxation();
+    relaxation = std::make_unique<relaxation_t>(system_of(model));
+    // A run that reached its limit or was stopped ends a solve at once.
+    relaxation->set_stop([] { return execution_state != exec_successful; });
+    const std::optional<relax_target_t> target = target_of(*model.target);
+    if (!target) {
+        decided_by = "marking equation";
+        return true;
+    }
+    const relax_answer_t a = relaxation->query(*target, true);
+    decided_by = a.ruled_out ? a.by : "";
+    return a.ruled_out;
+}
+
+const char* relaxation_decided_by() { return decided_by; }
+
+void relax_filter_predecessors(pred_list_t& preds)
+{
+    if (relax_mode != relax_prune || !relaxation)
+        return;
+    if (!record.solver_off && record.solver_asked >= warm_up && record.solver_pruned * min_rate < record.solver_asked)
+        record.solver_off = true;
+    for (auto it = preds.begin(); it != preds.end();) {
+        // A query can take seconds on a large net: a run that reached its
+        // limit or was stopped, or whose forward search has decided, keeps
+        // the rest unfiltered (keeping is always sound) and ends at the
+        // search's next test.
+        if (execution_state != exec_successful || shared_fw_done)
+            return;
+        const BState& x = **it;
+        bool out;
+        if (record.solver_off) {
+            const std::optional<relax_target_t> target = target_of(x);
+            out = !target || relaxation->query_kept(*target);
+        } else {
+            const std::uint64_t asked = record.solver_asked;
+            out = rules_out(x);
+            // A solver query is a unit of the backward search's work in
+            // lockstep; the rest stays unfiltered when the forward search won.
+            if (record.solver_asked != asked && !lockstep.tick(lockstep_side_t::backward))
+                return;
+        }
+        if (!out) {
+            ++it;
+            continue;
+        }
+        ++record.pruned;
+        delete *it;
+        it = preds.erase(it);
+    }
+}
+
+std::uint64_t relax_pruned_predecessors() { return record.pruned; }
+
+void print_relax_statistics(std::ostream& out)
+{
+    if (!relaxation)
+        return;
+    const relaxation_t& r = *relaxation;
+    out << "---------------------------------\n"
+        << "linear relaxation\n"
+        << "---------------------------------\n"
+        << std::left << std::setw(32) << "places, columns" << ": " << r.net().places << ", " << r.net().columns.size()
+        << " (over the states the transitions name)\n"
+        << std::setw(32) << "target decided by" << ": " << (*decided_by ? decided_by : "-") << "\n"
+        << std::setw(32) << "queries (ruled out)" << ": " << r.ctr_queries << " (" << r.ctr_ruled_out << ")\n"
+        << std::setw(32) << "solver calls" << ": " << r.ctr_solver_calls << "\n"
+        << std::setw(32) << "simplex iterations" << ": " << r.ctr_solver_iterations << "\n"
+        << std::setw(32) << "proposals not confirmed" << ": " << r.ctr_rejected << "\n"
+        << std::setw(32) << "predecessors asked (pruned)" << ": " << record.asked << " (" << record.pruned << ")\n"
+        << std::setw(32) << "solver prune queries (pruned)" << ": " << record.solver_asked << " ("
+        << record.solver_pruned << ")" << (record.solver_off ? ", then stopped" : "") << "\n"
+        << std::setw(32) << "solver prune time (s)" << ": " << record.solver_seconds << std::right << std::endl;
+}
+
+void reset_relaxation()
+{
+    relaxation.reset();
+    renumbering = renumbering_t();
+    decided_by = "";
+    record = prune_record_t();
+}

@@ -1,0 +1,279 @@
+#include "forward/fw.h"
+
+#include "forward/fw_graph.h"
+
+#include "core/types.h"
+#include "forward/post.h"
+#include "run/coordination.h"
+#include "run/counters.h"
+#include "run/keyprio.h"
+#include "run/limits.h"
+#include "run/lockstep.h"
+#include "run/progress.h"
+#include "run/run_threads.h"
+#include "run/settings.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <algorithm>
+
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+typedef unordered_priority_set<OState const*> work_set_t;
+
+// Idle time reported while no new projection was ever found.
+constexpr unsigned long never_found_idle = 2077252342UL;
+
+// Owns the successors of one expansion until each is handed on.
+struct owned_successors {
+    ostate_set_t set;
+    ~owned_successors()
+    {
+        for (OState const* t : set)
+            delete t;
+    }
+};
+
+boost::posix_time::ptime now() { return boost::posix_time::microsec_clock::local_time(); }
+
+bool idle_too_long()
+{
+    unsigned long idle = never_found_idle;
+    if (!last_new_prj_found.is_special())
+        idle = static_cast<unsigned long>((now() - last_new_prj_found).total_seconds());
+    return idle > fw_threshold;
+}
+
+// Keeps the path root .. s, t for the evidence of the verdict.
+void record_path(const OState& t, const OState* s)
+{
+    std::vector<path_state_t>& path = evidence_handover.path;
+    path.clear();
+    std::vector<const OState*> states{&t};
+    for (; s != nullptr; s = s->parent)
+        states.push_back(s);
+    std::reverse(states.begin(), states.end());
+    for (const OState* x : states) {
+        path_state_t copy{x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+                          std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end()), -1};
+        const auto at = std::find(states.begin(), states.end(), x->accel_from);
+        if (x->accel_from != nullptr && at != states.end())
+            copy.accel_from = static_cast<int>(at - states.begin());
+        path.push_back(std::move(copy));
+    }
+}
+
+// Hands over every reached state for the evidence of a safe verdict.
+void hand_over_reached(const ostate_set_t& reached)
+{
+    for (const OState* x : reached)
+        evidence_handover.reached.push_back({x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+                                             std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end())});
+}
+
+void print_trace(const OState& t, const OState* s)
+{
+    record_path(t, s);
+    std::cerr << "Forward trace to target covering state found" << std::endl;
+    boost::mutex::scoped_lock lock(shared_cout_mutex);
+    std::cout << "FW TACE" << std::endl << "-------" << std::endl << t << std::endl;
+    for (; s != nullptr; s = s->parent)
+        std::cout << *s << std::endl;
+    std::cout << "-------" << std::endl;
+}
+
+// Seconds from the start of the search to the last new projection; 0 when
+// no successor computation ever found one.
+float time_to_find_projections()
+{
+    if (last_new_prj_found.is_special() || fw_start_time.is_special())
+        return 0.0f;
+    return static_cast<float>((last_new_prj_found - fw_start_time).total_microseconds()) / 1e6f;
+}
+
+void print_statistics(std::ostream& os, const ostate_set_t& reached, const lowerset_vec& store)
+{
+    const char* line = "---------------------------------";
+    os << std::endl
+             << line << std::endl
+             << "Forward statistics:" << std::endl
+             << line << std::endl
+             << stats_label("fw finished first") << (shared_fw_finised_first ? "yes" : "no") << std::endl
+             << std::endl
+             << stats_label("time to find projections") << time_to_find_projections() << std::endl
+             << stats_label("forward-reachable global states") << reached.size() << std::endl
+             << stats_label("projections found") << store.size() << std::endl
+             << std::endl
+             << stats_label("accelerations") << accelerations << std::endl
+             << stats_label("max acceleration depth checked") << max_depth_checked << std::endl
+             << stats_label("max acceleration depth") << max_accel_depth << std::endl;
+    if (print_hash_info) {
+        os << std::endl;
+        print_hash_stats(os, reached);
+    }
+    os << line << std::endl
+             << stats_label("max. forward depth checked") << ctr_fw_maxdepth << std::endl
+             << stats_label("max. forward width checked") << ctr_fw_maxwidth << std::endl
+             << line << std::endl
+             << stats_label("state blocked") << (fw_state_blocked ? "yes" : "no") << std::endl
+             << line << std::endl;
+}
+
+// Expands s: blocks, checks, accelerates, links and stores each successor.
+// Returns false when a successor covers the target.
+bool expand(const OState* s, const OState* root, Net& net, unsigned acc_bound, lowerset_vec& store, mu_list& out,
+            bool publish, bool threshold, ostate_set_t& reached, work_set_t& work)
+{
+    owned_successors succ{Post(s, net, store, out, publish)};
+    for (auto it = succ.set.begin(); it != succ.set.end();) {
+        // Out of the set before it is changed: the set hashes by content.
+        std::unique_ptr<OState> t(const_cast<OState*>(*it));
+        it = succ.set.erase(it);
+
+        const unsigned width = max_fw_width;
+        if (threshold || (width != 0 && t->size() >= width)) {
+            fwinfo << *t << " blocked" << std::endl;
+            fw_state_blocked = true;
+            continue;
+        }
+        if (net.check_target && net.target_fw <= *t) {
+            fw_safe = false;
+            print_trace(*t, s);
+            return false;
+        }
+        accelerate(t.get(), s, root, acc_bound);
+        t->parent = s;
+        t->depth = s->depth + 1;
+        if (reached.insert(t.get()).second)
+            work.push(keyprio_pair(t.release()));
+    }
+    return true;
+}
+
+void finish(const ostate_set_t& reached, const lowerset_vec& store)
+{
+    fwinfo << "fw while exit" << std::endl;
+    if (!fw_state_blocked) {
+        shared_fw_done = true;
+        boost::mutex::scoped_lock lock(shared_cout_mutex);
+        // In lockstep the winner was settled at the barrier.
+        if (!shared_bw_done && !lockstep.on())
+            shared_fw_finised_first = true;
+    }
+    if (shared_fw_finised_first) {
+        finish_time = now();
+        fwinfo << "fw first" << std::endl;
+    } else {
+        fwinfo << "fw not first" << std::endl;
+    }
+    if (graph_type != none)
+        print_dot_search_graph(reached);
+    // In lockstep the driver prints both blocks in a fixed order.
+    if (lockstep.on()) {
+        std::ostringstream os;
+        print_statistics(os, reached, store);
+        lockstep.keep_statistics(lockstep_side_t::forward, os.str());
+        return;
+    }
+    boost::mutex::scoped_lock lock(shared_cout_mutex);
+    print_statistics(statsout, reached, store);
+}
+
+// Files the initial state as the root of the search and projects it into
+// the store. The loop checks successors only, so a target that the initial
+// state already covers is reported here.
+const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostate_set_t& reached, work_set_t& work)
+{
+    auto init = std::make_unique<OState>(net.init.shared, net.init.bounded.begin(), net.init.bounded.end(),
+                                         net.init.unbounded.begin(), net.init.unbounded.end());
+    const OState* root = init.get();
+    reached.insert(root);
+    init.release();
+    work.push(keyprio_pair(root));
+    store.project_and_insert(*root, out, false, -1);
+    if (net.check_target && net.target_fw <= *root) {
+        fw_safe = false;
+        print_trace(*root, nullptr);
+    }
+    return root;
+}
+
+// The counters and the diagnostic line of a state taken from the work set.
+void note_taken(const OState* s, const ostate_set_t& reached, const work_set_t& work)
+{
+    ++f_its;
+    fwinfo << "Exploring: " << *s << " (depth: " << s->depth << ")" << std::endl;
+    ctr_fw_maxdepth.raise_to(s->depth);
+    ctr_fw_maxwidth.raise_to(static_cast<std::uint32_t>(s->size()));
+    fw_qsz = static_cast<std::uint32_t>(reached.size());
+    fw_wsz = static_cast<std::uint32_t>(work.size());
+}
+
+// Whether the search has gone without a new projection for longer than the
+// threshold (--fw-threshold); tested every 1000 iterations.
+bool threshold_reached() { return fw_threshold != 0 && f_its % 1000 == 0 && idle_too_long(); }
+
+} // namespace
+
+void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
+               work_set_t::order_t order)
+{
+    const lockstep_exit_t lockstep_exit{lockstep_side_t::forward};
+    fw_start_time = now();
+    fw_state_blocked = false;
+    evidence_handover.path.clear();
+    evidence_handover.reached.clear();
+    // Built inside the handler's reach: with a memory limit, the other
+    // engine may already have taken what is left.
+    ostate_set_t reached;
+    std::optional<work_set_t> work_store;
+
+    try {
+        reached.rehash(10);
+        work_set_t& work = work_store.emplace(order, random_seed);
+        const OState* root = seed_root(*model, *store, *out, reached, work);
+
+        bool threshold = false, stopped = false;
+        while (execution_state == 0 && fw_safe && !shared_bw_done && !work.empty()) {
+            const OState* s = work.take();
+            note_taken(s, reached, work);
+            if (threshold_reached())
+                threshold = true;
+            if (threshold && !fw_threshold_announced) {
+                std::cout << "threshold reached" << std::endl;
+                fw_threshold_announced = true;
+            }
+            if (!expand(s, root, *model, acc_bound, *store, *out, publish, threshold, reached, work))
+                break;
+            if (!lockstep.tick(lockstep_side_t::forward)) {
+                stopped = true;
+                break;
+            }
+        }
+        lockstep.end(lockstep_side_t::forward, !stopped && execution_state == exec_successful && !shared_bw_done &&
+                                                   (!fw_safe || (work.empty() && !fw_state_blocked)));
+        if (evidence_handover.keep && work.empty() && fw_safe && !fw_state_blocked && execution_state == 0)
+            hand_over_reached(reached);
+    } catch (const std::bad_alloc&) {
+        end_run_out_of_memory("forward exploration reached the memory limit");
+    }
+
+    // The reached states are freed even when writing the graph fails.
+    struct cleanup_t {
+        ostate_set_t& reached;
+        ~cleanup_t()
+        {
+            fwinfo << "cleaning up forward data structures..." << std::endl;
+            for (OState const* s : reached)
+                delete s;
+            reached.clear();
+            fwinfo << "cleaning up forward data structures DONE" << std::endl;
+        }
+    } cleanup{reached};
+    finish(reached, *store);
+}

@@ -1,0 +1,203 @@
+#include "forward/post.h"
+
+#include "run/counters.h"
+#include "run/settings.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One source thread state of a state with the targets of its transitions.
+struct entry_t {
+    unsigned local;
+    const Net::ts_set_t* targets;
+    bool broadcast;
+};
+
+bool has_local(const OState& c, unsigned l) { return c.bounded.count(l) != 0 || c.unbounded.count(l) != 0; }
+
+// Pairs the present locals of c with their thread transitions, walking
+// whichever of the two is shorter: the transitions leaving c.shared (each
+// looked up in c) or the distinct locals of c (each looked up among them).
+void collect_thread_entries(const OState& c, const Net::local_succ_t& succ, std::vector<entry_t>& entries)
+{
+    if (succ.size() <= c.size()) {
+        for (const auto& [l, targets] : succ)
+            if (has_local(c, l))
+                entries.push_back({l, targets, false});
+        return;
+    }
+    auto thread_entry = [&](unsigned l) {
+        const auto it = Net::find_local(succ, l);
+        if (it != succ.end() && it->first == l)
+            entries.push_back({l, it->second, false});
+    };
+    for (auto it = c.bounded.begin(); it != c.bounded.end(); it = c.bounded.upper_bound(*it))
+        thread_entry(*it);
+    for (unsigned l : c.unbounded)
+        thread_entry(l);
+}
+
+void collect_entries(const OState& c, const Net& net, std::vector<entry_t>& entries)
+{
+    entries.clear();
+    const auto t = net.thread_succ_by_source_shared.find(c.shared);
+    if (t != net.thread_succ_by_source_shared.end())
+        collect_thread_entries(c, t->second, entries);
+    const auto b = net.bcast_by_source_shared.find(c.shared);
+    if (b != net.bcast_by_source_shared.end())
+        for (const auto& [source, targets] : b->second)
+            entries.push_back({source.local, &targets, true});
+}
+
+// Rewrites the locals of t, which start as those of the source state c, for
+// the move of the present local u to w != u; `u_omega` and `w_omega` tell
+// whether u and w are unbounded in c.
+void move_locals(OState& t, unsigned u, unsigned w, bool broadcast, bool u_omega, bool w_omega)
+{
+    if (!broadcast) {
+        if (!u_omega)
+            t.bounded.erase(t.bounded.find(u));
+        if (!w_omega)
+            t.bounded.insert(w);
+    } else if (!u_omega) {
+        const std::size_t n = t.bounded.erase(u);
+        if (!w_omega)
+            for (std::size_t i = 0; i < n; ++i)
+                t.bounded.insert(w);
+    } else {
+        t.unbounded.erase(u);
+        if (!w_omega) {
+            t.unbounded.insert(w);
+            t.bounded.erase(w);
+        }
+    }
+}
+
+// Frees the intermediate states on the stack and the collected successors
+// when an allocation fails midway.
+struct post_guard {
+    ostate_set_t& result;
+    std::vector<OState*>& stack;
+    const OState* s;
+    bool armed = true;
+    ~post_guard()
+    {
+        if (!armed)
+            return;
+        for (OState* c : stack)
+            if (c != s)
+                delete c;
+        for (OState const* t : result)
+            delete t;
+    }
+};
+
+} // namespace
+
+ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish)
+{
+    ostate_set_t result(10);
+    std::vector<OState*> stack;
+    std::vector<entry_t> entries;
+    post_guard guard{result, stack, s};
+    stack.push_back(const_cast<OState*>(s)); // never written: s is not an intermediate
+
+    while (!stack.empty()) {
+        std::unique_ptr<OState> owned; // c itself, when c is an intermediate
+        OState* c = stack.back();
+        stack.pop_back();
+        const bool intermediate = c != s;
+        if (intermediate)
+            owned.reset(c);
+        collect_entries(*c, model, entries);
+
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const entry_t& en = entries[e];
+            const unsigned u = en.local;
+            const bool u_omega = c->unbounded.count(u) != 0;
+            const bool present = u_omega || c->bounded.count(u) != 0;
+            for (auto ti = en.targets->begin(); ti != en.targets->end(); ++ti) {
+                const Thread_State target = *ti;
+                const bool horizontal = target.shared == c->shared;
+                if (!present && (!en.broadcast || horizontal))
+                    continue;
+                const bool last = e + 1 == entries.size() && std::next(ti) == en.targets->end();
+                const bool via_broadcast = en.broadcast || (intermediate && c->via_broadcast);
+                const bool w_omega = c->unbounded.count(target.local) != 0;
+
+                std::unique_ptr<OState> t;
+                if (last && intermediate) {
+                    // The last successor of an intermediate state takes over
+                    // its storage; c is not read after this point.
+                    t = std::move(owned);
+                } else {
+                    t = std::make_unique<OState>(target.shared, c->bounded.begin(), c->bounded.end(),
+                                                 c->unbounded.begin(), c->unbounded.end());
+                }
+                if (present && u != target.local)
+                    move_locals(*t, u, target.local, en.broadcast, u_omega, w_omega);
+                t->shared = target.shared;
+                t->via_broadcast = via_broadcast;
+
+                if (model.kept(t->shared)) {
+                    if (store.project_and_insert(*t, out, publish, kfw) > 0)
+                        last_new_prj_found = boost::posix_time::microsec_clock::local_time();
+                    if (result.insert(t.get()).second)
+                        t.release();
+                } else {
+                    stack.push_back(t.get());
+                    t.release();
+                }
+            }
+        }
+    }
+    guard.armed = false;
+    return result;
+}
+
+bool accel(const OState* anc, OState* t)
+{
+    if (!(*anc <= *t) || *anc == *t)
+        return false;
+    // Every x of anc.bounded that is not omega in t occurs in t.bounded at
+    // least as often; what t.bounded holds beyond that grew.
+    std::vector<unsigned> grown;
+    std::set_difference(t->bounded.begin(), t->bounded.end(), anc->bounded.begin(), anc->bounded.end(),
+                        std::back_inserter(grown));
+    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    for (unsigned y : grown) {
+        t->bounded.erase(y);
+        t->unbounded.insert(y);
+    }
+    return true;
+}
+
+void accelerate(OState* t, const OState* s, const OState* root, unsigned acc_bound)
+{
+    if (t->via_broadcast)
+        return;
+    unsigned i = 0;
+    if (s != root && !s->via_broadcast) {
+        i = 1;
+        for (const OState* a = s; acc_bound != 0;) {
+            if (accel(a, t)) {
+                ++accelerations;
+                t->accel_from = a;
+                max_accel_depth.raise_to(i);
+                break;
+            }
+            a = a->parent;
+            if (a == nullptr || a == root || a->via_broadcast)
+                break;
+            if (++i == acc_bound + 1)
+                break;
+        }
+    }
+    max_depth_checked.raise_to(i);
+}

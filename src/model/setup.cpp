@@ -1,0 +1,170 @@
+#include "model/setup.h"
+
+#include "model/message_text.h"
+#include "model/net.h"
+#include "model/spec_input.h"
+#include "model/stdin_input.h"
+#include "spec/file_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const char* const state_text_form = "a state text is a shared state, \"|\" and local states separated by commas, "
+                                    "e.g. 1|0,1,1";
+
+// Why `text` is no state number (what, e.g. "shared state", names it);
+// empty when it is one.
+std::string number_problem(const std::string& text, const char* what)
+{
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0123456789", 1) == std::string::npos)
+        return std::string(what) + " " + shown(text) + " is negative";
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::string(what) + " \"" + shown(text) + "\" is not a number";
+    if (text.size() > 10 || std::stoull(text) > 0xFFFFFFFFull)
+        return std::string(what) + " " + shown(text) + " is too large";
+    return "";
+}
+
+// Splits at `sep`, dropping empty pieces, as the state-text parser does.
+std::vector<std::string> pieces(const std::string& text, char sep)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(sep, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// What keeps `text` from being a state text (called for a text the state
+// parser rejected).
+std::string state_text_problem(const std::string& text)
+{
+    const std::vector<std::string> parts = pieces(text, '|');
+    if (parts.empty())
+        return "it names no state";
+    if (std::string problem = number_problem(parts[0], "shared state"); !problem.empty())
+        return problem;
+    if (parts.size() < 2)
+        return "no local states after the shared state";
+    for (const std::string& l : pieces(parts[1], ','))
+        if (std::string problem = number_problem(l, "local state"); !problem.empty())
+            return problem;
+    return "it does not parse as one";
+}
+
+// A state from a state text; null when the text is none. A minus sign
+// makes no state (the state parser would wrap "-1" around to 4294967295).
+std::unique_ptr<BState> state_of(const std::string& text)
+{
+    if (text.find('-') != std::string::npos)
+        return nullptr;
+    try {
+        return std::make_unique<BState>(text, true);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The target state: the option text itself when it parses as a state text,
+// else the first word of the file it names.
+std::unique_ptr<BState> parse_target(const std::string& text)
+{
+    if (std::unique_ptr<BState> target = state_of(text))
+        return target;
+    std::string content;
+    if (!read_file_text(text, content))
+        throw std::logic_error("cannot read from target input file " + shown(text) + " (" + std::strerror(errno) +
+                               "; not a state text either: " + state_text_problem(text) + "; " + state_text_form +
+                               ")");
+    std::istringstream in(content);
+    std::string word;
+    in >> word;
+    std::unique_ptr<BState> target = state_of(word);
+    // A file without a word gives no state at all; that is no target either.
+    if (!target || target->type != BState::def)
+        throw std::logic_error("invalid target file (only one target in the first line supported): " + shown(text) +
+                               (word.empty() ? " holds no word"
+                                             : " begins with \"" + shown(word) + "\": " + state_text_problem(word)) +
+                               "; " + state_text_form);
+    return target;
+}
+
+// Why the target lies outside the net; empty when it lies inside.
+std::string target_range_problem(const BState& target)
+{
+    if (target.type != BState::def)
+        return "it names no state";
+    if (target.shared >= BState::S)
+        return "shared state " + std::to_string(target.shared) + " out of range (the net has " +
+               std::to_string(BState::S) + " shared states)";
+    for (const unsigned l : target.local)
+        if (l >= BState::L)
+            return "local state " + std::to_string(l) + " out of range (the net has " + std::to_string(BState::L) +
+                   " local states)";
+    return "";
+}
+
+} // namespace
+
+void load_problem(const problem_options_t& options)
+{
+    if (options.input_file.empty())
+        throw std::logic_error("No input file specified");
+    unload_spec();
+    problem_options_t read_options = options;
+    if (read_options.input_file == "-")
+        read_options.input_file = standard_input_path();
+    if (is_spec_input(options)) {
+        load_spec_problem(read_options);
+        return;
+    }
+    net.read_net_from_file(read_options.input_file);
+    if (BState::S == 0 || BState::L == 0)
+        throw std::logic_error("Input file has invalid dimensions" +
+                               (net.header_note.empty() ? "" : ": " + net.header_note));
+    if (options.target.empty())
+        throw std::logic_error("no target specified");
+
+    std::unique_ptr<BState> target = parse_target(options.target);
+    // A text of bar characters only parses to a state of no kind: no target.
+    // The consistency check lets the all-bits-set shared index through (the
+    // "no shared state" mark, also what "-1" converts to), but the engines
+    // index per-shared-state tables with the target: it must name a state.
+    if (const std::string problem = target_range_problem(*target); !problem.empty())
+        throw std::logic_error("invalid target " + shown(options.target) + ": " + problem);
+    if (!target->consistent(BState::basic))
+        throw std::logic_error("invalid target " + shown(options.target));
+    net.target = std::move(target);
+    net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());
+    net.check_target = true;
+
+    // The engines index per-state tables with the initial state; the spawn
+    // pool is not a local state of the model.
+    const std::size_t locals = net.has_spawns ? net.spawn_local : BState::L;
+    if (options.i_shared >= BState::S)
+        throw std::logic_error("initial shared state " + std::to_string(options.i_shared) +
+                               " out of range (the net has " + std::to_string(BState::S) + " shared states)");
+    if (options.i_local >= locals)
+        throw std::logic_error("initial local state " + std::to_string(options.i_local) +
+                               " out of range (the net has " + std::to_string(locals) + " local states)");
+    net.init = OState(options.i_shared);
+    net.init_local = options.i_local;
+    if (options.i_single)
+        net.init.bounded.insert(options.i_local);
+    else
+        net.init.unbounded.insert(options.i_local);
+    if (net.has_spawns)
+        net.init.unbounded.insert(net.spawn_local);
+}

@@ -1,0 +1,146 @@
+#include "model/spec_input.h"
+
+#include "core/types.h"
+#include "model/message_text.h"
+#include "model/net.h"
+#include "run/output_files.h"
+#include "spec/spec_parser.h"
+#include "spec/spec_text.h"
+
+#include <sstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+std::unique_ptr<loaded_spec_t> current;
+
+void check_options(const problem_options_t& o)
+{
+    if (!o.target.empty())
+        throw std::logic_error("--target cannot be used with a .spec input: the target is the file's target section");
+    if (o.initial_given)
+        throw std::logic_error("--i-shared, --i-local and --i-single cannot be used with a .spec input: the initial "
+                               "state is the file's init section");
+}
+
+// On standard error when standard output carries the translated system.
+void warn_unmentioned(const loaded_spec_t& s, std::ostream& os)
+{
+    if (s.tts.unmentioned == 0)
+        return;
+    std::vector<char> listed(s.net.places.size(), 0);
+    for (const spec_init_t& e : s.net.init)
+        listed[e.place] = 1;
+    std::string names;
+    for (std::size_t p = 0; p < listed.size(); ++p)
+        if (!listed[p])
+            names += (names.empty() ? "" : " ") + s.net.places[p];
+    os << warning("places not in init start with any number of tokens (as \"x >= 0\"): " + names) << std::endl;
+}
+
+// The translation into the global net, as the .tts reader would fill it.
+void store_translation(const loaded_spec_t& s)
+{
+    BState::S = s.tts.S;
+    BState::L = s.tts.L;
+    OState::S = BState::S;
+    OState::L = BState::L;
+    net.filename = s.path;
+    net.has_spawns = false;
+    net.spawn_local = s.tts.L;
+    for (const spec_transition_t& t : s.tts.transitions)
+        net.store_transition(Thread_State{t.s1, t.l1}, Thread_State{t.s2, t.l2},
+                             t.broadcast ? broadcast_transition : thread_transition);
+    auto target = std::make_unique<BState>(std::to_string(s.tts.hit) + "|" + std::to_string(s.tts.flag), true);
+    net.target = std::move(target);
+    net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());
+    net.check_target = true;
+    net.init = OState(0);
+    net.init_local = 0;
+    net.init.unbounded.insert(0);
+}
+
+} // namespace
+
+bool is_spec_input(const problem_options_t& options)
+{
+    if (options.format == "spec")
+        return true;
+    if (options.format == "tts")
+        return false;
+    if (!options.format.empty())
+        throw std::logic_error("invalid format \"" + shown(options.format) + "\" (\"spec\" or \"tts\")");
+    return has_spec_extension(options.input_file);
+}
+
+void load_spec_problem(const problem_options_t& options)
+{
+    check_options(options);
+    auto s = std::make_unique<loaded_spec_t>();
+    s->path = options.input_file;
+    try {
+        const std::string text = read_spec_text(options.input_file);
+        if (options.announce)
+            std::cout << "Input file " << options.input_file << " successfully opened" << std::endl;
+        s->net = parse_spec(text);
+        s->tts = translate_spec(s->net);
+    } catch (const spec_error& e) {
+        throw std::logic_error(std::string("error while parsing input file: ") + e.what());
+    }
+    warn_unmentioned(*s, options.announce ? std::cout : std::cerr);
+    store_translation(*s);
+    current = std::move(s);
+}
+
+const loaded_spec_t* loaded_spec() { return current.get(); }
+
+void unload_spec() { current.reset(); }
+
+void print_spec_summary(std::ostream& os, const loaded_spec_t& s)
+{
+    if (!has_buffer(os))
+        return;
+    constexpr std::size_t shown = 20; // rules listed one per line; the rest are counted
+    const spec_net_t& n = s.net;
+    const std::string bar(33, '-');
+    os << bar << std::endl << "Net of " << s.path << std::endl << bar << std::endl;
+    os << "places (" << n.places.size() << "):";
+    for (const std::string& p : n.places)
+        os << ' ' << p;
+    os << std::endl;
+    os << "rules: " << n.rules.size() << " (" << s.tts.rules_kept << " kept; dropped: " << s.tts.rules_noop
+       << " no-op, " << s.tts.rules_repeated << " repeated)" << std::endl;
+    for (std::size_t i = 0; i < n.rules.size() && i < shown; ++i)
+        os << "  rule at line " << n.rules[i].line << ": " << spec_rule_text(n, n.rules[i]) << std::endl;
+    if (n.rules.size() > shown)
+        os << "  ... and " << n.rules.size() - shown << " more" << std::endl;
+    os << "init: " << spec_init_text(n) << std::endl;
+    for (const spec_cone_t& c : n.cones)
+        os << "target cone at line " << c.line << ": " << spec_cone_text(n, c) << std::endl;
+    os << bar << std::endl;
+}
+
+void write_translated_tts(const std::string& path, const loaded_spec_t& s)
+{
+    std::string failure;
+    if (path == "-") {
+        write_spec_tts(std::cout, s.net, s.tts);
+        std::cout << std::flush;
+        if (!std::cout)
+            failure = "cannot write the translated system to standard output";
+    } else {
+        std::ostringstream out;
+        write_spec_tts(out, s.net, s.tts);
+        try {
+            write_file_atomically(path, out.str(), "translated system");
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+        }
+    }
+    if (!failure.empty()) {
+        record_write_failure(failure);
+        throw std::logic_error(failure);
+    }
+}

@@ -1,0 +1,241 @@
+// Differential tests of the linear relaxation against the independent
+// coverability checker on generated systems (thread, broadcast and spawn
+// transitions, both kinds of initial state):
+//  - a target the relaxation rules out is never coverable, and its
+//    certificate passes the evidence checker, which shares no code with it;
+//    tampered certificates get the same answer from the checker as from the
+//    relaxation's own exact check;
+//  - the backward search pruned by the relaxation gives the checker's
+//    verdict in every configuration, with its consistency checker on.
+#include "backward/relax_use.h"
+#include "backward_net.h"
+#include "check/witness_check.h"
+#include "cli/relax_evidence.h"
+#include "generator.h"
+#include "process_state_guard.h"
+#include "relax/relaxation.h"
+#include "run/settings.h"
+#include "sweep_scale.h"
+#include "verdict_report.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef unordered_priority_set<BState const*> pset_t;
+
+// Larger systems than the shared generator draws, biased towards thread
+// moves that pass a shared "lock" around, where counting arguments decide.
+oracle::Case counting_case(std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    oracle::Case c;
+    c.seed = seed;
+    oracle::System& sys = c.system;
+    sys.S = 2 + pick(4);
+    sys.L = 2 + pick(4);
+    const unsigned wanted = 3 + pick(10);
+    for (unsigned attempt = 0; sys.transitions.size() < wanted && attempt < 200; ++attempt) {
+        oracle::Transition t;
+        const unsigned kind = pick(10);
+        t.kind = kind < 7 ? oracle::Kind::Thread : kind < 9 ? oracle::Kind::Broadcast : oracle::Kind::Spawn;
+        t.s1 = pick(sys.S);
+        t.l1 = pick(sys.L);
+        t.s2 = pick(sys.S);
+        t.l2 = pick(sys.L);
+        if (std::find(sys.transitions.begin(), sys.transitions.end(), t) == sys.transitions.end())
+            sys.transitions.push_back(t);
+    }
+    c.target.shared = pick(sys.S);
+    c.target.counts.assign(sys.L, 0);
+    const unsigned threads = 1 + pick(3);
+    for (unsigned i = 0; i < threads; ++i)
+        ++c.target.counts[pick(sys.L)];
+    c.i_shared = pick(sys.S);
+    c.i_local = pick(sys.L);
+    c.single = pick(3) == 0;
+    c.target_text = oracle::target_text(c.target);
+    c.tts = oracle::to_tts(sys);
+    return c;
+}
+
+oracle::Case case_for(std::uint32_t seed)
+{
+    return seed % 2 ? oracle::generate_case(seed / 2) : counting_case(seed / 2);
+}
+
+relax_system_t relax_system_of(const oracle::Case& c)
+{
+    relax_system_t r;
+    r.S = c.system.S;
+    r.L = c.system.L;
+    for (const oracle::Transition& t : c.system.transitions)
+        r.moves.push_back({t.s1, t.l1, t.s2, t.l2,
+                           t.kind == oracle::Kind::Broadcast ? relax_kind_t::broadcast
+                           : t.kind == oracle::Kind::Spawn   ? relax_kind_t::spawn
+                                                             : relax_kind_t::thread});
+    r.i_shared = c.i_shared;
+    r.i_local = c.i_local;
+    r.single = c.single;
+    return r;
+}
+
+relax_target_t relax_target_of(const oracle::State& s)
+{
+    relax_target_t t{s.shared, {}};
+    for (unsigned l = 0; l < s.counts.size(); ++l)
+        t.locals.insert(t.locals.end(), s.counts[l], l);
+    return t;
+}
+
+witness_problem_t problem_of(const oracle::Case& c)
+{
+    witness_problem_t p;
+    p.target = parse_state(c.target_text);
+    p.i_shared = c.i_shared;
+    p.i_local = c.i_local;
+    p.single = c.single;
+    return p;
+}
+
+std::string describe(const oracle::Case& c)
+{
+    return "seed " + std::to_string(c.seed) + " target " + c.target_text + " init " + std::to_string(c.i_shared) +
+           "/" + std::to_string(c.i_local) + (c.single ? " single" : "") + "\n" + c.tts;
+}
+
+// One change to a certificate, drawn from `rng`: a weight up or down by
+// one, a place left out of an unmarked stage, or a stage dropped.
+relax_certificate_t tamper(relax_certificate_t cert, std::mt19937& rng)
+{
+    relax_stage_t& s = cert.stages[rng() % cert.stages.size()];
+    const unsigned what = rng() % 3;
+    if (what == 0 && !s.weights.empty()) {
+        s.weights[rng() % s.weights.size()].second += rng() % 2 ? 1 : -1;
+        std::erase_if(s.weights, [](const auto& w) { return w.second == 0; });
+    } else if (what == 1 && !s.places.empty())
+        s.places.erase(s.places.begin() + rng() % s.places.size());
+    else // `s` may be the stage dropped: not used after this
+        cert.stages.erase(cert.stages.begin() + rng() % cert.stages.size());
+    return cert;
+}
+
+witness_t as_witness(const oracle::Case& c, const relax_net_t& net, const relax_certificate_t& cert)
+{
+    witness_t w;
+    w.problem = problem_of(c);
+    w.verdict = witness_verdict_t::safe;
+    w.has_relaxation = true;
+    auto place = [&](unsigned p) {
+        return p < net.system.S ? witness_place_t{false, p} : witness_place_t{true, p - net.system.S};
+    };
+    for (const relax_stage_t& s : cert.stages) {
+        witness_relax_stage_t o;
+        o.invariant = s.kind == relax_stage_t::invariant;
+        for (unsigned p : s.places)
+            o.unmarked.push_back(place(p));
+        for (const auto& [p, y] : s.weights)
+            o.weights.emplace_back(place(p), y);
+        w.relaxation.push_back(std::move(o));
+    }
+    return w;
+}
+
+TEST(RelaxationOracle, RulesOutOnlyUncoverableTargetsWithCheckedCertificates)
+{
+    const sweep::scale_t scale = sweep::scale();
+    const std::uint32_t systems = 6000;
+    unsigned uncoverable = 0, by_equation = 0, by_refinement = 0, tampered = 0, tampered_accepted = 0;
+    for (std::uint32_t seed = 0; seed < systems; ++seed) {
+        if (!scale.takes(seed))
+            continue;
+        // Each system tampers with its own draws, so that a slice tampers
+        // as the full sweep does.
+        std::mt19937 rng(17 + seed);
+        const oracle::Case c = case_for(seed);
+        const bool coverable =
+            oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
+        uncoverable += !coverable;
+        relaxation_t plain(relax_system_of(c)), refined(relax_system_of(c));
+        const relax_answer_t a = plain.query(relax_target_of(c.target), false);
+        const relax_answer_t b = refined.query(relax_target_of(c.target), true);
+        by_equation += a.ruled_out;
+        by_refinement += b.ruled_out && !a.ruled_out;
+        ASSERT_FALSE(a.ruled_out && !b.ruled_out) << describe(c);
+        if (!b.ruled_out)
+            continue;
+        ASSERT_FALSE(coverable) << "ruled out by the " << b.by << " but coverable: " << describe(c);
+        const tts_system_t sys = parse_tts_text(c.tts);
+        ASSERT_EQ(check_witness(sys, as_witness(c, refined.net(), b.certificate)), "") << describe(c);
+        const std::optional<witness_t> w = relaxation_witness(sys, problem_of(c));
+        ASSERT_TRUE(w.has_value()) << describe(c);
+        ASSERT_EQ(check_witness(sys, *w), "") << describe(c);
+        for (int i = 0; i < 4; ++i) {
+            const relax_certificate_t t = tamper(b.certificate, rng);
+            const bool relax_says = certificate_rules_out(refined.net(), relax_target_of(c.target), t);
+            const bool checker_says = check_witness(sys, as_witness(c, refined.net(), t)).empty();
+            ++tampered;
+            tampered_accepted += checker_says;
+            ASSERT_EQ(relax_says, checker_says) << "tampered certificate " << i << ": " << describe(c);
+        }
+    }
+    std::cout << "[ relax ] " << scale.share(systems) << " of " << systems << " systems (scale " << scale.text()
+              << "), " << uncoverable << " uncoverable; ruled out by the marking "
+              << "equation " << by_equation << ", by the refinement only " << by_refinement << "; " << tampered
+              << " tampered certificates, " << tampered_accepted << " still valid" << std::endl;
+    EXPECT_GT(by_equation, 0u);
+    EXPECT_GT(by_refinement, 0u);
+    EXPECT_LT(tampered_accepted, tampered);
+}
+
+TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
+{
+    const process_state_guard guard;
+    const bw_test::abort_names_run_t abort_names_run;
+    bw_test::silence_all();
+    run_consistency_checks = true;
+    relax_mode = relax_prune;
+    const sweep::scale_t scale = sweep::scale();
+    const std::uint32_t systems = 3000;
+    unsigned runs = 0;
+    std::uint64_t pruned = 0, pruned_in_coverable = 0;
+    bw_test::disagreements_t disagreements;
+    for (std::uint32_t seed = 0; seed < systems; ++seed) {
+        if (!scale.takes(seed))
+            continue;
+        const oracle::Case c = case_for(seed);
+        const bool coverable =
+            oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
+        for (auto order : {pset_t::small_first, pset_t::large_first, pset_t::random}) {
+            for (unsigned k : {2u, 0u}) {
+                const std::string what = describe(c) + " order " + std::to_string(order) + " k " + std::to_string(k);
+                abort_names_run.naming(what);
+                bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
+                reset_relaxation();
+                // Builds the relaxation; the search runs whatever it says
+                // about the target, so that pruning is exercised on it.
+                relaxation_rules_out_target(net);
+                std::srand(seed);
+                const bw_test::bw_result_t r = bw_test::run_backward(k, order);
+                ++runs;
+                pruned += relax_pruned_predecessors();
+                if (coverable)
+                    pruned_in_coverable += relax_pruned_predecessors();
+                disagreements.check(what, coverable, r);
+            }
+        }
+    }
+    std::cout << "[ relax ] " << runs << " pruned backward runs on " << scale.share(systems) << " of " << systems
+              << " systems (scale " << scale.text() << "), " << pruned << " predecessors pruned ("
+              << pruned_in_coverable << " in systems whose target is coverable)" << std::endl;
+    EXPECT_GT(pruned, 0u);
+    EXPECT_GT(pruned_in_coverable, 0u);
+    disagreements.report(10);
+}
+
+} // namespace
