@@ -28,6 +28,7 @@ struct prune_record_t {
     std::uint64_t solver_asked = 0; // asked of the solver (not answered from the caches)
     std::uint64_t solver_pruned = 0;
     bool solver_off = false;        // the solver stopped paying off
+    bool refine_off = false;        // the refinement stopped paying off
     double solver_seconds = 0;
     std::unordered_map<std::string, bool> answers; // by state text
 };
@@ -37,6 +38,11 @@ prune_record_t record;
 // state out, judged after `warm_up` of them.
 const std::uint64_t warm_up = 100;
 const std::uint64_t min_rate = 20;
+// The refinement (asked when the marking equation does not rule a state
+// out) keeps running while at least one in `refine_min_rate` of its runs
+// rules its state out, judged after `refine_warm_up` of them.
+const std::uint64_t refine_warm_up = 20;
+const std::uint64_t refine_min_rate = 10;
 // The answer cache starts over when it holds this many states.
 const std::size_t max_answers = 1 << 20;
 
@@ -71,6 +77,10 @@ relax_system_t system_of(const Net& net)
     for (const Transition& t : net.transitions)
         sys.moves.push_back({sh(t.source.shared), lo(t.source.local), sh(t.target.shared), lo(t.target.local),
                              t.type == broadcast_transition ? relax_kind_t::broadcast : relax_kind_t::thread});
+    // The target's shared state and every state of the backward search are
+    // states the searches keep, so none lies inside a chain.
+    if (net.target)
+        sys.target_shared.push_back(sh(net.target->shared));
     sys.S = static_cast<unsigned>(renumbering.shared.size());
     sys.L = static_cast<unsigned>(renumbering.local.size());
     return sys;
@@ -103,7 +113,6 @@ std::string key_of(const BState& x)
 
 bool rules_out(const BState& x)
 {
-    ++record.asked;
     const std::string key = key_of(x);
     if (const auto f = record.answers.find(key); f != record.answers.end())
         return f->second;
@@ -111,7 +120,10 @@ bool rules_out(const BState& x)
     const std::uint64_t calls = r.ctr_solver_calls;
     const auto start = boost::posix_time::microsec_clock::universal_time();
     const std::optional<relax_target_t> target = target_of(x);
-    const bool out = !target || r.query(*target, false).ruled_out;
+    if (!record.refine_off && r.ctr_refinements >= refine_warm_up &&
+        r.ctr_refined_out * refine_min_rate < r.ctr_refinements)
+        record.refine_off = true;
+    const bool out = !target || r.query(*target, !record.refine_off, false).ruled_out;
     if (r.ctr_solver_calls != calls) {
         ++record.solver_asked;
         record.solver_pruned += out;
@@ -169,6 +181,7 @@ void relax_filter_predecessors(pred_list_t& preds)
         if (execution_state != exec_successful || shared_fw_done)
             return;
         const BState& x = **it;
+        ++record.asked;
         bool out;
         if (record.solver_off) {
             const std::optional<relax_target_t> target = target_of(x);
@@ -203,6 +216,8 @@ void print_relax_statistics(std::ostream& out)
         << "---------------------------------\n"
         << std::left << std::setw(32) << "places, columns" << ": " << r.net().places << ", " << r.net().columns.size()
         << " (over the states the transitions name)\n"
+        << std::setw(32) << "solver's places, columns" << ": " << r.solver_net().places << ", "
+        << r.solver_net().columns.size() << " (chains contracted)\n"
         << std::setw(32) << "target decided by" << ": " << (*decided_by ? decided_by : "-") << "\n"
         << std::setw(32) << "queries (ruled out)" << ": " << r.ctr_queries << " (" << r.ctr_ruled_out << ")\n"
         << std::setw(32) << "solver calls" << ": " << r.ctr_solver_calls << "\n"
@@ -211,6 +226,10 @@ void print_relax_statistics(std::ostream& out)
         << std::setw(32) << "predecessors asked (pruned)" << ": " << record.asked << " (" << record.pruned << ")\n"
         << std::setw(32) << "solver prune queries (pruned)" << ": " << record.solver_asked << " ("
         << record.solver_pruned << ")" << (record.solver_off ? ", then stopped" : "") << "\n"
+        << std::setw(32) << "refinements (ruled out)" << ": " << r.ctr_refinements << " (" << r.ctr_refined_out
+        << ")" << (record.refine_off ? ", then stopped" : "") << "\n"
+        << std::setw(32) << "kept certificates used" << ": " << r.ctr_by_kept << " invariants, "
+        << r.ctr_by_kept_refinement << " refinements\n"
         << std::setw(32) << "solver prune time (s)" << ": " << record.solver_seconds << std::right << std::endl;
 }
 

@@ -72,6 +72,8 @@ relax_system_t system_of(const tts_system_t& sys, const witness_problem_t& probl
     r.i_shared = *named.shared(problem.i_shared);
     r.i_local = *named.local(problem.i_local);
     r.single = problem.single;
+    if (const std::optional<unsigned> s = named.shared(problem.target.shared))
+        r.target_shared.push_back(*s);
     return r;
 }
 

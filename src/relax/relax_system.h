@@ -24,6 +24,9 @@ struct relax_system_t {
     // Locals that start with any number of threads besides the initial one
     // (the engines' pool of threads not yet spawned).
     std::vector<unsigned> free_locals;
+    // Shared states that targets are asked on: never contracted into a
+    // chain (relax_chains.h), so that the contracted programs hold them.
+    std::vector<unsigned> target_shared;
 };
 
 // A state to cover: a shared state and the number of threads per local.

@@ -10,6 +10,8 @@ namespace {
 // A kept invariant is weighed over the target's few places alone (a binary
 // search each), so a few thousand cost less than one solver call.
 const std::size_t max_kept = 4096;
+// Kept refinement certificates are weighed stage by stage.
+const std::size_t max_kept_refinements = 1024;
 const unsigned max_rounds = 64;
 
 // Work budgets in simplex iterations, scaled by the size (rows plus
@@ -62,7 +64,7 @@ std::size_t count_allowed(const relax_replay_t& r)
 
 } // namespace
 
-relaxation_t::relaxation_t(const relax_system_t& system) : net_(build_relax_net(system))
+relaxation_t::relaxation_t(const relax_system_t& system, bool contract) : net_(build_relax_net(system))
 {
     m0_ = initial_marking(net_);
     base_ = start_replay(net_);
@@ -76,13 +78,25 @@ relaxation_t::relaxation_t(const relax_system_t& system) : net_(build_relax_net(
         else
             base_stages_.push_back(std::move(s));
     }
+    contracted_.chains = contract_chains(net_, contract);
 }
 
-relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
+relaxation_t::solver_t& relaxation_t::solver_for(const relax_target_t& target)
+{
+    if (reduced_holds_shared(contracted_.chains, net_, target.shared))
+        return contracted_;
+    if (!whole_) {
+        whole_ = std::make_unique<solver_t>();
+        whole_->chains = contract_chains(net_, false);
+    }
+    return *whole_;
+}
+
+relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine, bool certify)
 {
     ++ctr_queries;
     check_within(net_, target);
-    relax_answer_t a = by_kept(target);
+    relax_answer_t a = by_kept(target, certify);
     if (a.ruled_out) {
         ++ctr_by_kept;
         ++ctr_ruled_out;
@@ -93,9 +107,22 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
     std::vector<std::int64_t> b(demand);
     for (std::size_t p = 0; p < b.size(); ++p)
         b[p] -= m0_[p];
-    a = by_marking_equation(demand, b);
-    if (!a.ruled_out && refine)
-        a = by_refinement(demand, b);
+    if (!certify && by_kept_refinement(target)) {
+        ++ctr_by_kept_refinement;
+        ++ctr_ruled_out;
+        a.ruled_out = true;
+        a.by = "kept refinement";
+        return a;
+    }
+    solver_t& solver = solver_for(target);
+    a = by_marking_equation(solver, demand, b);
+    if (!a.ruled_out && refine) {
+        ++ctr_refinements;
+        a = by_refinement(solver, demand, b);
+        ctr_refined_out += a.ruled_out;
+        if (a.ruled_out && &solver == &contracted_)
+            keep_refinement(a.certificate.stages);
+    }
     ctr_ruled_out += a.ruled_out;
     return a;
 }
@@ -103,38 +130,87 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine)
 bool relaxation_t::query_kept(const relax_target_t& target)
 {
     check_within(net_, target);
-    return by_kept(target).ruled_out;
+    return by_kept(target, false).ruled_out;
 }
 
-relax_answer_t relaxation_t::by_kept(const relax_target_t& target)
+relax_answer_t relaxation_t::by_kept(const relax_target_t& target, bool certify)
 {
     relax_answer_t a;
-    for (auto it = kept_.begin(); it != kept_.end(); ++it)
-        if (weigh_target(it->weights, net_, target) > it->initial) {
-            // The invariant that ruled a target out last is tried first next
-            // time: neighbouring states of a search tend to share one.
-            std::rotate(kept_.begin(), it, it + 1);
-            a.ruled_out = true;
-            a.by = "kept invariant";
+    // Weights kept from the contracted net leave out the states inside chains.
+    const bool inside = !reduced_holds_shared(contracted_.chains, net_, target.shared);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if ((inside && !it->whole) || weigh_target(it->weights, net_, target) <= it->initial)
+            continue;
+        // The invariant that ruled a target out last is tried first next
+        // time: neighbouring states of a search tend to share one.
+        std::rotate(kept_.begin(), it, it + 1);
+        a.ruled_out = true;
+        a.by = "kept invariant";
+        if (certify) {
+            const kept_invariant_t& k = kept_.front();
             a.certificate.stages = base_stages_;
-            a.certificate.stages.push_back({relax_stage_t::invariant, {}, kept_.front().weights});
-            return a;
+            a.certificate.stages.push_back(
+                {relax_stage_t::invariant, {},
+                 k.whole ? k.weights : *extend_weights(contracted_.chains, net_, k.proposal, base_.allowed, false)});
         }
+        return a;
+    }
     return a;
 }
 
-bool relaxation_t::apply_proposal(const std::vector<double>& y, const std::vector<std::int64_t>& demand,
-                                  relax_replay_t& r, std::vector<relax_stage_t>& stages, bool progress)
+bool relaxation_t::by_kept_refinement(const relax_target_t& target)
+{
+    if (!reduced_holds_shared(contracted_.chains, net_, target.shared))
+        return false;
+    for (auto it = kept_refinements_.begin(); it != kept_refinements_.end(); ++it) {
+        const auto& stages = it->invariants;
+        bool holds = true;
+        for (std::size_t i = 0; holds && i < stages.size(); ++i) {
+            const wide_t at_target = weigh_target(stages[i].first, net_, target);
+            holds = i + 1 < stages.size() ? at_target >= stages[i].second : at_target > stages[i].second;
+        }
+        if (holds) {
+            std::rotate(kept_refinements_.begin(), it, it + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void relaxation_t::keep_refinement(const std::vector<relax_stage_t>& stages)
+{
+    if (kept_refinements_.size() >= max_kept_refinements)
+        return;
+    kept_refinement_t k;
+    for (const relax_stage_t& s : stages) {
+        if (s.kind != relax_stage_t::invariant)
+            continue;
+        relax_weights_t outside;
+        for (const auto& [p, w] : s.weights)
+            if (contracted_.chains.reduced_place[p] >= 0)
+                outside.emplace_back(p, w);
+        k.invariants.emplace_back(std::move(outside), weigh(s.weights, m0_));
+    }
+    kept_refinements_.push_back(std::move(k));
+}
+
+bool relaxation_t::apply_proposal(const relax_chains_t& chains, const std::vector<double>& y,
+                                  const std::vector<std::int64_t>& demand, relax_replay_t& r,
+                                  std::vector<relax_stage_t>& stages, bool progress)
 {
     const std::size_t before = count_allowed(r);
     for (auto& w : integer_candidates(y)) {
-        relax_stage_t s{relax_stage_t::invariant, {}, std::move(w)};
+        std::optional<relax_weights_t> whole = extend_weights(chains, net_, w, r.allowed, progress);
+        if (!whole)
+            continue;
+        relax_stage_t s{relax_stage_t::invariant, {}, std::move(*whole)};
         relax_replay_t next = r;
         if (!apply_stage(net_, demand, s, next))
             continue;
         if (next.ruled_out || (progress && count_allowed(next) < before)) {
             r = std::move(next);
             stages.push_back(std::move(s));
+            last_proposal_ = std::move(w);
             return true;
         }
     }
@@ -142,40 +218,50 @@ bool relaxation_t::apply_proposal(const std::vector<double>& y, const std::vecto
     return false;
 }
 
-relax_answer_t relaxation_t::by_marking_equation(const std::vector<std::int64_t>& demand,
+relax_answer_t relaxation_t::by_marking_equation(solver_t& solver, const std::vector<std::int64_t>& demand,
                                                  const std::vector<std::int64_t>& b)
 {
     relax_answer_t a;
-    if (!lp_)
-        lp_ = std::make_unique<cover_lp_t>(net_, base_.allowed, stop_);
+    if (!solver.lp)
+        solver.lp = std::make_unique<cover_lp_t>(solver.chains.reduced, reduced_allowed(solver.chains, base_.allowed),
+                                                 stop_);
     ++ctr_solver_calls;
     lp_work_t work;
-    work.limit = lp_solved_before_ ? re_solve_iterations(lp_->size()) : first_solve_iterations(lp_->size());
-    lp_solved_before_ = true;
-    const auto y = lp_->separate(b, work);
+    work.limit = solver.solved_before ? re_solve_iterations(solver.lp->size()) : first_solve_iterations(solver.lp->size());
+    solver.solved_before = true;
+    const auto y = solver.lp->separate(reduced_vector(solver.chains, b), work);
     ctr_solver_iterations += static_cast<std::uint64_t>(work.used);
     if (!y)
         return a;
     relax_replay_t r = base_;
     std::vector<relax_stage_t> stages = base_stages_;
-    if (!apply_proposal(*y, demand, r, stages, false))
+    if (!apply_proposal(solver.chains, *y, demand, r, stages, false))
         return a;
-    if (kept_.size() < max_kept)
-        kept_.push_back({stages.back().weights, weigh(stages.back().weights, m0_)});
+    if (kept_.size() < max_kept) {
+        const bool whole = &solver != &contracted_;
+        relax_weights_t kept;
+        for (const auto& [p, w] : stages.back().weights)
+            if (whole || contracted_.chains.reduced_place[p] >= 0)
+                kept.emplace_back(p, w);
+        kept_.push_back({std::move(kept), weigh(stages.back().weights, m0_), whole ? relax_weights_t{} : last_proposal_,
+                         whole});
+    }
     a.ruled_out = true;
     a.by = "marking equation";
     a.certificate.stages = std::move(stages);
     return a;
 }
 
-relax_answer_t relaxation_t::by_refinement(const std::vector<std::int64_t>& demand, const std::vector<std::int64_t>& b)
+relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<std::int64_t>& demand,
+                                           const std::vector<std::int64_t>& b)
 {
     relax_answer_t a;
     relax_replay_t r = base_;
     std::vector<relax_stage_t> stages = base_stages_;
-    if (!lp_)
-        lp_ = std::make_unique<cover_lp_t>(net_, base_.allowed, stop_);
-    long left = refinement_iterations(lp_->size());
+    const relax_chains_t& chains = solver.chains;
+    const std::vector<std::int64_t> rb = reduced_vector(chains, b);
+    // The marking equation was asked first, so its program is built.
+    long left = refinement_iterations(solver.lp->size());
     // Every solve takes its iterations from what is left, and at least one.
     auto spend = [this, &left](lp_work_t& w) {
         ctr_solver_iterations += static_cast<std::uint64_t>(w.used);
@@ -184,9 +270,9 @@ relax_answer_t relaxation_t::by_refinement(const std::vector<std::int64_t>& dema
     for (unsigned round = 0; round < max_rounds && !r.ruled_out && left > 0; ++round) {
         ++ctr_solver_calls;
         lp_work_t support{left, 0};
-        const auto y = support_weights(net_, r.allowed, b, support, stop_);
+        const auto y = support_weights(chains.reduced, reduced_allowed(chains, r.allowed), rb, support, stop_);
         spend(support);
-        if (!y || !apply_proposal(*y, demand, r, stages, true))
+        if (!y || !apply_proposal(chains, *y, demand, r, stages, true))
             return a;
         if (r.ruled_out)
             break;
@@ -198,13 +284,13 @@ relax_answer_t relaxation_t::by_refinement(const std::vector<std::int64_t>& dema
             stages.push_back(std::move(s));
         // The marking equation over what is left gets a minimum of its own,
         // as the round's proposal is only useful through it.
-        cover_lp_t lp(net_, r.allowed, stop_);
+        cover_lp_t lp(chains.reduced, reduced_allowed(chains, r.allowed), stop_);
         ++ctr_solver_calls;
         lp_work_t cover{std::max<long>(left, min_cover_iterations), 0};
-        const auto z = lp.separate(b, cover);
+        const auto z = lp.separate(rb, cover);
         spend(cover);
         if (z)
-            apply_proposal(*z, demand, r, stages, false);
+            apply_proposal(chains, *z, demand, r, stages, false);
     }
     if (!r.ruled_out)
         return a;

@@ -32,9 +32,19 @@
 // Separating weights found for the marking equation over the columns of
 // step 1 hold for every target; they are kept and tried first on later
 // queries (a target above a ruled-out one is ruled out by the same weights).
+// So are the refinement's certificates: every stage but the invariants'
+// comparisons with the initial marking holds whatever the target, so one
+// rules out any target whose weights under its invariants compare as the
+// target's did.
+//
+// The solver is asked about the net with its chains of pass-through shared
+// states contracted (relax_chains.h), which for a translated net is as
+// small as the net itself; a target inside a chain is asked of the whole
+// net. Certificates are always over the whole net.
 #pragma once
 
 #include "relax/relax_certificate.h"
+#include "relax/relax_chains.h"
 #include "relax/relax_lp.h"
 #include "relax/relax_net.h"
 
@@ -51,15 +61,22 @@ struct relax_answer_t {
 class relaxation_t
 {
 public:
-    explicit relaxation_t(const relax_system_t& system);
+    // `contract` false poses every program over the whole net (for
+    // comparison; the answers are the same).
+    explicit relaxation_t(const relax_system_t& system, bool contract = true);
     relaxation_t(const relaxation_t&) = delete;
     relaxation_t& operator=(const relaxation_t&) = delete;
 
-    relax_answer_t query(const relax_target_t& target, bool refine);
+    // With `certify` false, an answer "ruled out" may come without its
+    // certificate (cheaper when only the answer is used), and kept
+    // refinement certificates are tried before the solver.
+    relax_answer_t query(const relax_target_t& target, bool refine, bool certify = true);
     // Only the kept invariants, no solver: true when one rules the target out.
     bool query_kept(const relax_target_t& target);
 
     const relax_net_t& net() const { return net_; }
+    // The places and columns of the programs the solver is asked (chains contracted).
+    const relax_net_t& solver_net() const { return contracted_.chains.reduced; }
 
     // Asked after every simplex iteration: true ends the solve without an
     // answer (the run has ended).
@@ -69,31 +86,63 @@ public:
     std::uint64_t ctr_queries = 0;
     std::uint64_t ctr_ruled_out = 0;
     std::uint64_t ctr_by_kept = 0;       // decided by a kept invariant, without the solver
+    std::uint64_t ctr_refinements = 0;   // refinements run (the marking equation did not rule out)
+    std::uint64_t ctr_refined_out = 0;   // of them, ruled out
+    std::uint64_t ctr_by_kept_refinement = 0; // decided by a kept refinement certificate
     std::uint64_t ctr_solver_calls = 0;
     std::uint64_t ctr_rejected = 0;      // solver proposals no exact check confirmed
     std::uint64_t ctr_solver_iterations = 0; // simplex iterations of all solves
 
 private:
-    relax_answer_t by_kept(const relax_target_t& target);
-    relax_answer_t by_marking_equation(const std::vector<std::int64_t>& demand, const std::vector<std::int64_t>& b);
-    relax_answer_t by_refinement(const std::vector<std::int64_t>& demand, const std::vector<std::int64_t>& b);
-    // The first candidate of `y` whose invariant stage applies to `r` and
+    // The programs of one contraction: the marking equation over the
+    // columns of step 1 is built on first use and later solves start from
+    // its last basis.
+    struct solver_t {
+        relax_chains_t chains;
+        std::unique_ptr<cover_lp_t> lp;
+        bool solved_before = false;
+    };
+    solver_t& solver_for(const relax_target_t& target);
+
+    relax_answer_t by_kept(const relax_target_t& target, bool certify);
+    bool by_kept_refinement(const relax_target_t& target);
+    void keep_refinement(const std::vector<relax_stage_t>& stages);
+    relax_answer_t by_marking_equation(solver_t& solver, const std::vector<std::int64_t>& demand,
+                                       const std::vector<std::int64_t>& b);
+    relax_answer_t by_refinement(solver_t& solver, const std::vector<std::int64_t>& demand,
+                                 const std::vector<std::int64_t>& b);
+    // The first candidate of `y` (over the places of `chains.reduced`),
+    // extended to the whole net, whose invariant stage applies to `r` and
     // rules the target out or, with `progress`, drops a column.
-    bool apply_proposal(const std::vector<double>& y, const std::vector<std::int64_t>& demand, relax_replay_t& r,
-                        std::vector<relax_stage_t>& stages, bool progress);
+    bool apply_proposal(const relax_chains_t& chains, const std::vector<double>& y,
+                        const std::vector<std::int64_t>& demand, relax_replay_t& r, std::vector<relax_stage_t>& stages,
+                        bool progress);
 
     relax_net_t net_;
     std::vector<std::int64_t> m0_;
     std::vector<relax_stage_t> base_stages_; // step 1
     relax_replay_t base_;                    // after step 1
-    std::unique_ptr<cover_lp_t> lp_;         // over the columns of step 1, built on first use
-    bool lp_solved_before_ = false;          // later solves of lp_ start from its last basis
+    solver_t contracted_;                    // chains contracted
+    std::unique_ptr<solver_t> whole_;        // for targets inside a chain, built when one comes
     lp_stop_t stop_;
     // Weights valid for every target, the one that ruled a target out last
-    // first; each with its weight of the initial marking.
+    // first; each with its weight of the initial marking. Of weights found
+    // over the contracted net only those outside the chains are kept (they
+    // weigh any target outside them); the whole certificate is the
+    // extension of `proposal`, the weights over the programs' net.
     struct kept_invariant_t {
-        std::vector<std::pair<unsigned, std::int64_t>> weights; // ascending by place
+        relax_weights_t weights; // ascending by place
         __int128 initial = 0;
+        relax_weights_t proposal;
+        bool whole = false; // found over the whole net: `weights` are all of them
     };
     std::vector<kept_invariant_t> kept_;
+    // A refinement certificate kept for targets outside the chains: the
+    // weights of its invariant stages outside the chains, each with its
+    // weight of the initial marking (the last one's the target must exceed).
+    struct kept_refinement_t {
+        std::vector<std::pair<relax_weights_t, __int128>> invariants;
+    };
+    std::vector<kept_refinement_t> kept_refinements_;
+    relax_weights_t last_proposal_; // the candidate apply_proposal took last
 };

@@ -32,13 +32,13 @@ struct relax_case_t {
 };
 
 // A lock: shared 0 free, 1 held; local 0 idle, 1 holding it.
-const relax_system_t lock_system{2, 2, {thread(0, 0, 1, 1), thread(1, 1, 0, 0)}, 0, 0, false, {}};
+const relax_system_t lock_system{2, 2, {thread(0, 0, 1, 1), thread(1, 1, 0, 0)}, 0, 0, false, {}, {}};
 // Leaving shared 0 is the only way into local 1, and nothing returns; a
 // cycle through locals 1 and 2 spawns threads into local 3. The marking
 // equation balances the cycle without ever entering it.
 const relax_system_t borrow_system{
-    2, 4, {thread(0, 0, 1, 1), thread(0, 1, 0, 2), spawn(0, 2, 0, 3), thread(0, 2, 0, 1)}, 0, 0, false, {}};
-const relax_system_t isolated_system{3, 4, {thread(0, 0, 1, 1), thread(1, 0, 0, 0)}, 0, 0, false, {}};
+    2, 4, {thread(0, 0, 1, 1), thread(0, 1, 0, 2), spawn(0, 2, 0, 3), thread(0, 2, 0, 1)}, 0, 0, false, {}, {}};
+const relax_system_t isolated_system{3, 4, {thread(0, 0, 1, 1), thread(1, 0, 0, 0)}, 0, 0, false, {}, {}};
 relax_system_t borrow_returning()
 {
     relax_system_t s = borrow_system;
@@ -51,20 +51,20 @@ const relax_case_t cases[] = {
     {"lock_one_holder", lock_system, {1, {1}}, false, false},
     {"lock_free_with_holder", lock_system, {0, {1}}, true, true},
     // A broadcast moves any number of threads: two threads can end in local 2.
-    {"broadcast_moves_many", {1, 3, {thread(0, 0, 0, 1), bcast(0, 1, 0, 2)}, 0, 0, false, {}}, {0, {2, 2}}, false,
+    {"broadcast_moves_many", {1, 3, {thread(0, 0, 0, 1), bcast(0, 1, 0, 2)}, 0, 0, false, {}, {}}, {0, {2, 2}}, false,
      false},
     // A broadcast to a shared state with no way back: local 2 only after it.
     // The marking equation moves its amount without firing it; the
     // refinement drops the broadcast and with it the amount.
-    {"broadcast_one_way", {2, 3, {thread(0, 0, 0, 1), bcast(0, 1, 1, 2)}, 0, 0, false, {}}, {0, {2}}, false, true},
+    {"broadcast_one_way", {2, 3, {thread(0, 0, 0, 1), bcast(0, 1, 1, 2)}, 0, 0, false, {}, {}}, {0, {2}}, false, true},
     // A single thread spawns as often as it likes but stays where it is.
-    {"spawn_many_children", {1, 2, {spawn(0, 0, 0, 1)}, 0, 0, true, {}}, {0, {1, 1, 1}}, false, false},
-    {"spawn_parent_stays_one", {1, 2, {spawn(0, 0, 0, 1)}, 0, 0, true, {}}, {0, {0, 0}}, true, true},
+    {"spawn_many_children", {1, 2, {spawn(0, 0, 0, 1)}, 0, 0, true, {}, {}}, {0, {1, 1, 1}}, false, false},
+    {"spawn_parent_stays_one", {1, 2, {spawn(0, 0, 0, 1)}, 0, 0, true, {}, {}}, {0, {0, 0}}, true, true},
     // A spawn whose source local is never marked never fires.
-    {"spawn_from_unmarked", {1, 3, {spawn(0, 1, 0, 2)}, 0, 0, false, {}}, {0, {2}}, true, true},
+    {"spawn_from_unmarked", {1, 3, {spawn(0, 1, 0, 2)}, 0, 0, false, {}, {}}, {0, {2}}, true, true},
     // A pool of free threads in local 2 (the engines' spawn pool).
-    {"free_local", {1, 3, {thread(0, 2, 0, 1)}, 0, 0, true, {2}}, {0, {1, 1}}, false, false},
-    {"single_thread_two_copies", {1, 2, {thread(0, 0, 0, 1)}, 0, 0, true, {}}, {0, {1, 1}}, true, true},
+    {"free_local", {1, 3, {thread(0, 2, 0, 1)}, 0, 0, true, {2}, {}}, {0, {1, 1}}, false, false},
+    {"single_thread_two_copies", {1, 2, {thread(0, 0, 0, 1)}, 0, 0, true, {}, {}}, {0, {1, 1}}, true, true},
     // Locals 2 and 3 and shared state 2 take part in no move: a target on
     // one of them is ruled out, one beside them is not.
     {"isolated_local", isolated_system, {0, {1, 3}}, true, true},
