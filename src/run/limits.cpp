@@ -54,10 +54,13 @@ void set_cpu_limit(unsigned seconds)
 
 void set_mem_limit(unsigned megabytes)
 {
-    // Under an address-space limit, one malloc arena for all threads: the C
-    // library otherwise reserves 64 MB of address space per thread arena,
-    // which a small limit cannot grant although the search needs little.
-    mallopt(M_ARENA_MAX, 1);
+    // Under an address-space limit the C library's thread arenas count: it
+    // reserves 64 MB of address space for each, which a small limit cannot
+    // grant although the search needs little, so all threads share one. A
+    // large limit grants one arena more for each engine (at most 128 MB, a
+    // few per cent of it): two searches allocating from one arena wait for
+    // each other's lock.
+    mallopt(M_ARENA_MAX, megabytes < shared_arena_below_mb ? 1 : 3);
     set_soft_limit(RLIMIT_AS, static_cast<rlim_t>(megabytes) * 1048576u, "RLIMIT_AS",
                    "successfully set softlimit for the process's virtual memory");
 }

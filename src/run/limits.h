@@ -14,8 +14,10 @@
 // output; throws std::logic_error when the limit cannot be read or set.
 void set_cpu_limit(unsigned seconds);
 // Sets the soft address-space limit to `megabytes` MiB, likewise, and keeps
-// the C library to one malloc arena (see set_mem_limit).
+// the C library to one malloc arena below `shared_arena_below_mb`, to one
+// per engine thread above it (see set_mem_limit).
 void set_mem_limit(unsigned megabytes);
+constexpr unsigned shared_arena_below_mb = 1024;
 
 // Writes `text` to standard error at once with write(2) (async-signal-safe).
 void say_on_stderr(const char* text);
