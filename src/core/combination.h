@@ -60,3 +60,17 @@ Out merge_mult(BIt bfirst, BIt blast, UIt ufirst, UIt ulast, unsigned k, Out des
         dest = std::fill_n(dest, k, *ufirst);
     return dest;
 }
+
+// Keeps at most k copies of each value of the ascending range [first, last),
+// in place; returns the new end.
+template <class It> It cap_repeats(It first, It last, unsigned k)
+{
+    It out = first;
+    unsigned run = 0;
+    for (It i = first; i != last; ++i) {
+        run = (out != first && *std::prev(out) == *i) ? run + 1 : 1;
+        if (run <= k)
+            *out++ = *i;
+    }
+    return out;
+}

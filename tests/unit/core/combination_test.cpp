@@ -97,3 +97,18 @@ TEST(MergeMult, MatchesSortedConcatenationWithRepeatedUnboundedValues)
         EXPECT_EQ(*end, 99u) << "nothing written past the result";
     }
 }
+
+TEST(CapRepeats, KeepsAtMostKCopiesOfEachValueInOrder)
+{
+    std::mt19937 rng(78);
+    for (int round = 0; round < 500; ++round) {
+        seq_t v = random_sorted(rng);
+        const unsigned k = 1 + rng() % 3;
+        seq_t expected;
+        for (unsigned x : v)
+            if (static_cast<unsigned>(std::count(expected.begin(), expected.end(), x)) < k)
+                expected.push_back(x);
+        v.resize(static_cast<std::size_t>(cap_repeats(v.begin(), v.end(), k) - v.begin()));
+        EXPECT_EQ(v, expected) << "k " << k;
+    }
+}

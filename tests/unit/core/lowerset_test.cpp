@@ -149,6 +149,15 @@ TEST(Lowerset, PublishesInTheOrderFound)
     for (const auto& [g, n] : *out.list)
         order.push_back(n->locals);
     EXPECT_EQ(order, (std::vector<seq_t>{{1}, {2}, {1, 2}}));
+    // Repeats and an unbounded local: singletons first, then pairs in
+    // lexicographic order, each once.
+    lowerset_vec again(2, 1);
+    mu_list more;
+    again.project_and_insert(make_state(0, {1, 1, 1, 2}, {3}), more, true);
+    order.clear();
+    for (const auto& [g, n] : *more.list)
+        order.push_back(n->locals);
+    EXPECT_EQ(order, (std::vector<seq_t>{{1}, {2}, {3}, {1, 1}, {1, 2}, {1, 3}, {2, 3}, {3, 3}}));
 }
 
 // Runs one call while the test holds the list's lock; whether it finished
