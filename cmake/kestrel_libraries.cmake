@@ -4,6 +4,12 @@
 # KESTREL_ROOT is the source tree's root; every library exports src/ as its
 # include directory, so that includes read "core/...", "run/..." etc.
 
+# KESTREL_STATIC_DEPS (set by the main build; off when undefined): Boost, the
+# solver and what it pulls in are linked from their static archives, so that
+# a run maps only the parts it uses (see cmake/static_solver.cmake).
+if(KESTREL_STATIC_DEPS)
+  set(Boost_USE_STATIC_LIBS ON)
+endif()
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options thread date_time)
 find_package(Threads REQUIRED)
 
@@ -54,7 +60,14 @@ pkg_check_modules(CLP REQUIRED IMPORTED_TARGET clp)
 file(GLOB KESTREL_RELAX_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/relax/*.cpp)
 add_library(kestrel_relax STATIC ${KESTREL_RELAX_SOURCES})
 target_include_directories(kestrel_relax PUBLIC ${KESTREL_ROOT}/src)
-target_link_libraries(kestrel_relax PRIVATE PkgConfig::CLP)
+include(${KESTREL_ROOT}/cmake/static_solver.cmake)
+if(KESTREL_STATIC_SOLVER)
+  target_include_directories(kestrel_relax PRIVATE ${CLP_INCLUDE_DIRS})
+  target_compile_options(kestrel_relax PRIVATE ${CLP_CFLAGS_OTHER})
+  target_link_libraries(kestrel_relax PRIVATE ${KESTREL_STATIC_SOLVER})
+else()
+  target_link_libraries(kestrel_relax PRIVATE PkgConfig::CLP)
+endif()
 
 # The program's own code, one library per folder of src/, each linking only
 # the folders it may include (README, "Map of the code"; the include_rules_*

@@ -1,6 +1,7 @@
 #include "relax/relax_chains.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 namespace {
@@ -122,15 +123,11 @@ void weigh_chain(const relax_net_t& net, const std::vector<unsigned>& chain, con
 
 } // namespace
 
-relax_chains_t contract_chains(const relax_net_t& net, bool contract)
+namespace {
+
+// The places of `reduced`: every place but the inner shared states.
+void number_places(relax_chains_t& out, const relax_net_t& net, const std::vector<char>& passing)
 {
-    relax_chains_t out;
-    std::vector<char> passing(net.system.S, 0);
-    std::vector<std::vector<unsigned>> chains;
-    if (contract) {
-        passing = passing_states(net.system);
-        chains = find_chains(net, passing);
-    }
     out.reduced_place.assign(net.places, -1);
     for (unsigned p = 0; p < net.places; ++p)
         if (p >= net.system.S || !passing[p]) {
@@ -139,8 +136,12 @@ relax_chains_t contract_chains(const relax_net_t& net, bool contract)
         }
     out.inner = static_cast<unsigned>(net.places - out.net_place.size());
     out.reduced.places = static_cast<unsigned>(out.net_place.size());
+}
 
-    // Columns in the net's order, a chain where its first move stands.
+// The columns of `reduced` in the net's order, a chain where its first move
+// stands, each with the summed effect of what it stands for.
+void merge_columns(relax_chains_t& out, const relax_net_t& net, const std::vector<std::vector<unsigned>>& chains)
+{
     std::vector<int> chain_at(net.columns.size(), -1);
     std::vector<char> in_chain(net.columns.size(), 0);
     for (std::size_t i = 0; i < chains.size(); ++i) {
@@ -164,6 +165,7 @@ relax_chains_t contract_chains(const relax_net_t& net, bool contract)
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
         for (unsigned p : touched) {
+            assert((out.reduced_place[p] >= 0 || sum[p] == 0) && "a chain's inner states cancel");
             if (sum[p] != 0 && out.reduced_place[p] >= 0)
                 col.effect.push_back({static_cast<unsigned>(out.reduced_place[p]), static_cast<int>(sum[p])});
             sum[p] = 0;
@@ -171,6 +173,21 @@ relax_chains_t contract_chains(const relax_net_t& net, bool contract)
         out.reduced.columns.push_back(std::move(col));
         out.members.push_back(members);
     }
+}
+
+} // namespace
+
+relax_chains_t contract_chains(const relax_net_t& net, bool contract)
+{
+    std::vector<char> passing(net.system.S, 0);
+    std::vector<std::vector<unsigned>> chains;
+    if (contract) {
+        passing = passing_states(net.system);
+        chains = find_chains(net, passing);
+    }
+    relax_chains_t out;
+    number_places(out, net, passing);
+    merge_columns(out, net, chains);
     return out;
 }
 
