@@ -27,6 +27,7 @@ struct prune_record_t {
     std::uint64_t pruned = 0;       // ruled out and dropped
     std::uint64_t solver_asked = 0; // asked of the solver (not answered from the caches)
     std::uint64_t solver_pruned = 0;
+    std::uint64_t refined = 0;      // ruled out by the refinement or a kept refinement certificate
     bool solver_off = false;        // the solver stopped paying off
     bool refine_off = false;        // the refinement stopped paying off
     double solver_seconds = 0;
@@ -123,7 +124,11 @@ bool rules_out(const BState& x)
     if (!record.refine_off && r.ctr_refinements >= refine_warm_up &&
         r.ctr_refined_out * refine_min_rate < r.ctr_refinements)
         record.refine_off = true;
-    const bool out = !target || r.query(*target, !record.refine_off, false).ruled_out;
+    relax_answer_t a;
+    if (target)
+        a = r.query(*target, !record.refine_off, false);
+    const bool out = !target || a.ruled_out;
+    record.refined += a.ruled_out && (a.by == std::string("refinement") || a.by == std::string("kept refinement"));
     if (r.ctr_solver_calls != calls) {
         ++record.solver_asked;
         record.solver_pruned += out;
@@ -205,6 +210,7 @@ void relax_filter_predecessors(pred_list_t& preds)
 }
 
 std::uint64_t relax_pruned_predecessors() { return record.pruned; }
+std::uint64_t relax_refined_predecessors() { return record.refined; }
 
 void print_relax_statistics(std::ostream& out)
 {

@@ -32,8 +32,11 @@ const char* relaxation_decided_by();
 // queries stop when they rarely rule anything out.
 void relax_filter_predecessors(pred_list_t& preds);
 
-// Predecessors dropped since the relaxation was built.
+// Predecessors dropped since the relaxation was built, and the states the
+// refinement ruled out (run then or kept from earlier; a state counts when
+// first asked about).
 std::uint64_t relax_pruned_predecessors();
+std::uint64_t relax_refined_predecessors();
 
 // The relaxation's statistics block (nothing when it was not built).
 void print_relax_statistics(std::ostream& out);

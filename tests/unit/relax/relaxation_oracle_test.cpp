@@ -203,7 +203,7 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
     const sweep::scale_t scale = sweep::scale();
     const std::uint32_t systems = 3000;
     unsigned runs = 0;
-    std::uint64_t pruned = 0, pruned_in_coverable = 0;
+    std::uint64_t pruned = 0, pruned_in_coverable = 0, refined = 0;
     bw_test::disagreements_t disagreements;
     for (std::uint32_t seed = 0; seed < systems; ++seed) {
         if (!scale.takes(seed))
@@ -224,6 +224,7 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
                 const bw_test::bw_result_t r = bw_test::run_backward(k, order);
                 ++runs;
                 pruned += relax_pruned_predecessors();
+                refined += relax_refined_predecessors();
                 if (coverable)
                     pruned_in_coverable += relax_pruned_predecessors();
                 disagreements.check(what, coverable, r);
@@ -232,8 +233,10 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
     }
     std::cout << "[ relax ] " << runs << " pruned backward runs on " << scale.share(systems) << " of " << systems
               << " systems (scale " << scale.text() << "), " << pruned << " predecessors pruned ("
-              << pruned_in_coverable << " in systems whose target is coverable)" << std::endl;
+              << pruned_in_coverable << " in systems whose target is coverable), " << refined
+              << " of them by the refinement" << std::endl;
     EXPECT_GT(pruned, 0u);
+    EXPECT_GT(refined, 0u);
     EXPECT_GT(pruned_in_coverable, 0u);
     disagreements.report(10);
 }
