@@ -7,6 +7,7 @@
 #include "net_generator.h"
 #include "relax/relax_chains.h"
 #include "relax/relaxation.h"
+#include "relax_witness.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
 #include "sweep_scale.h"
@@ -95,27 +96,6 @@ TEST(RelaxChains, ExtensionRaisesSharedWeightsWhenAChainNeedsIt)
     }
 }
 
-witness_t as_witness(const witness_problem_t& problem, const relax_net_t& net, const relax_certificate_t& cert)
-{
-    witness_t w;
-    w.problem = problem;
-    w.verdict = witness_verdict_t::safe;
-    w.has_relaxation = true;
-    auto place = [&](unsigned p) {
-        return p < net.system.S ? witness_place_t{false, p} : witness_place_t{true, p - net.system.S};
-    };
-    for (const relax_stage_t& s : cert.stages) {
-        witness_relax_stage_t o;
-        o.invariant = s.kind == relax_stage_t::invariant;
-        for (unsigned p : s.places)
-            o.unmarked.push_back(place(p));
-        for (const auto& [p, y] : s.weights)
-            o.weights.emplace_back(place(p), y);
-        w.relaxation.push_back(std::move(o));
-    }
-    return w;
-}
-
 TEST(RelaxChains, ContractedProgramsAnswerAsTheWholeNetOnTranslatedNets)
 {
     const sweep::scale_t scale = sweep::scale();
@@ -162,7 +142,7 @@ TEST(RelaxChains, ContractedProgramsAnswerAsTheWholeNetOnTranslatedNets)
                 if (x->ruled_out) {
                     witness_problem_t problem;
                     problem.target = {t.shared, t.locals};
-                    EXPECT_EQ(check_witness(file, as_witness(problem, chains.net(), x->certificate)), "") << what;
+                    EXPECT_EQ(check_witness(file, relax_certificate_witness(problem, chains.net(), x->certificate)), "") << what;
                 }
         }
     }

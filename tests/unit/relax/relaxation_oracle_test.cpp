@@ -14,6 +14,7 @@
 #include "generator.h"
 #include "process_state_guard.h"
 #include "relax/relaxation.h"
+#include "relax_witness.h"
 #include "run/settings.h"
 #include "sweep_scale.h"
 #include "verdict_report.h"
@@ -125,25 +126,9 @@ relax_certificate_t tamper(relax_certificate_t cert, std::mt19937& rng)
     return cert;
 }
 
-witness_t as_witness(const oracle::Case& c, const relax_net_t& net, const relax_certificate_t& cert)
+witness_t as_witness(const oracle::Case& c, const relax_net_t& relax_net, const relax_certificate_t& cert)
 {
-    witness_t w;
-    w.problem = problem_of(c);
-    w.verdict = witness_verdict_t::safe;
-    w.has_relaxation = true;
-    auto place = [&](unsigned p) {
-        return p < net.system.S ? witness_place_t{false, p} : witness_place_t{true, p - net.system.S};
-    };
-    for (const relax_stage_t& s : cert.stages) {
-        witness_relax_stage_t o;
-        o.invariant = s.kind == relax_stage_t::invariant;
-        for (unsigned p : s.places)
-            o.unmarked.push_back(place(p));
-        for (const auto& [p, y] : s.weights)
-            o.weights.emplace_back(place(p), y);
-        w.relaxation.push_back(std::move(o));
-    }
-    return w;
+    return relax_certificate_witness(problem_of(c), relax_net, cert);
 }
 
 TEST(RelaxationOracle, RulesOutOnlyUncoverableTargetsWithCheckedCertificates)
