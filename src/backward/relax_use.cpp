@@ -7,6 +7,7 @@
 #include "run/lockstep.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <cstring>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -128,7 +129,7 @@ bool rules_out(const BState& x)
     if (target)
         a = r.query(*target, !record.refine_off, false);
     const bool out = !target || a.ruled_out;
-    record.refined += a.ruled_out && (a.by == std::string("refinement") || a.by == std::string("kept refinement"));
+    record.refined += a.ruled_out && (std::strcmp(a.by, "refinement") == 0 || std::strcmp(a.by, "kept refinement") == 0);
     if (r.ctr_solver_calls != calls) {
         ++record.solver_asked;
         record.solver_pruned += out;
