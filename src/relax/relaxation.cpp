@@ -102,11 +102,6 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine, bo
         ++ctr_ruled_out;
         return a;
     }
-    // The dense vectors over all places only for the solver.
-    const std::vector<std::int64_t> demand = target_demand(net_, target);
-    std::vector<std::int64_t> b(demand);
-    for (std::size_t p = 0; p < b.size(); ++p)
-        b[p] -= m0_[p];
     if (!certify && by_kept_refinement(target)) {
         ++ctr_by_kept_refinement;
         ++ctr_ruled_out;
@@ -114,6 +109,11 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine, bo
         a.by = "kept refinement";
         return a;
     }
+    // The dense vectors over all places only for the solver.
+    const std::vector<std::int64_t> demand = target_demand(net_, target);
+    std::vector<std::int64_t> b(demand);
+    for (std::size_t p = 0; p < b.size(); ++p)
+        b[p] -= m0_[p];
     solver_t& solver = solver_for(target);
     a = by_marking_equation(solver, demand, b);
     if (!a.ruled_out && refine) {
@@ -158,6 +158,15 @@ relax_answer_t relaxation_t::by_kept(const relax_target_t& target, bool certify)
     return a;
 }
 
+relax_weights_t relaxation_t::outside_chains(const relax_weights_t& weights) const
+{
+    relax_weights_t out;
+    for (const auto& [p, w] : weights)
+        if (contracted_.chains.reduced_place[p] >= 0)
+            out.emplace_back(p, w);
+    return out;
+}
+
 bool relaxation_t::by_kept_refinement(const relax_target_t& target)
 {
     if (!reduced_holds_shared(contracted_.chains, net_, target.shared))
@@ -185,11 +194,7 @@ void relaxation_t::keep_refinement(const std::vector<relax_stage_t>& stages)
     for (const relax_stage_t& s : stages) {
         if (s.kind != relax_stage_t::invariant)
             continue;
-        relax_weights_t outside;
-        for (const auto& [p, w] : s.weights)
-            if (contracted_.chains.reduced_place[p] >= 0)
-                outside.emplace_back(p, w);
-        k.invariants.emplace_back(std::move(outside), weigh(s.weights, m0_));
+        k.invariants.emplace_back(outside_chains(s.weights), weigh(s.weights, m0_));
     }
     kept_refinements_.push_back(std::move(k));
 }
@@ -239,12 +244,8 @@ relax_answer_t relaxation_t::by_marking_equation(solver_t& solver, const std::ve
         return a;
     if (kept_.size() < max_kept) {
         const bool whole = &solver != &contracted_;
-        relax_weights_t kept;
-        for (const auto& [p, w] : stages.back().weights)
-            if (whole || contracted_.chains.reduced_place[p] >= 0)
-                kept.emplace_back(p, w);
-        kept_.push_back({std::move(kept), weigh(stages.back().weights, m0_), whole ? relax_weights_t{} : last_proposal_,
-                         whole});
+        const relax_weights_t& w = stages.back().weights;
+        kept_.push_back({whole ? w : outside_chains(w), weigh(w, m0_), whole ? relax_weights_t{} : last_proposal_, whole});
     }
     a.ruled_out = true;
     a.by = "marking equation";

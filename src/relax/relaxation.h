@@ -107,6 +107,8 @@ private:
     relax_answer_t by_kept(const relax_target_t& target, bool certify);
     bool by_kept_refinement(const relax_target_t& target);
     void keep_refinement(const std::vector<relax_stage_t>& stages);
+    // The weights on places outside the contracted chains.
+    relax_weights_t outside_chains(const relax_weights_t& weights) const;
     relax_answer_t by_marking_equation(solver_t& solver, const std::vector<std::int64_t>& demand,
                                        const std::vector<std::int64_t>& b);
     relax_answer_t by_refinement(solver_t& solver, const std::vector<std::int64_t>& demand,
