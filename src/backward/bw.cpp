@@ -107,15 +107,46 @@ void make_root(search_t& S, unsigned shared, const std::vector<unsigned>& locals
     bout << "root " << *b << std::endl;
 }
 
-// With lazy singletons: makes the roots of the uncovered singletons {l} at
-// a shared state for the locals l of [first, last) (for every local when the
-// range is empty: an empty multiset lies below all of them), unless made
-// before. Called before a state with these locals meets the stores, so every
-// root below or above it exists by then.
-template <class It> void make_singleton_roots(search_t& S, unsigned shared, It first, It last)
+// The roots of the frontier multisets of two or more locals that a state at
+// `shared` with the ascending `locals` holds, where none exists yet. Only a
+// multiset whose every sub-multiset is covered can be on the frontier, so
+// the walk extends a multiset only while it is covered.
+void make_multiset_roots(search_t& S, unsigned shared, const std::vector<unsigned>& locals)
 {
     bw_stores_t& st = S.st;
-    if (!st.lazy_singletons || !S.net.kept(shared))
+    const complement_set& cs = st.C->at(shared);
+    std::vector<unsigned> m;
+    // Extends m by the locals from position `from` on, each value once per
+    // position: m stays ascending and every sub-multiset comes once.
+    auto extend = [&](auto& self, std::size_t from) -> void {
+        for (std::size_t i = from; i < locals.size(); ++i) {
+            if (i > from && locals[i] == locals[i - 1])
+                continue;
+            m.push_back(locals[i]);
+            const cmb_node key(m.begin(), m.end());
+            if (m.size() >= 2 && cs.on_frontier(key)) {
+                const BState probe(shared, m.begin(), m.end(), false);
+                if (!st.find_M(&probe) && !st.find_N(&probe))
+                    make_root(S, shared, m);
+            } else if (m.size() < cs.k && cs.covered.count(&key)) {
+                self(self, i + 1);
+            }
+            m.pop_back();
+        }
+    };
+    extend(extend, 0);
+}
+
+// With lazy roots: makes the roots of the frontier multisets that a state at
+// `shared` with the ascending locals of [first, last) holds, unless made
+// before; with no locals (an empty multiset lies below every root), every
+// root of the shared state, now and from now on. Called before a state
+// with these locals meets the stores, so every root below or above it
+// exists by then.
+template <class It> void make_roots_below(search_t& S, unsigned shared, It first, It last)
+{
+    bw_stores_t& st = S.st;
+    if (!st.lazy_roots || !S.net.kept(shared))
         return;
     std::vector<bool>& made = st.singletons_made[shared];
     if (made.empty())
@@ -129,53 +160,56 @@ template <class It> void make_singleton_roots(search_t& S, unsigned shared, It f
         if (cs.on_frontier(key))
             make_root(S, shared, key.locals);
     };
-    if (first == last)
+    if (first == last) {
         for (unsigned l = 0; l < BState::L; ++l)
             make(l);
-    for (; first != last; ++first)
-        make(*first);
+        if (!st.eager_shared.insert(shared).second)
+            return;
+        // The explicit frontier in content order: a hash set's order is not
+        // a stable one.
+        std::vector<std::vector<unsigned>> multisets;
+        for (cmb_node const* n : cs.frontier)
+            multisets.push_back(n->locals);
+        std::sort(multisets.begin(), multisets.end());
+        for (const std::vector<unsigned>& m : multisets) {
+            const BState probe(shared, m.begin(), m.end(), false);
+            if (!st.find_M(&probe) && !st.find_N(&probe))
+                make_root(S, shared, m);
+        }
+        return;
+    }
+    const std::vector<unsigned> locals(first, last);
+    for (unsigned l : locals)
+        make(l);
+    if (cs.k >= 2)
+        make_multiset_roots(S, shared, locals);
 }
 
-void make_singleton_roots(search_t& S, BState const& s)
+void make_roots_below(search_t& S, BState const& s)
 {
-    make_singleton_roots(S, s.shared, s.local.begin(), s.local.end());
+    make_roots_below(S, s.shared, s.local.begin(), s.local.end());
 }
 
 // The complement's frontier of every kept shared state becomes the roots.
-// When only the target is asked for, the uncovered singletons (all of the
-// frontier but what the initial state's projections added) become roots
-// only when a state of the search first holds their local: a run then pays
-// for the shared states and locals it touches, not for all the system has.
+// When only the target is asked for, roots are made on first need instead
+// (make_roots_below): a run then pays for the shared states and multisets
+// its states touch, not for all the system has.
 void seed_roots(search_t& S)
 {
     bw_stores_t& st = S.st;
-    st.lazy_singletons = S.net.check_target;
-    // Lazily, only the shared states whose complement set exists (the
-    // initial state's projections made it) have roots to seed now.
-    const std::size_t seeded = st.lazy_singletons ? st.C->sets.size() : BState::S;
-    for (unsigned s = 0; s < seeded && !S.fw_over() && execution_state == 0; ++s) {
-        if (!S.net.kept(s) || (st.lazy_singletons && !st.C->find(s)))
+    st.lazy_roots = S.net.check_target;
+    if (st.lazy_roots)
+        return;
+    for (unsigned s = 0; s < BState::S && !S.fw_over() && execution_state == 0; ++s) {
+        if (!S.net.kept(s))
             continue;
         bout << "shared state " << s << " about to be initialized... " << std::endl;
-        auto seed = [&](const std::vector<unsigned>& locals) {
+        st.C->at(s).for_each_frontier([&](const std::vector<unsigned>& locals) {
             if (S.fw_over() || execution_state != 0)
                 return false; // decided, or out of time or memory: stop at once
             make_root(S, s, locals);
             return true;
-        };
-        if (!st.lazy_singletons) {
-            st.C->at(s).for_each_frontier(seed);
-        } else {
-            // The explicit frontier (multisets of two or more locals), in
-            // content order: a hash set's order is not a stable one.
-            std::vector<std::vector<unsigned>> multisets;
-            for (cmb_node const* n : st.C->at(s).frontier)
-                multisets.push_back(n->locals);
-            std::sort(multisets.begin(), multisets.end());
-            for (const std::vector<unsigned>& m : multisets)
-                if (!seed(m))
-                    break;
-        }
+        });
         bout << "shared state " << s << " initialized" << std::endl;
     }
 }
@@ -195,7 +229,7 @@ void seed_target(search_t& S)
         report_coverable_target(S.net);
         return;
     }
-    make_singleton_roots(S, target);
+    make_roots_below(S, target);
     bstate_t t;
     if (bstate_t e = st.find_M(&target)) {
         t = e; // the stored root stands for the target; the net keeps its own copy
@@ -273,8 +307,6 @@ void forward_prune_batches(search_t& S)
         for (const mu_list::entry_t& entry : *batch) {
             if (S.fw_over())
                 return;
-            const std::vector<unsigned>& locals = entry.second->locals;
-            make_singleton_roots(S, entry.first, locals.begin(), locals.end());
             forward_prune(entry.first, *entry.second, S.st);
             end_prune_step(S);
         }
@@ -520,7 +552,7 @@ bool iterate(search_t& S)
         return false;
     }
     for (bstate_t pre : st.preds)
-        make_singleton_roots(S, *pre);
+        make_roots_below(S, *pre);
     clean_replace_and_mark(src, st.preds, st.M, st.N, st.W, S.net);
     if (defer && !check_global_minimal_and_wake_up(st.preds, st.M, st.W, S.net)) {
         defer_state(x, st.preds, st.W_deferred);

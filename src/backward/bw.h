@@ -7,10 +7,12 @@
 // the work set runs empty with `bw_safe` still true, the stored states form
 // an upward-closed set that holds the target, is closed under predecessors
 // and misses the initial state: the target is not coverable. When only the
-// target is asked for, the root of an uncovered singleton {l} is made when
-// a state of the search first holds l at its shared state: no other state
-// could lie above or below it, so the set-up costs what the search touches,
-// not the numbers of states the system declares.
+// target is asked for, the root of a minimal uncovered multiset is made when
+// a state of the search holding it first meets the stores (or when it
+// becomes minimal while a stored state holds it): no other state could lie
+// above or below it, so the set-up costs what the search touches, not the
+// numbers of states the system declares, and a projection that no state
+// of the search holds is only recorded as covered.
 //
 // Why the search ends:
 //  1. Prunes that show states coverable happen finitely often. A backward
@@ -23,7 +25,7 @@
 //  2. Between two such prunes a state enters the work set as a new
 //     predecessor that is minimal among all stored states (the upward
 //     closure of M then grows strictly), as a sleeping root woken once for
-//     the target (each singleton root is made at most once), as a deferred
+//     the target (each root is made at most once), as a deferred
 //     state re-added after a prune, or through a wake-up or re-rooting
 //     after a state left the stores. By Dickson's
 //     lemma the upward closure of M cannot grow strictly forever, and a

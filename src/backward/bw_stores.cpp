@@ -31,6 +31,16 @@ BState const* bw_stores_t::find_N(BState const* s) const
     return it == N.end() ? nullptr : *it;
 }
 
+bool bw_stores_t::root_needed(BState const* y) const
+{
+    if (!lazy_roots || eager_shared.count(y->shared))
+        return true;
+    // Every state of N lies below a state of O, so M and O answer for all.
+    const antichain_t* m = M.find(y->shared);
+    const antichain_t* o = O.find(y->shared);
+    return (m && m->any_LGE(y, antichain_t::greater_eq)) || (o && o->any_LGE(y, antichain_t::greater_eq));
+}
+
 void bw_stores_t::release_all()
 {
     std::unordered_set<BState const*> all;

@@ -55,12 +55,22 @@ struct bw_stores_t {
     complement_vec_t* C;
     BState const* t = nullptr; // the search target, or none
     pred_list_t preds;         // candidates of the state being expanded
-    // When only the target is asked for, the roots of uncovered singletons
-    // are made on first need: per shared state, the locals whose singleton
-    // root was made (or found covered). No state of M, N or O at that shared
-    // state holds a local outside it.
-    bool lazy_singletons = false;
+    // When only the target is asked for, roots are made on first need: a
+    // frontier multiset of the complement gets its root when a state of the
+    // search holding it meets the stores, or when it joins the frontier while
+    // a stored state holds it. So every frontier multiset that a state of M,
+    // N or O holds has a root (in M or N); the others may have none.
+    // `singletons_made` lists per shared state the locals whose singleton
+    // root was made (or found covered); at the shared states of
+    // `eager_shared` (where a state without threads met the stores, below
+    // every root) every frontier multiset has its root.
+    bool lazy_roots = false;
     std::unordered_map<unsigned, std::vector<bool>> singletons_made;
+    std::unordered_set<unsigned> eager_shared;
+
+    // Whether a root must be made for the frontier multiset y: always, but
+    // with lazy roots only where a stored state holds it.
+    bool root_needed(BState const* y) const;
 
     // The state stored in M (or N) with the content of s, or null.
     BState const* find_M(BState const* s) const;

@@ -57,6 +57,10 @@ void complement_update(bstate_t s, bw_stores_t& st)
     const auto diff = C.diff_insert(s->shared, key);
     for (cmb_node const* m : diff.second) {
         auto* y = new BState(s->shared, m->locals.begin(), m->locals.end(), true);
+        if (!st.root_needed(y)) {
+            delete y; // made when a state holding it meets the stores
+            continue;
+        }
         assert(!st.find_M(y) && "a new frontier multiset lies above a pruned state, so not in M");
         if (bstate_t e = st.find_N(y)) {
             delete y;
@@ -78,6 +82,27 @@ void complement_update(bstate_t s, bw_stores_t& st)
         y->nb->status = BState::blocked;
         const bool awake = enqueue(s, st.O.LGE(y, antichain_t::greater_eq), y);
         y->nb->sleeping = st.t && !(*y <= *st.t) && !awake;
+    }
+}
+
+// With lazy roots, a handed-over multiset that never got a root (no stored
+// state holds it) is covered in the complement alone. No stored state holds
+// what joins the frontier then either (it holds the covered multiset), so
+// no root is needed for it.
+void cover_without_root(const BState& T, cmb_node const& n, bw_stores_t& st)
+{
+    if (st.eager_shared.count(T.shared))
+        return; // every frontier multiset there has a root: the search prunes it
+    const auto diff = st.C->diff_insert(T.shared, n);
+    if (!run_consistency_checks)
+        return;
+    for (cmb_node const* m : diff.second) {
+        const BState y(T.shared, m->locals.begin(), m->locals.end(), false);
+        if (st.root_needed(&y)) {
+            std::cerr << "internal error: " << y << " joined the frontier without a root while a stored state holds it"
+                      << std::endl;
+            std::exit(exit_internal_error);
+        }
     }
 }
 
@@ -317,6 +342,8 @@ void forward_prune(unsigned shared, cmb_node const& n, bw_stores_t& st)
     const BState T(shared, n.locals.begin(), n.locals.end(), false);
     const bstate_t e = st.find_M(&T);
     if (!e) {
+        if (st.lazy_roots && !st.find_N(&T))
+            cover_without_root(T, n, st);
         ++ctr_known_dequeues;
         return;
     }
