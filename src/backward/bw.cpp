@@ -653,7 +653,10 @@ void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::ord
             const bool ran_out = run_search(S);
             lockstep.end(lockstep_side_t::backward, ran_out && execution_state == exec_successful && !S.fw_over() &&
                                                         (!bw_safe || st->W.empty()));
-            if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0)
+            // A search cut short when the forward search decided may have
+            // dropped an expansion or a prune half-way: its stores are no
+            // certificate then, even with the work set empty.
+            if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0 && !S.fw_over())
                 hand_over_expanded(st->M, *model);
             if (graph_type != none)
                 print_dot_search_graph(st->M, st->N, st->O, S.last_taken, witeration, piteration, "_final");
