@@ -107,6 +107,15 @@ void make_root(search_t& S, unsigned shared, const std::vector<unsigned>& locals
     bout << "root " << *b << std::endl;
 }
 
+// A root for the frontier multiset m unless a state with its content is
+// stored already (its root, or a state of the search that became one).
+void make_root_unless_stored(search_t& S, unsigned shared, const std::vector<unsigned>& m)
+{
+    const BState probe(shared, m.begin(), m.end(), false);
+    if (!S.st.find_M(&probe) && !S.st.find_N(&probe))
+        make_root(S, shared, m);
+}
+
 // The roots of the frontier multisets of two or more locals that a state at
 // `shared` with the ascending `locals` holds, where none exists yet. Only a
 // multiset whose every sub-multiset is covered can be on the frontier, so
@@ -124,11 +133,9 @@ void make_multiset_roots(search_t& S, unsigned shared, const std::vector<unsigne
                 continue;
             m.push_back(locals[i]);
             const cmb_node key(m.begin(), m.end());
-            if (m.size() >= 2 && cs.on_frontier(key)) {
-                const BState probe(shared, m.begin(), m.end(), false);
-                if (!st.find_M(&probe) && !st.find_N(&probe))
-                    make_root(S, shared, m);
-            } else if (m.size() < cs.k && cs.covered.count(&key)) {
+            if (m.size() >= 2 && cs.on_frontier(key))
+                make_root_unless_stored(S, shared, m);
+            else if (m.size() < cs.k && cs.covered.count(&key)) {
                 self(self, i + 1);
             }
             m.pop_back();
@@ -137,15 +144,14 @@ void make_multiset_roots(search_t& S, unsigned shared, const std::vector<unsigne
     extend(extend, 0);
 }
 
-// With lazy roots: makes the roots of the frontier multisets that a state at
-// `shared` with the ascending locals of [first, last) holds, unless made
-// before; with no locals (an empty multiset lies below every root), every
-// root of the shared state, now and from now on. Called before a state
-// with these locals meets the stores, so every root below or above it
-// exists by then.
-template <class It> void make_roots_below(search_t& S, unsigned shared, It first, It last)
+// With lazy roots: makes the roots of the frontier multisets that s holds,
+// unless made before; with no locals (an empty multiset lies below every
+// root), every root of its shared state, now and from now on. Called before
+// s meets the stores, so every root below or above it exists by then.
+void make_roots_below(search_t& S, BState const& s)
 {
     bw_stores_t& st = S.st;
+    const unsigned shared = s.shared;
     if (!st.lazy_roots || !S.net.kept(shared))
         return;
     std::vector<bool>& made = st.singletons_made[shared];
@@ -160,7 +166,7 @@ template <class It> void make_roots_below(search_t& S, unsigned shared, It first
         if (cs.on_frontier(key))
             make_root(S, shared, key.locals);
     };
-    if (first == last) {
+    if (s.local.empty()) {
         for (unsigned l = 0; l < BState::L; ++l)
             make(l);
         if (!st.eager_shared.insert(shared).second)
@@ -171,23 +177,15 @@ template <class It> void make_roots_below(search_t& S, unsigned shared, It first
         for (cmb_node const* n : cs.frontier)
             multisets.push_back(n->locals);
         std::sort(multisets.begin(), multisets.end());
-        for (const std::vector<unsigned>& m : multisets) {
-            const BState probe(shared, m.begin(), m.end(), false);
-            if (!st.find_M(&probe) && !st.find_N(&probe))
-                make_root(S, shared, m);
-        }
+        for (const std::vector<unsigned>& m : multisets)
+            make_root_unless_stored(S, shared, m);
         return;
     }
-    const std::vector<unsigned> locals(first, last);
+    const std::vector<unsigned> locals(s.local.begin(), s.local.end());
     for (unsigned l : locals)
         make(l);
     if (cs.k >= 2)
         make_multiset_roots(S, shared, locals);
-}
-
-void make_roots_below(search_t& S, BState const& s)
-{
-    make_roots_below(S, s.shared, s.local.begin(), s.local.end());
 }
 
 // The complement's frontier of every kept shared state becomes the roots.

@@ -56,11 +56,10 @@ void complement_update(bstate_t s, bw_stores_t& st)
     const cmb_node key(s->local.begin(), s->local.end());
     const auto diff = C.diff_insert(s->shared, key);
     for (cmb_node const* m : diff.second) {
+        const BState probe(s->shared, m->locals.begin(), m->locals.end(), false);
+        if (!st.root_needed(&probe))
+            continue; // made when a state holding it meets the stores
         auto* y = new BState(s->shared, m->locals.begin(), m->locals.end(), true);
-        if (!st.root_needed(y)) {
-            delete y; // made when a state holding it meets the stores
-            continue;
-        }
         assert(!st.find_M(y) && "a new frontier multiset lies above a pruned state, so not in M");
         if (bstate_t e = st.find_N(y)) {
             delete y;
