@@ -130,7 +130,15 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine, bo
 bool relaxation_t::query_kept(const relax_target_t& target)
 {
     check_within(net_, target);
-    return by_kept(target, false).ruled_out;
+    if (by_kept(target, false).ruled_out) {
+        ++ctr_by_kept;
+        return true;
+    }
+    if (by_kept_refinement(target)) {
+        ++ctr_by_kept_refinement;
+        return true;
+    }
+    return false;
 }
 
 relax_answer_t relaxation_t::by_kept(const relax_target_t& target, bool certify)

@@ -71,7 +71,8 @@ public:
     // certificate (cheaper when only the answer is used), and kept
     // refinement certificates are tried before the solver.
     relax_answer_t query(const relax_target_t& target, bool refine, bool certify = true);
-    // Only the kept invariants, no solver: true when one rules the target out.
+    // Only the kept invariants and refinement certificates, no solver: true
+    // when one rules the target out.
     bool query_kept(const relax_target_t& target);
 
     const relax_net_t& net() const { return net_; }

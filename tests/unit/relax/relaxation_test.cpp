@@ -173,4 +173,27 @@ TEST(Relaxation, KeptInvariantsDecideLargerTargets)
     EXPECT_THROW(r.query_kept({0, {2}}), std::invalid_argument);
 }
 
+TEST(Relaxation, KeptRefinementCertificatesDecideLargerTargets)
+{
+    // Local 2 only after a one-way broadcast: the marking equation does not
+    // rule the target out, the refinement does (see the table above).
+    const relax_system_t system{2, 3, {thread(0, 0, 0, 1), bcast(0, 1, 1, 2)}, 0, 0, false, {}, {}};
+    relaxation_t r(system);
+    const relax_answer_t first = r.query({0, {2}}, true, false);
+    ASSERT_TRUE(first.ruled_out);
+    ASSERT_EQ(std::string(first.by), "refinement");
+    const std::uint64_t calls = r.ctr_solver_calls;
+
+    // States above it: ruled out by the kept certificate, with and without
+    // the solver; states a run reaches are not.
+    const relax_answer_t larger = r.query({0, {1, 2}}, true, false);
+    EXPECT_TRUE(larger.ruled_out);
+    EXPECT_EQ(std::string(larger.by), "kept refinement");
+    EXPECT_TRUE(r.query_kept({0, {2, 2}}));
+    EXPECT_FALSE(r.query_kept({0, {1, 1}}));
+    EXPECT_FALSE(r.query_kept({1, {2}}));
+    EXPECT_EQ(r.ctr_solver_calls, calls);
+    EXPECT_EQ(r.ctr_by_kept_refinement, 2u);
+}
+
 } // namespace
