@@ -211,3 +211,72 @@ std::optional<std::vector<double>> support_weights(const relax_net_t& net, const
         weights_by_place[place_of[j]] = y[j];
     return weights_by_place;
 }
+
+support_lp_t::support_lp_t(const relax_net_t& net, const std::vector<char>& allowed, lp_stop_t stop)
+    : model_(new ClpSimplex)
+{
+    const std::vector<char> touched = touched_places(net, allowed);
+    col_of_.assign(net.places, -1);
+    for (unsigned p = 0; p < net.places; ++p)
+        if (touched[p]) {
+            col_of_[p] = static_cast<int>(place_of_.size());
+            place_of_.push_back(p);
+        }
+    triplets_t t;
+    t.cols = static_cast<unsigned>(place_of_.size());
+    for (unsigned c = 0; c < net.columns.size(); ++c) {
+        if (!allowed[c] || net.columns[c].effect.empty())
+            continue;
+        for (const relax_entry_t& e : net.columns[c].effect)
+            t.add(t.rows, static_cast<unsigned>(col_of_[e.place]), e.coef);
+        t.add(t.rows++, t.cols++, 1);
+    }
+    last_row_ = static_cast<int>(t.rows++);
+    row_b_.assign(place_of_.size(), 0);
+    std::vector<double> row_lb(t.rows, -infinity), row_ub(t.rows, 0);
+    row_lb.back() = 0;
+    row_ub.back() = infinity;
+    const unsigned weights = static_cast<unsigned>(place_of_.size());
+    std::vector<double> col_lb(t.cols, 0), col_ub(t.cols, infinity), cost(t.cols, 0);
+    for (unsigned j = weights; j < t.cols; ++j) {
+        col_ub[j] = 1;
+        cost[j] = -1; // minimise -sum u
+    }
+    quiet(*model_);
+    install_stop(*model_, stop);
+    model_->loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
+}
+
+support_lp_t::~support_lp_t() = default;
+
+bool support_lp_t::covers(const std::vector<std::int64_t>& b) const
+{
+    for (std::size_t p = 0; p < b.size(); ++p)
+        if (col_of_[p] < 0 && b[p] > 0)
+            return false;
+    return true;
+}
+
+std::optional<std::vector<double>> support_lp_t::weights(const std::vector<std::int64_t>& b, lp_work_t& work)
+{
+    work.used = 0;
+    if (!covers(b))
+        return std::nullopt;
+    for (std::size_t j = 0; j < place_of_.size(); ++j) {
+        const std::int64_t v = b[place_of_[j]];
+        if (v != row_b_[j]) {
+            model_->modifyCoefficient(last_row_, static_cast<int>(j), bound(v));
+            row_b_[j] = v;
+        }
+    }
+    model_->setMaximumIterations(iteration_cap(work.limit));
+    model_->primal();
+    work.used = model_->numberIterations();
+    if (model_->status() != 0)
+        return std::nullopt;
+    const double* y = model_->primalColumnSolution();
+    std::vector<double> weights_by_place(b.size(), 0);
+    for (std::size_t j = 0; j < place_of_.size(); ++j)
+        weights_by_place[place_of_[j]] = y[j];
+    return weights_by_place;
+}

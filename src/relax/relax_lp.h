@@ -71,6 +71,32 @@ private:
     bool solved_ = false;           // the model holds an optimal basis
 };
 
+// The support program of support_weights over fixed allowed columns, built
+// once: a query only rewrites the row y b >= 0 for its b and re-solves from
+// the last basis, so that the refinement's first round, which every state
+// starts from the same allowed columns, costs a few pivots instead of a
+// solve from scratch.
+class support_lp_t
+{
+public:
+    support_lp_t(const relax_net_t& net, const std::vector<char>& allowed, lp_stop_t stop);
+    ~support_lp_t();
+    support_lp_t(const support_lp_t&) = delete;
+    support_lp_t& operator=(const support_lp_t&) = delete;
+
+    // As support_weights; nothing also when b demands a token on a place no
+    // allowed column changes (the caller then builds the program for b).
+    std::optional<std::vector<double>> weights(const std::vector<std::int64_t>& b, lp_work_t& work);
+    bool covers(const std::vector<std::int64_t>& b) const;
+
+private:
+    std::unique_ptr<ClpSimplex> model_;
+    std::vector<int> col_of_;        // per place, its weight's column, or -1 when no allowed column changes it
+    std::vector<unsigned> place_of_; // per weight column, its place
+    std::vector<std::int64_t> row_b_; // the coefficients of the last row in force
+    int last_row_ = 0;
+};
+
 // The proposed weights, or nothing when the solver gave no answer within
 // `work.limit` iterations.
 std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,

@@ -261,6 +261,20 @@ relax_answer_t relaxation_t::by_marking_equation(solver_t& solver, const std::ve
     return a;
 }
 
+std::optional<std::vector<double>> relaxation_t::support_program(solver_t& solver, const std::vector<char>& allowed,
+                                                                 const std::vector<std::int64_t>& rb, lp_work_t& work)
+{
+    // Every refinement starts from the same allowed columns: that program
+    // is kept and re-solved from its last basis; later rounds build theirs.
+    if (!solver.support) {
+        solver.support = std::make_unique<support_lp_t>(solver.chains.reduced, allowed, stop_);
+        solver.support_allowed = allowed;
+    }
+    if (allowed == solver.support_allowed && solver.support->covers(rb))
+        return solver.support->weights(rb, work);
+    return support_weights(solver.chains.reduced, allowed, rb, work, stop_);
+}
+
 relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<std::int64_t>& demand,
                                            const std::vector<std::int64_t>& b)
 {
@@ -279,7 +293,7 @@ relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<s
     for (unsigned round = 0; round < max_rounds && !r.ruled_out && left > 0; ++round) {
         ++ctr_solver_calls;
         lp_work_t support{left, 0};
-        const auto y = support_weights(chains.reduced, reduced_allowed(chains, r.allowed), rb, support, stop_);
+        const auto y = support_program(solver, reduced_allowed(chains, r.allowed), rb, support);
         spend(support);
         if (!y || !apply_proposal(chains, *y, demand, r, stages, true))
             return a;

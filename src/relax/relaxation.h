@@ -102,6 +102,9 @@ private:
         relax_chains_t chains;
         std::unique_ptr<cover_lp_t> lp;
         bool solved_before = false;
+        // The refinement's first support program, over the columns it was built for.
+        std::unique_ptr<support_lp_t> support;
+        std::vector<char> support_allowed;
     };
     solver_t& solver_for(const relax_target_t& target);
 
@@ -114,6 +117,8 @@ private:
                                        const std::vector<std::int64_t>& b);
     relax_answer_t by_refinement(solver_t& solver, const std::vector<std::int64_t>& demand,
                                  const std::vector<std::int64_t>& b);
+    std::optional<std::vector<double>> support_program(solver_t& solver, const std::vector<char>& allowed,
+                                                       const std::vector<std::int64_t>& rb, lp_work_t& work);
     // The first candidate of `y` (over the places of `chains.reduced`),
     // extended to the whole net, whose invariant stage applies to `r` and
     // rules the target out or, with `progress`, drops a column.
