@@ -5,6 +5,7 @@
 #include <CoinPackedMatrix.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -157,94 +158,103 @@ std::optional<std::vector<double>> cover_lp_t::separate(const std::vector<std::i
     return y;
 }
 
+namespace {
+
+// The weight columns of a support program: one per place that `keep`
+// selects, numbered in place order.
+struct weight_columns_t {
+    std::vector<int> col_of;        // per place, its column, or -1
+    std::vector<unsigned> place_of; // per weight column, its place
+};
+
+template <class Keep> weight_columns_t weight_columns(unsigned places, Keep keep)
+{
+    weight_columns_t w;
+    w.col_of.assign(places, -1);
+    for (unsigned p = 0; p < places; ++p)
+        if (keep(p)) {
+            w.col_of[p] = static_cast<int>(w.place_of.size());
+            w.place_of.push_back(p);
+        }
+    return w;
+}
+
+// Loads the support program into m. Columns: the weights y of `w`, then u
+// (one per allowed column). Rows: one per allowed column, then y b >= 0,
+// whose coefficients are b's (none without b). Returns that last row.
+int load_support_program(ClpSimplex& m, const relax_net_t& net, const std::vector<char>& allowed,
+                         const weight_columns_t& w, const std::vector<std::int64_t>* b)
+{
+    triplets_t t;
+    t.cols = static_cast<unsigned>(w.place_of.size());
+    for (unsigned c = 0; c < net.columns.size(); ++c) {
+        if (!allowed[c] || net.columns[c].effect.empty())
+            continue;
+        for (const relax_entry_t& e : net.columns[c].effect)
+            t.add(t.rows, static_cast<unsigned>(w.col_of[e.place]), e.coef);
+        t.add(t.rows++, t.cols++, 1);
+    }
+    if (b)
+        for (unsigned j = 0; j < w.place_of.size(); ++j)
+            if ((*b)[w.place_of[j]] != 0)
+                t.add(t.rows, j, bound((*b)[w.place_of[j]]));
+    const int last_row = static_cast<int>(t.rows++);
+    std::vector<double> row_lb(t.rows, -infinity), row_ub(t.rows, 0);
+    row_lb.back() = 0;
+    row_ub.back() = infinity;
+    std::vector<double> col_lb(t.cols, 0), col_ub(t.cols, infinity), cost(t.cols, 0);
+    for (unsigned j = static_cast<unsigned>(w.place_of.size()); j < t.cols; ++j) {
+        col_ub[j] = 1;
+        cost[j] = -1; // minimise -sum u
+    }
+    m.loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
+    return last_row;
+}
+
+// The optimal weights of a solved support program, one per place of `places`.
+std::vector<double> weights_by_place(const ClpSimplex& m, const std::vector<unsigned>& place_of, std::size_t places)
+{
+    const double* y = m.getColSolution();
+    std::vector<double> weights(places, 0);
+    for (std::size_t j = 0; j < place_of.size(); ++j)
+        weights[place_of[j]] = y[j];
+    return weights;
+}
+
+} // namespace
+
 std::optional<std::vector<double>> support_weights(const relax_net_t& net, const std::vector<char>& allowed,
                                                    const std::vector<std::int64_t>& b, lp_work_t& work,
                                                    const lp_stop_t& stop)
 {
     work.used = 0;
-    // Columns: y (one per place that a column changes or the target asks
-    // for; the weight of any other place only lowers y b), then u (one per
-    // allowed column). Rows: one per allowed column, then y b >= 0.
+    // A weight for every place that a column changes or the target asks
+    // for; the weight of any other place only lowers y b.
     const std::vector<char> touched = touched_places(net, allowed);
-    std::vector<int> col_of(net.places, -1);
-    std::vector<unsigned> place_of;
-    for (unsigned p = 0; p < net.places; ++p)
-        if (touched[p] || b[p] > 0) {
-            col_of[p] = static_cast<int>(place_of.size());
-            place_of.push_back(p);
-        }
-    triplets_t t;
-    t.cols = static_cast<unsigned>(place_of.size());
-    for (unsigned c = 0; c < net.columns.size(); ++c) {
-        if (!allowed[c] || net.columns[c].effect.empty())
-            continue;
-        for (const relax_entry_t& e : net.columns[c].effect)
-            t.add(t.rows, static_cast<unsigned>(col_of[e.place]), e.coef);
-        t.add(t.rows++, t.cols++, 1);
-    }
-    for (unsigned j = 0; j < place_of.size(); ++j)
-        if (b[place_of[j]] != 0)
-            t.add(t.rows, j, bound(b[place_of[j]]));
-    ++t.rows;
-    std::vector<double> row_lb(t.rows, -infinity), row_ub(t.rows, 0);
-    row_lb.back() = 0;
-    row_ub.back() = infinity;
-    const unsigned n = t.cols;
-    const unsigned weights = static_cast<unsigned>(place_of.size());
-    std::vector<double> col_lb(n, 0), col_ub(n, infinity), cost(n, 0);
-    for (unsigned j = weights; j < n; ++j) {
-        col_ub[j] = 1;
-        cost[j] = -1; // minimise -sum u
-    }
+    const weight_columns_t w = weight_columns(net.places, [&](unsigned p) { return touched[p] || b[p] > 0; });
     ClpSimplex model;
     quiet(model);
     install_stop(model, stop);
     model.setMaximumIterations(iteration_cap(work.limit));
-    model.loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
+    load_support_program(model, net, allowed, w, &b);
     model.primal();
     work.used = model.numberIterations();
     if (model.status() != 0)
         return std::nullopt;
-    const double* y = model.primalColumnSolution();
-    std::vector<double> weights_by_place(net.places, 0);
-    for (unsigned j = 0; j < weights; ++j)
-        weights_by_place[place_of[j]] = y[j];
-    return weights_by_place;
+    return weights_by_place(model, w.place_of, net.places);
 }
 
 support_lp_t::support_lp_t(const relax_net_t& net, const std::vector<char>& allowed, lp_stop_t stop)
     : model_(new ClpSimplex)
 {
     const std::vector<char> touched = touched_places(net, allowed);
-    col_of_.assign(net.places, -1);
-    for (unsigned p = 0; p < net.places; ++p)
-        if (touched[p]) {
-            col_of_[p] = static_cast<int>(place_of_.size());
-            place_of_.push_back(p);
-        }
-    triplets_t t;
-    t.cols = static_cast<unsigned>(place_of_.size());
-    for (unsigned c = 0; c < net.columns.size(); ++c) {
-        if (!allowed[c] || net.columns[c].effect.empty())
-            continue;
-        for (const relax_entry_t& e : net.columns[c].effect)
-            t.add(t.rows, static_cast<unsigned>(col_of_[e.place]), e.coef);
-        t.add(t.rows++, t.cols++, 1);
-    }
-    last_row_ = static_cast<int>(t.rows++);
-    row_b_.assign(place_of_.size(), 0);
-    std::vector<double> row_lb(t.rows, -infinity), row_ub(t.rows, 0);
-    row_lb.back() = 0;
-    row_ub.back() = infinity;
-    const unsigned weights = static_cast<unsigned>(place_of_.size());
-    std::vector<double> col_lb(t.cols, 0), col_ub(t.cols, infinity), cost(t.cols, 0);
-    for (unsigned j = weights; j < t.cols; ++j) {
-        col_ub[j] = 1;
-        cost[j] = -1; // minimise -sum u
-    }
+    weight_columns_t w = weight_columns(net.places, [&](unsigned p) { return touched[p] != 0; });
     quiet(*model_);
     install_stop(*model_, stop);
-    model_->loadProblem(t.matrix(), col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
+    last_row_ = load_support_program(*model_, net, allowed, w, nullptr);
+    col_of_ = std::move(w.col_of);
+    place_of_ = std::move(w.place_of);
+    row_b_.assign(place_of_.size(), 0);
 }
 
 support_lp_t::~support_lp_t() = default;
@@ -259,9 +269,8 @@ bool support_lp_t::covers(const std::vector<std::int64_t>& b) const
 
 std::optional<std::vector<double>> support_lp_t::weights(const std::vector<std::int64_t>& b, lp_work_t& work)
 {
+    assert(covers(b) && "a demand on a place no allowed column changes needs a program of its own");
     work.used = 0;
-    if (!covers(b))
-        return std::nullopt;
     for (std::size_t j = 0; j < place_of_.size(); ++j) {
         const std::int64_t v = b[place_of_[j]];
         if (v != row_b_[j]) {
@@ -274,9 +283,5 @@ std::optional<std::vector<double>> support_lp_t::weights(const std::vector<std::
     work.used = model_->numberIterations();
     if (model_->status() != 0)
         return std::nullopt;
-    const double* y = model_->primalColumnSolution();
-    std::vector<double> weights_by_place(b.size(), 0);
-    for (std::size_t j = 0; j < place_of_.size(); ++j)
-        weights_by_place[place_of_[j]] = y[j];
-    return weights_by_place;
+    return weights_by_place(*model_, place_of_, b.size());
 }

@@ -84,9 +84,10 @@ public:
     support_lp_t(const support_lp_t&) = delete;
     support_lp_t& operator=(const support_lp_t&) = delete;
 
-    // As support_weights; nothing also when b demands a token on a place no
-    // allowed column changes (the caller then builds the program for b).
+    // As support_weights, for a b that it covers.
     std::optional<std::vector<double>> weights(const std::vector<std::int64_t>& b, lp_work_t& work);
+    // False when b demands a token on a place no allowed column changes:
+    // such a b needs a program of its own (support_weights).
     bool covers(const std::vector<std::int64_t>& b) const;
 
 private:

@@ -61,11 +61,11 @@ TEST(SupportProgram, KeptProgramReachesTheOptimumOfOneBuiltAnew)
             std::vector<std::int64_t> b(net.places, 0);
             for (std::int64_t& v : b)
                 v = static_cast<std::int64_t>(rng() % 5) - 2;
-            lp_work_t warm{100000, 0}, fresh{100000, 0};
-            const auto a = kept.covers(b) ? kept.weights(b, warm) : std::nullopt;
-            const auto f = support_weights(net, allowed, b, fresh, {});
             if (!kept.covers(b))
                 continue;
+            lp_work_t warm{100000, 0}, fresh{100000, 0};
+            const auto a = kept.weights(b, warm);
+            const auto f = support_weights(net, allowed, b, fresh, {});
             ASSERT_TRUE(a && f) << "net " << net_index << " query " << query;
             EXPECT_NEAR(support_value(net, *a), support_value(net, *f), 1e-6)
                 << "net " << net_index << " query " << query;
