@@ -39,6 +39,7 @@ void build_net(unsigned rules, std::mt19937& rng)
         }
     }
     BState::S = OState::S = next_shared;
+    net.index_transitions();
     net.init = OState(0);
     net.init.unbounded.insert(pool);
     kfw = -1;

@@ -35,6 +35,7 @@ void start_net(unsigned S, unsigned L)
 // Runs Pre on the queries in turn; reports predecessors per call.
 void run_pre(benchmark::State& st, const std::vector<BState>& queries)
 {
+    net.index_transitions();
     std::size_t i = 0, found = 0;
     for (auto _ : st) {
         Breached_p_t r = Pre(queries[i++ % queries.size()], net);

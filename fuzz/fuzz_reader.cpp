@@ -34,12 +34,15 @@ void check_read_net()
         require(t.source.local < BState::L && t.target.local < BState::L, "local state out of range");
         require(t.dir == (t.source.shared == t.target.shared ? horizontal : non_horizontal), "wrong direction");
     }
-    for (const auto& [shared, set] : net.trans_by_target_shared) {
-        for (const Transition& t : set)
+    require(net.indexed(), "the reader left transitions out of the indexes");
+    for (const unsigned shared : net.trans_by_target_shared.keys()) {
+        for (const Transition& t : net.trans_by_target_shared.of(shared))
             require(t.target.shared == shared, "transition filed under the wrong target shared state");
-        by_target += set.size();
+        by_target += net.trans_by_target_shared.of(shared).size();
     }
     require(by_target == net.transitions.size(), "transitions by target shared state miscounted");
+    require(net.thread_succ.size() + net.bcast_by_source_shared.size() == net.transitions.size(),
+            "transitions by source shared state miscounted");
     const Net::net_stats_t stats = net.get_net_stats();
     require(stats.transitions == net.transitions.size(), "statistics miscount the transitions");
 }

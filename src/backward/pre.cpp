@@ -55,6 +55,7 @@ void push_predecessors(const Transition& t, BState const& g, std::vector<BState 
 
 Breached_p_t Pre(BState const& x, Net& model)
 {
+    assert(model.indexed());
     Breached_p_t R;
     // The info channel is usually silenced: then skip formatting entirely.
     const bool info = has_buffer(preinf);
@@ -67,15 +68,15 @@ Breached_p_t Pre(BState const& x, Net& model)
                 delete cur;
             continue;
         }
-        const auto entry = model.trans_by_target_shared.find(cur->shared);
-        if (entry == model.trans_by_target_shared.end()) {
+        const auto incoming = model.trans_by_target_shared.of(cur->shared);
+        if (incoming.empty()) {
             if (info)
                 preinf << "Ignore: No incoming transition" << std::endl;
             if (cur != &x)
                 delete cur;
             continue;
         }
-        for (const Transition& t : entry->second) {
+        for (const Transition& t : incoming) {
             const Thread_State& v = t.target;
             assert(cur->shared == v.shared);
             (void)v;

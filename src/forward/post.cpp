@@ -6,36 +6,73 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// One source thread state of a state with the targets of its transitions.
+// One source local of a state with the moves out of it.
 struct entry_t {
     unsigned local;
-    const Net::ts_set_t* targets;
+    Net::succ_group_t moves; // all with this source local
     bool broadcast;
 };
 
 bool has_local(const OState& c, unsigned l) { return c.bounded.count(l) != 0 || c.unbounded.count(l) != 0; }
 
-// Pairs the present locals of c with their thread transitions, walking
-// whichever of the two is shorter: the transitions leaving c.shared (each
-// looked up in c) or the distinct locals of c (each looked up among them).
-void collect_thread_entries(const OState& c, const Net::local_succ_t& succ, std::vector<entry_t>& entries)
+// Orders moves by their source local against a bare local.
+struct by_local {
+    bool operator()(const succ_t& m, unsigned l) const { return m.local < l; }
+    bool operator()(unsigned l, const succ_t& m) const { return l < m.local; }
+};
+
+// The moves of `group` (ascending by local) whose source local is l.
+Net::succ_group_t moves_of(Net::succ_group_t group, unsigned l)
 {
-    if (succ.size() <= c.size()) {
-        for (const auto& [l, targets] : succ)
+    const auto [first, last] = std::equal_range(group.begin(), group.end(), l, by_local{});
+    return Net::succ_group_t(first, last);
+}
+
+// Calls f(local, moves) for each source local of `group`, ascending.
+template <class F> void for_each_local(Net::succ_group_t group, F f)
+{
+    for (auto first = group.begin(); first != group.end();) {
+        const auto last = std::upper_bound(first, group.end(), first->local, by_local{});
+        f(first->local, Net::succ_group_t(first, last));
+        first = last;
+    }
+}
+
+// Whether `group` has at most n distinct source locals (counted only as
+// far as n + 1).
+bool at_most_locals(Net::succ_group_t group, std::size_t n)
+{
+    std::size_t distinct = 0;
+    for (auto m = group.begin(); m != group.end(); ++m)
+        if ((m == group.begin() || std::prev(m)->local != m->local) && ++distinct > n)
+            return false;
+    return true;
+}
+
+// Pairs the present locals of c with their thread transitions, walking
+// whichever of the two is shorter: the source locals of the transitions
+// leaving c.shared (each looked up in c) or the distinct locals of c (each
+// looked up among them).
+void collect_thread_entries(const OState& c, Net::succ_group_t group, std::vector<entry_t>& entries)
+{
+    if (group.size() <= c.size() || at_most_locals(group, c.size())) {
+        for_each_local(group, [&](unsigned l, Net::succ_group_t moves) {
             if (has_local(c, l))
-                entries.push_back({l, targets, false});
+                entries.push_back({l, moves, false});
+        });
         return;
     }
     auto thread_entry = [&](unsigned l) {
-        const auto it = Net::find_local(succ, l);
-        if (it != succ.end() && it->first == l)
-            entries.push_back({l, it->second, false});
+        const Net::succ_group_t moves = moves_of(group, l);
+        if (!moves.empty())
+            entries.push_back({l, moves, false});
     };
     for (auto it = c.bounded.begin(); it != c.bounded.end(); it = c.bounded.upper_bound(*it))
         thread_entry(*it);
@@ -43,16 +80,14 @@ void collect_thread_entries(const OState& c, const Net::local_succ_t& succ, std:
         thread_entry(l);
 }
 
+// The moves out of c: its thread transitions by present local, then every
+// broadcast out of c.shared (one fires with no thread in its source local).
 void collect_entries(const OState& c, const Net& net, std::vector<entry_t>& entries)
 {
     entries.clear();
-    const auto t = net.thread_succ_by_source_shared.find(c.shared);
-    if (t != net.thread_succ_by_source_shared.end())
-        collect_thread_entries(c, t->second, entries);
-    const auto b = net.bcast_by_source_shared.find(c.shared);
-    if (b != net.bcast_by_source_shared.end())
-        for (const auto& [source, targets] : b->second)
-            entries.push_back({source.local, &targets, true});
+    collect_thread_entries(c, net.thread_succ.of(c.shared), entries);
+    for_each_local(net.bcast_by_source_shared.of(c.shared),
+                   [&](unsigned l, Net::succ_group_t moves) { entries.push_back({l, moves, true}); });
 }
 
 // Rewrites the locals of t, which start as those of the source state c, for
@@ -102,6 +137,7 @@ struct post_guard {
 
 ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish)
 {
+    assert(model.indexed());
     ostate_set_t result(10);
     std::vector<OState*> stack;
     std::vector<entry_t> entries;
@@ -122,12 +158,12 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
             const unsigned u = en.local;
             const bool u_omega = c->unbounded.count(u) != 0;
             const bool present = u_omega || c->bounded.count(u) != 0;
-            for (auto ti = en.targets->begin(); ti != en.targets->end(); ++ti) {
-                const Thread_State target = *ti;
+            for (auto ti = en.moves.begin(); ti != en.moves.end(); ++ti) {
+                const Thread_State target = ti->target;
                 const bool horizontal = target.shared == c->shared;
                 if (!present && (!en.broadcast || horizontal))
                     continue;
-                const bool last = e + 1 == entries.size() && std::next(ti) == en.targets->end();
+                const bool last = e + 1 == entries.size() && std::next(ti) == en.moves.end();
                 const bool via_broadcast = en.broadcast || (intermediate && c->via_broadcast);
                 const bool w_omega = c->unbounded.count(target.local) != 0;
 

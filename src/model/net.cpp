@@ -43,24 +43,22 @@ void Net::store_transition(Thread_State from, Thread_State to, trans_type type)
         ++nonhoriz_in[to.shared];
     }
     transitions.push_back(t);
-    if (type == thread_transition) {
-        const auto [succ, fresh] = thread_succ.try_emplace(from);
-        succ->second.insert(to);
-        if (fresh) {
-            // Map nodes keep their address, so the index can point at them.
-            local_succ_t& by_local = thread_succ_by_source_shared[from.shared];
-            by_local.insert(find_local(by_local, from.local), {from.local, &succ->second});
-        }
-        thread_pred[to].insert(from);
-        thread_by_target_shared[to.shared][from].insert(to);
-    } else {
-        bcast_succ[from].insert(to);
-        bcast_by_target_shared[to.shared][from].insert(to);
-        bcast_by_source_shared[from.shared][from].insert(to);
-        bcast_pred[to].insert(from);
+}
+
+void Net::index_transitions()
+{
+    std::vector<std::pair<unsigned, succ_t>> thread, bcast;
+    std::vector<std::pair<unsigned, Transition>> by_target;
+    by_target.reserve(transitions.size());
+    for (Transition t : transitions) {
+        (t.type == thread_transition ? thread : bcast).push_back({t.source.shared, {t.source.local, t.target}});
+        t.dir = dir_unset;
+        by_target.push_back({t.target.shared, t});
     }
-    t.dir = dir_unset;
-    trans_by_target_shared[to.shared].insert(t);
+    thread_succ.assign(std::move(thread));
+    bcast_by_source_shared.assign(std::move(bcast));
+    trans_by_target_shared.assign(std::move(by_target));
+    indexed_transitions = transitions.size();
 }
 
 void Net::store_spawn(Thread_State from, Thread_State to)

@@ -6,18 +6,22 @@
 //
 // Invariants after reading: every stored transition has its shared states
 // below BState::S and its locals below BState::L, and is held once in
-// `transitions`, once in the successor/predecessor maps of its kind, once in
-// the grouped maps of its kind and once in `trans_by_target_shared`. Shared
-// states key the grouped maps in full, so nets of any size work.
+// `transitions`, once in the successor index of its kind (`thread_succ` or
+// `bcast_by_source_shared`) and once in `trans_by_target_shared`. Only the
+// indexes the searches look up are kept, each in flat arrays: on a large
+// net every further copy of the transitions, or a tree node per entry,
+// costs as much memory as the searches themselves. Shared states key the
+// indexes in full, so nets of any size work.
 #pragma once
 
 #include "core/bstate.h"
 #include "core/ostate.h"
+#include "model/shared_index.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iosfwd>
-#include <list>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,37 +78,33 @@ struct Transition {
     }
 };
 
+// One move out of a shared state, as the forward search looks it up: the
+// local the moving thread (or every thread, for a broadcast) leaves and the
+// thread state it enters. Ordered by local, then target.
+struct succ_t {
+    unsigned local = 0;
+    Thread_State target;
+
+    bool operator==(const succ_t& o) const { return local == o.local && target == o.target; }
+    bool operator<(const succ_t& o) const { return local < o.local || (local == o.local && target < o.target); }
+};
+
 // Everything one problem puts into the net: the transitions with every index
 // over them, the problem instance (file, initial state, target) and the
 // kept-shared-state cache. Assigning a fresh one empties a net in one step.
 struct net_data_t {
-    // The engines only look these maps up by key, so the outer levels are
-    // hash maps; the inner levels stay ordered because the searches walk
-    // them in ascending order.
-    typedef std::set<Thread_State> ts_set_t;
-    typedef std::unordered_map<Thread_State, ts_set_t, Thread_State_hash> adj_t;
-    typedef std::unordered_map<unsigned, std::map<Thread_State, ts_set_t>> adj_by_shared_t;
     typedef std::unordered_map<unsigned, unsigned> count_by_shared_t;
-    // The thread transitions leaving one shared state: per source local, in
-    // ascending order, the targets (pointing into `thread_succ`).
-    typedef std::vector<std::pair<unsigned, const ts_set_t*>> local_succ_t;
-    // The first entry of `succ` whose source local is not below `local`.
-    static local_succ_t::const_iterator find_local(const local_succ_t& succ, unsigned local)
-    {
-        return std::lower_bound(succ.begin(), succ.end(), local,
-                                [](const local_succ_t::value_type& e, unsigned l) { return e.first < l; });
-    }
+    // The moves out of one shared state, ascending by local, then target.
+    typedef shared_index_t<succ_t>::group_t succ_group_t;
 
-    std::list<Transition> transitions;
-    adj_t thread_succ;
-    std::unordered_map<unsigned, local_succ_t> thread_succ_by_source_shared;
-    adj_t thread_pred;
-    adj_t bcast_succ;
-    adj_t bcast_pred;
-    adj_by_shared_t thread_by_target_shared;
-    adj_by_shared_t bcast_by_target_shared;
-    adj_by_shared_t bcast_by_source_shared;
-    std::unordered_map<unsigned, std::set<Transition>> trans_by_target_shared;
+    std::deque<Transition> transitions; // in reading order, with `id` and `dir`
+    // The indexes the searches look up, built by `index_transitions` from
+    // `transitions`: thread and broadcast moves by source shared state, and
+    // every transition by target shared state (with `dir_unset`).
+    shared_index_t<succ_t> thread_succ;
+    shared_index_t<succ_t> bcast_by_source_shared;
+    shared_index_t<Transition> trans_by_target_shared;
+    std::size_t indexed_transitions = 0; // how many of `transitions` the indexes hold
     count_by_shared_t nonhoriz_out;
     count_by_shared_t nonhoriz_in;
     count_by_shared_t horiz_count;
@@ -148,11 +148,19 @@ public:
     net_stats_t get_net_stats() const;
 
     // Stores a thread or broadcast transition with the next running number.
+    // The searches see it once `index_transitions` has run.
     void store_transition(Thread_State from, Thread_State to, trans_type type);
     // Stores a spawn transition as two thread transitions through a fresh,
     // pass-through shared state (BState::S grows by one); `spawn_local` is
     // the pool of not-yet-created threads.
     void store_spawn(Thread_State from, Thread_State to);
+
+    // Builds the indexes the searches look up from `transitions`. The
+    // readers call it when they are done; a net built by hand calls it
+    // after its last transition.
+    void index_transitions();
+    // Whether the indexes hold every stored transition.
+    bool indexed() const { return indexed_transitions == transitions.size(); }
 
     // Whether the searches store states with this shared state: every shared
     // state but the pass-through points with exactly one way in, one way

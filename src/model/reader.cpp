@@ -363,6 +363,7 @@ void Net::read_net_from_file(const std::string& path)
             BState::L = L;
         OState::S = BState::S;
         OState::L = BState::L;
+        index_transitions();
     } catch (const std::bad_alloc&) {
         throw; // a memory-out, not a fault of the input
     } catch (const std::bad_cast&) {

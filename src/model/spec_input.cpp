@@ -53,6 +53,7 @@ void store_translation(const loaded_spec_t& s)
     for (const spec_transition_t& t : s.tts.transitions)
         net.store_transition(Thread_State{t.s1, t.l1}, Thread_State{t.s2, t.l2},
                              t.broadcast ? broadcast_transition : thread_transition);
+    net.index_transitions();
     auto target = std::make_unique<BState>(std::to_string(s.tts.hit) + "|" + std::to_string(s.tts.flag), true);
     net.target = std::move(target);
     net.target_fw = OState(net.target->shared, net.target->local.begin(), net.target->local.end());

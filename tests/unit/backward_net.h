@@ -47,6 +47,7 @@ inline void load_net(const oracle::System& sys, const std::string& target, unsig
         else
             net.store_transition(from, to, t.kind == oracle::Kind::Thread ? thread_transition : broadcast_transition);
     }
+    net.index_transitions();
     OState::S = BState::S;
     OState::L = BState::L;
 

@@ -29,6 +29,7 @@ void change_everything_and_fail(std::ostream& sink)
     BState::S = OState::S = 2;
     BState::L = OState::L = 2;
     net.store_transition({0, 0}, {1, 1}, thread_transition);
+    net.index_transitions();
     net.check_target = true;
     mu_list::list_t handed_over{{0, nullptr}};
     shared_cmb_deque.append(handed_over);

@@ -44,6 +44,7 @@ void load(const oracle::Case& c)
             break;
         }
     }
+    net.index_transitions();
     if (net.has_spawns)
         BState::L = sys.L + 1;
     OState::S = BState::S;

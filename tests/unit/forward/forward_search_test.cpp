@@ -91,6 +91,7 @@ protected:
         BState::L = OState::L = L;
         for (const auto& t : ts)
             net.store_transition({t.s1, t.l1}, {t.s2, t.l2}, t.type);
+        net.index_transitions();
         net.init = init;
         net.target_fw = target;
         net.check_target = true;

@@ -48,6 +48,7 @@ static void build_net(unsigned S, unsigned L, const std::vector<trans_t>& ts, un
         else
             net.store_transition({t.s1, t.l1}, {t.s2, t.l2}, t.type);
     }
+    net.index_transitions();
     if (net.has_spawns)
         BState::L = L + 1;
     OState::S = BState::S;

@@ -37,6 +37,7 @@ void build(std::size_t S, std::size_t L, const std::vector<edge_t>& edges)
             net.store_spawn(e.source, e.target);
         else
             net.store_transition(e.source, e.target, e.type);
+    net.index_transitions();
     if (net.has_spawns)
         ++BState::L;
     OState::S = BState::S;

@@ -235,26 +235,33 @@ TEST(Reader, SpawnBecomesTwoThreadTransitionsThroughAFreshSharedState)
 
 TEST(Reader, FillsEveryIndexByKind)
 {
-    const read_outcome_t r = read_text("2 2\n0 0 -> 1 1\n1 1 ~> 0 0\n0 1 -> 0 0\n");
+    // Out of reading order on purpose: every index is sorted within a group.
+    const read_outcome_t r = read_text("3 3\n0 2 -> 0 0\n0 0 -> 1 1\n1 1 ~> 0 0\n0 1 -> 0 0\n0 0 -> 1 0\n");
     ASSERT_EQ(r.error, "");
-    const Thread_State s00{0, 0}, s01{0, 1}, s11{1, 1};
-    EXPECT_EQ(net.thread_succ.at(s00), Net::ts_set_t{s11});
-    EXPECT_EQ(net.thread_succ.at(s01), Net::ts_set_t{s00});
-    EXPECT_EQ(net.thread_pred.at(s11), Net::ts_set_t{s00});
-    EXPECT_EQ(net.bcast_succ.at(s11), Net::ts_set_t{s00});
-    EXPECT_EQ(net.bcast_pred.at(s00), Net::ts_set_t{s11});
-    EXPECT_EQ(net.thread_by_target_shared.at(1).at(s00), Net::ts_set_t{s11});
-    EXPECT_EQ(net.bcast_by_target_shared.at(0).at(s11), Net::ts_set_t{s00});
-    EXPECT_EQ(net.bcast_by_source_shared.at(1).at(s11), Net::ts_set_t{s00});
-    EXPECT_EQ(net.trans_by_target_shared.at(0).size(), 2u);
-    EXPECT_EQ(net.trans_by_target_shared.at(1).size(), 1u);
-    for (const auto& [shared, set] : net.trans_by_target_shared)
-        for (const Transition& t : set)
+    ASSERT_TRUE(net.indexed());
+    auto moves = [](Net::succ_group_t g) { return std::vector<succ_t>(g.begin(), g.end()); };
+    EXPECT_EQ(moves(net.thread_succ.of(0)),
+              (std::vector<succ_t>{{0, {1, 0}}, {0, {1, 1}}, {1, {0, 0}}, {2, {0, 0}}}));
+    EXPECT_TRUE(net.thread_succ.of(1).empty());
+    EXPECT_TRUE(net.thread_succ.of(2).empty());
+    EXPECT_EQ(moves(net.bcast_by_source_shared.of(1)), (std::vector<succ_t>{{1, {0, 0}}}));
+    EXPECT_TRUE(net.bcast_by_source_shared.of(0).empty());
+    // By target shared state, ascending by source, with the reader's ids.
+    std::vector<std::pair<Thread_State, std::int32_t>> into0, into1;
+    for (const Transition& t : net.trans_by_target_shared.of(0))
+        into0.push_back({t.source, t.id});
+    for (const Transition& t : net.trans_by_target_shared.of(1))
+        into1.push_back({t.source, t.id});
+    EXPECT_EQ(into0, (std::vector<std::pair<Thread_State, std::int32_t>>{{{0, 1}, 3}, {{0, 2}, 0}, {{1, 1}, 2}}));
+    EXPECT_EQ(into1, (std::vector<std::pair<Thread_State, std::int32_t>>{{{0, 0}, 4}, {{0, 0}, 1}}));
+    EXPECT_TRUE(net.trans_by_target_shared.of(2).empty());
+    for (const unsigned shared : net.trans_by_target_shared.keys())
+        for (const Transition& t : net.trans_by_target_shared.of(shared))
             EXPECT_EQ(t.dir, dir_unset);
-    EXPECT_EQ(net.horiz_count.at(0), 1u);
-    EXPECT_EQ(net.nonhoriz_out.at(0), 1u);
+    EXPECT_EQ(net.horiz_count.at(0), 2u);
+    EXPECT_EQ(net.nonhoriz_out.at(0), 2u);
     EXPECT_EQ(net.nonhoriz_out.at(1), 1u);
     EXPECT_EQ(net.nonhoriz_in.at(0), 1u);
-    EXPECT_EQ(net.nonhoriz_in.at(1), 1u);
+    EXPECT_EQ(net.nonhoriz_in.at(1), 2u);
     net.reset();
 }

@@ -135,6 +135,7 @@ TEST(ProgressTable, RunsNextToTheForwardSearch)
     net.store_transition({0, 1}, {1, 2}, thread_transition);
     net.store_transition({1, 2}, {0, 0}, broadcast_transition);
     net.store_transition({1, 0}, {2, 1}, thread_transition);
+    net.index_transitions();
     net.init = OState(0);
     net.init.unbounded.insert(0);
     net.target_fw = OState(2);
