@@ -3,6 +3,7 @@
 #include "core/types.h"
 
 #include <algorithm>
+#include <cassert>
 #include <ostream>
 
 Net net;
@@ -34,14 +35,7 @@ void Net::store_transition(Thread_State from, Thread_State to, trans_type type)
     t.target = to;
     t.type = type;
     t.id = static_cast<std::int32_t>(transitions.size());
-    if (from.shared == to.shared) {
-        t.dir = horizontal;
-        ++horiz_count[from.shared];
-    } else {
-        t.dir = non_horizontal;
-        ++nonhoriz_out[from.shared];
-        ++nonhoriz_in[to.shared];
-    }
+    t.dir = from.shared == to.shared ? horizontal : non_horizontal;
     transitions.push_back(t);
 }
 
@@ -58,7 +52,41 @@ void Net::index_transitions()
     thread_succ.assign(std::move(thread));
     bcast_by_source_shared.assign(std::move(bcast));
     trans_by_target_shared.assign(std::move(by_target));
+    count_degrees();
     indexed_transitions = transitions.size();
+}
+
+void Net::count_degrees()
+{
+    std::vector<unsigned> named;
+    for (const Transition& t : transitions) {
+        named.push_back(t.source.shared);
+        named.push_back(t.target.shared);
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    shared_degrees.assign(named.size(), {});
+    for (std::size_t i = 0; i < named.size(); ++i)
+        shared_degrees[i].first = named[i];
+    auto degree = [&](unsigned g) -> shared_degree_t& {
+        const auto at = std::lower_bound(named.begin(), named.end(), g);
+        return shared_degrees[static_cast<std::size_t>(at - named.begin())].second;
+    };
+    for (const Transition& t : transitions) {
+        if (t.source.shared == t.target.shared) {
+            ++degree(t.source.shared).horizontal;
+        } else {
+            ++degree(t.source.shared).out;
+            ++degree(t.target.shared).in;
+        }
+    }
+}
+
+shared_degree_t Net::degree_of(unsigned g) const
+{
+    const auto at = std::lower_bound(shared_degrees.begin(), shared_degrees.end(), g,
+                                     [](const std::pair<unsigned, shared_degree_t>& e, unsigned x) { return e.first < x; });
+    return at != shared_degrees.end() && at->first == g ? at->second : shared_degree_t{};
 }
 
 void Net::store_spawn(Thread_State from, Thread_State to)
@@ -72,16 +100,13 @@ void Net::store_spawn(Thread_State from, Thread_State to)
 
 bool Net::compute_kept(unsigned g) const
 {
+    assert(indexed());
     if (g == init.shared)
         return true;
     if (check_target && g == target_fw.shared)
         return true;
-    const auto h = horiz_count.find(g);
-    if (h != horiz_count.end() && h->second != 0)
-        return true;
-    const auto out = nonhoriz_out.find(g);
-    const auto in = nonhoriz_in.find(g);
-    return out == nonhoriz_out.end() || in == nonhoriz_in.end() || out->second != 1 || in->second != 1;
+    const shared_degree_t d = degree_of(g);
+    return d.horizontal != 0 || d.out != 1 || d.in != 1;
 }
 
 bool Net::kept(unsigned g)
@@ -103,21 +128,19 @@ void Net::settle_kept()
     // ones the transitions name need a look (the others would cost a
     // hash lookup each in a header-wide loop).
     kept_table.assign(BState::S, 1);
-    for (const count_by_shared_t* counts : {&horiz_count, &nonhoriz_out, &nonhoriz_in})
-        for (const auto& entry : *counts)
-            if (entry.first < kept_table.size())
-                kept_table[entry.first] = compute_kept(entry.first) ? 1 : 0;
+    for (const auto& [g, degree] : shared_degrees)
+        if (g < kept_table.size())
+            kept_table[g] = compute_kept(g) ? 1 : 0;
 }
 
 std::vector<unsigned> Net::pass_through_shared()
 {
     // A pass-through point has a way in, so only the states some transition
-    // enters need a look.
+    // enters need a look; `shared_degrees` is ascending.
     std::vector<unsigned> out;
-    for (const auto& entry : nonhoriz_in)
-        if (!kept(entry.first))
-            out.push_back(entry.first);
-    std::sort(out.begin(), out.end());
+    for (const auto& [g, degree] : shared_degrees)
+        if (degree.in != 0 && !kept(g))
+            out.push_back(g);
     return out;
 }
 

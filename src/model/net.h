@@ -7,7 +7,8 @@
 // Invariants after reading: every stored transition has its shared states
 // below BState::S and its locals below BState::L, and is held once in
 // `transitions`, once in the successor index of its kind (`thread_succ` or
-// `bcast_by_source_shared`) and once in `trans_by_target_shared`. Only the
+// `bcast_by_source_shared`), once in `trans_by_target_shared` and counted
+// in `shared_degrees`. Only the
 // indexes the searches look up are kept, each in flat arrays: on a large
 // net every further copy of the transitions, or a tree node per entry,
 // costs as much memory as the searches themselves. Shared states key the
@@ -89,11 +90,18 @@ struct succ_t {
     bool operator<(const succ_t& o) const { return local < o.local || (local == o.local && target < o.target); }
 };
 
+// How many transitions stay in one shared state (horizontal ones), leave it
+// and enter it (the non-horizontal ones).
+struct shared_degree_t {
+    unsigned horizontal = 0;
+    unsigned out = 0;
+    unsigned in = 0;
+};
+
 // Everything one problem puts into the net: the transitions with every index
 // over them, the problem instance (file, initial state, target) and the
 // kept-shared-state cache. Assigning a fresh one empties a net in one step.
 struct net_data_t {
-    typedef std::unordered_map<unsigned, unsigned> count_by_shared_t;
     // The moves out of one shared state, ascending by local, then target.
     typedef shared_index_t<succ_t>::group_t succ_group_t;
 
@@ -105,9 +113,8 @@ struct net_data_t {
     shared_index_t<succ_t> bcast_by_source_shared;
     shared_index_t<Transition> trans_by_target_shared;
     std::size_t indexed_transitions = 0; // how many of `transitions` the indexes hold
-    count_by_shared_t nonhoriz_out;
-    count_by_shared_t nonhoriz_in;
-    count_by_shared_t horiz_count;
+    // Per shared state that a transition names, ascending: its degrees.
+    std::vector<std::pair<unsigned, shared_degree_t>> shared_degrees;
     std::string filename;
     OState init{0xFFFFFFFFu};
     OState target_fw{0xFFFFFFFFu};
@@ -161,6 +168,8 @@ public:
     void index_transitions();
     // Whether the indexes hold every stored transition.
     bool indexed() const { return indexed_transitions == transitions.size(); }
+    // The degrees of a shared state (all 0 when no transition names it).
+    shared_degree_t degree_of(unsigned shared) const;
 
     // Whether the searches store states with this shared state: every shared
     // state but the pass-through points with exactly one way in, one way
@@ -176,6 +185,7 @@ public:
     std::vector<unsigned> pass_through_shared();
 
 private:
+    void count_degrees();
     bool compute_kept(unsigned shared) const;
     std::mutex kept_mutex_; // guards `shared_kept`
 };

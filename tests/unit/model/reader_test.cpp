@@ -258,10 +258,12 @@ TEST(Reader, FillsEveryIndexByKind)
     for (const unsigned shared : net.trans_by_target_shared.keys())
         for (const Transition& t : net.trans_by_target_shared.of(shared))
             EXPECT_EQ(t.dir, dir_unset);
-    EXPECT_EQ(net.horiz_count.at(0), 2u);
-    EXPECT_EQ(net.nonhoriz_out.at(0), 2u);
-    EXPECT_EQ(net.nonhoriz_out.at(1), 1u);
-    EXPECT_EQ(net.nonhoriz_in.at(0), 1u);
-    EXPECT_EQ(net.nonhoriz_in.at(1), 2u);
+    auto degree = [](unsigned g) {
+        const shared_degree_t d = net.degree_of(g);
+        return std::vector<unsigned>{d.horizontal, d.out, d.in};
+    };
+    EXPECT_EQ(degree(0), (std::vector<unsigned>{2, 2, 1}));
+    EXPECT_EQ(degree(1), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(degree(2), (std::vector<unsigned>{0, 0, 0}));
     net.reset();
 }
