@@ -28,6 +28,56 @@ bool mu_list::empty()
     return list->empty();
 }
 
+namespace {
+
+// One distinct local of a projection source: how often it occurs in the
+// source's projections (its count, capped at the bound) and in those of a
+// state whose projections are all stored.
+struct capped_local_t {
+    unsigned local;
+    unsigned here;
+    unsigned stored;
+};
+
+// The locals of s, each as often as a projection of size kk can hold it
+// (an omega local kk times), ascending, in `out` (resized as needed).
+std::size_t capped_locals(const OState& s, unsigned kk, std::vector<unsigned>& out)
+{
+    const std::size_t c = std::size_t(kk) * s.unbounded.size() + s.bounded.size();
+    if (out.size() < c)
+        out.resize(c, invalid_local);
+    merge_mult(s.bounded.begin(), s.bounded.end(), s.unbounded.begin(), s.unbounded.end(), kk, out.begin());
+    // A projection holds at most kk copies of a local: more copies in the
+    // source only lengthen every step of the enumeration.
+    return static_cast<std::size_t>(cap_repeats(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c), kk) -
+                                    out.begin());
+}
+
+// The distinct locals of v[0, n) with their counts there and in `stored`
+// (the capped locals of a state whose projections are all stored; empty
+// when there is none).
+void count_locals(const std::vector<unsigned>& v, std::size_t n, const std::vector<unsigned>& stored,
+                  std::size_t stored_n, std::vector<capped_local_t>& out)
+{
+    out.clear();
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned l = v[i];
+        std::size_t e = i;
+        while (e < n && v[e] == l)
+            ++e;
+        while (j < stored_n && stored[j] < l)
+            ++j;
+        unsigned before = 0;
+        for (; j < stored_n && stored[j] == l; ++j)
+            ++before;
+        out.push_back({l, static_cast<unsigned>(e - i), before});
+        i = e;
+    }
+}
+
+} // namespace
+
 lowerset_vec::lowerset_vec(unsigned bound, unsigned shared_states) : k(bound), shared_count(shared_states) {}
 
 lowerset_vec::~lowerset_vec() { clear(); }
@@ -47,24 +97,19 @@ const cmb_node_set_t* lowerset_vec::find(unsigned shared) const
     return shared < sets.size() ? sets[shared].get() : nullptr;
 }
 
-unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool publish, int bound)
+unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool publish, int bound,
+                                          const OState* stored)
 {
     // Scratch kept between calls: prj[i-1] is a lookup node of size i, gg2
-    // the projection source.
+    // the projection source, gg_stored the locals of `stored`.
     static std::vector<std::unique_ptr<cmb_node>> prj;
-    static std::vector<unsigned> gg2;
+    static std::vector<unsigned> gg2, gg_stored;
+    static std::vector<capped_local_t> distinct;
 
     const unsigned kk = bound == -1 ? k : static_cast<unsigned>(bound);
-    std::size_t c = std::size_t(kk) * s.unbounded.size() + s.bounded.size();
-    if (c == 0 || kk == 0)
+    if (kk == 0 || s.size() == 0)
         return 0;
-
-    if (gg2.size() < c)
-        gg2.resize(c, invalid_local);
-    merge_mult(s.bounded.begin(), s.bounded.end(), s.unbounded.begin(), s.unbounded.end(), kk, gg2.begin());
-    // A projection holds at most kk copies of a local: more copies in the
-    // source only lengthen every step of the enumeration.
-    c = static_cast<std::size_t>(cap_repeats(gg2.begin(), gg2.begin() + static_cast<std::ptrdiff_t>(c), kk) - gg2.begin());
+    const std::size_t c = capped_locals(s, kk, gg2);
     while (prj.size() < kk)
         prj.push_back(std::make_unique<cmb_node>(prj.size() + 1));
 
@@ -92,22 +137,32 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
     };
     if (largest <= 2) {
         // The singletons, then the pairs in lexicographic order: what the
-        // general enumeration below visits, without its rotations.
+        // general enumeration below visits, without its rotations, and
+        // without those that are projections of `stored` too.
+        // Projections are stored per shared state.
+        const bool same = stored != nullptr && stored->shared == s.shared;
+        const std::size_t stored_n = same ? capped_locals(*stored, kk, gg_stored) : 0;
+        count_locals(gg2, c, gg_stored, stored_n, distinct);
         cmb_node& one = *prj[0];
-        for (auto a = v; a != v_end; a = std::upper_bound(a, v_end, *a)) {
-            one.locals[0] = *a;
-            insert_probe(one);
-        }
+        for (const capped_local_t& a : distinct)
+            if (a.stored == 0) {
+                one.locals[0] = a.local;
+                insert_probe(one);
+            }
         if (largest == 2) {
             cmb_node& two = *prj[1];
-            for (auto a = v; a != v_end; ++a) {
-                if (a != v && *std::prev(a) == *a)
-                    continue;
-                two.locals[0] = *a;
-                for (auto b = std::next(a); b != v_end; b = std::upper_bound(b, v_end, *b)) {
-                    two.locals[1] = *b;
+            for (std::size_t i = 0; i < distinct.size(); ++i) {
+                const capped_local_t& a = distinct[i];
+                two.locals[0] = a.local;
+                if (a.here == 2 && a.stored < 2) {
+                    two.locals[1] = a.local;
                     insert_probe(two);
                 }
+                for (std::size_t j = i + 1; j < distinct.size(); ++j)
+                    if (a.stored == 0 || distinct[j].stored == 0) {
+                        two.locals[1] = distinct[j].local;
+                        insert_probe(two);
+                    }
             }
         }
     } else {

@@ -74,8 +74,13 @@ public:
     // Stores the projections of s of sizes 1 to `bound` (-1: the store's own
     // k; each omega local stands for that many threads) and returns how many were
     // new. With `publish` the new ones are appended to `out` as one batch,
-    // taking its lock once.
-    unsigned project_and_insert(const OState& s, mu_list& out, bool publish, int bound = -1);
+    // taking its lock once. `stored`, when given, is a state whose every
+    // projection of that bound is in the store already: when it has the
+    // shared state of s, the projections of s that are also its own are not
+    // looked up (with a bound of at most two; nearly all of a successor's
+    // projections are its source's).
+    unsigned project_and_insert(const OState& s, mu_list& out, bool publish, int bound = -1,
+                                const OState* stored = nullptr);
 
 private:
     std::size_t total = 0;

@@ -51,6 +51,7 @@ OState& OState::operator=(OState&& other) noexcept
     parent = other.parent;
     accel_from = other.accel_from;
     via_broadcast = other.via_broadcast;
+    projected = other.projected;
     depth = other.depth;
     return *this;
 }

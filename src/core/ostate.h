@@ -35,6 +35,7 @@ public:
     OState const* parent = nullptr;     // state whose expansion produced this one
     OState const* accel_from = nullptr; // ancestor this state was accelerated against
     bool via_broadcast = false;         // produced by a step that used a broadcast
+    bool projected = false;             // every projection of it is in the forward search's store
     unsigned depth = 0;                 // forward steps from the initial state
 
     OState() = default;

@@ -147,6 +147,8 @@ bool expand(const OState* s, const OState* root, Net& net, unsigned acc_bound, l
             return false;
         }
         accelerate(t.get(), s, root, acc_bound);
+        // Post projected t as it was; an accelerated t holds more.
+        t->projected = t->accel_from == nullptr;
         t->parent = s;
         t->depth = s->depth + 1;
         if (reached.insert(t.get()).second)
@@ -191,6 +193,8 @@ const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostat
 {
     auto init = std::make_unique<OState>(net.init.shared, net.init.bounded.begin(), net.init.bounded.end(),
                                          net.init.unbounded.begin(), net.init.unbounded.end());
+    // Projected below with the store's bound; successors with kfw.
+    init->projected = kfw == -1 || static_cast<unsigned>(kfw) == store.k;
     const OState* root = init.get();
     reached.insert(root);
     init.release();

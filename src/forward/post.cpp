@@ -133,6 +133,32 @@ struct post_guard {
     }
 };
 
+// A state below s whose every projection is in the store, for skipping
+// the lookups of projections s's successors share with it: s itself when it
+// is marked projected. A state the acceleration changed was projected as
+// Post made it, before its grown locals became omega: those (the omegas
+// that its parent does not have; thread moves keep every omega, and a state
+// reached by a broadcast is never accelerated) held one thread or more, the
+// other omegas were omegas then too. That lower bound is built in
+// `scratch`. Null when neither applies.
+const OState* projected_below(const OState& s, OState& scratch)
+{
+    if (s.projected)
+        return &s;
+    if (s.accel_from == nullptr || s.parent == nullptr || s.via_broadcast)
+        return nullptr;
+    scratch.shared = s.shared;
+    scratch.bounded = s.bounded;
+    scratch.unbounded.clear();
+    for (unsigned l : s.unbounded) {
+        if (s.parent->unbounded.count(l) != 0)
+            scratch.unbounded.insert(l);
+        else
+            scratch.bounded.insert(l);
+    }
+    return &scratch;
+}
+
 } // namespace
 
 ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish)
@@ -142,6 +168,8 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
     std::vector<OState*> stack;
     std::vector<entry_t> entries;
     post_guard guard{result, stack, s};
+    OState below_scratch;
+    const OState* below = projected_below(*s, below_scratch);
     stack.push_back(const_cast<OState*>(s)); // never written: s is not an intermediate
 
     while (!stack.empty()) {
@@ -182,7 +210,7 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
                 t->via_broadcast = via_broadcast;
 
                 if (model.kept(t->shared)) {
-                    if (store.project_and_insert(*t, out, publish, kfw) > 0)
+                    if (store.project_and_insert(*t, out, publish, kfw, below) > 0)
                         last_new_prj_found = boost::posix_time::microsec_clock::local_time();
                     if (result.insert(t.get()).second)
                         t.release();

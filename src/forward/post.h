@@ -15,8 +15,11 @@
 #include "model/net.h"
 
 // The successors of s, fresh heap states owned by the caller (parent and
-// accel_from null, depth 0). s is not changed. With `publish`, projections
-// new to the store are handed over through `out`.
+// accel_from null, depth 0, not marked projected), each projected into the
+// store with the bound `kfw`. s is not changed; when it is marked
+// `projected`, the projections it shares with a successor are not looked up
+// again. With `publish`, projections new to the store are handed over
+// through `out`.
 ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish);
 
 // Accelerates t against its ancestor anc when anc <= t and anc != t: every

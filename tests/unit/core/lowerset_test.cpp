@@ -140,6 +140,48 @@ TEST(Lowerset, AgreesWithBruteForceOverManyInsertions)
     }
 }
 
+// Naming a state whose projections are all stored skips only lookups: the
+// projections found, and the order they are published in, are those of the
+// full enumeration, whether the stored state shares the shared state or
+// not (the store keeps projections per shared state).
+TEST(Lowerset, AStoredSourceChangesNothingButTheWork)
+{
+    std::mt19937 rng(4242);
+    auto random_state = [&]() {
+        seq_t b(rng() % 6), u;
+        for (auto& x : b)
+            x = rng() % 5;
+        std::sort(b.begin(), b.end());
+        for (unsigned x = 0; x < 5; ++x)
+            if (rng() % 4 == 0 && std::find(b.begin(), b.end(), x) == b.end())
+                u.push_back(x);
+        return make_state(rng() % 2, b, u);
+    };
+    auto published = [](mu_list& out) {
+        std::vector<std::pair<unsigned, seq_t>> order;
+        const auto taken = out.take_all();
+        for (const auto& [g, n] : *taken)
+            order.push_back({g, n->locals});
+        return order;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const unsigned k = 1 + rng() % 3;
+        lowerset_vec full(k, 2), skipping(k, 2);
+        mu_list full_out, skipping_out;
+        std::vector<OState> done; // projected into both stores
+        for (int step = 0; step < 12; ++step) {
+            const OState s = random_state();
+            const OState* source = done.empty() || rng() % 4 == 0 ? nullptr : &done[rng() % done.size()];
+            const unsigned expected = full.project_and_insert(s, full_out, true);
+            ASSERT_EQ(skipping.project_and_insert(s, skipping_out, true, -1, source), expected) << s;
+            ASSERT_EQ(published(skipping_out), published(full_out)) << s;
+            done.push_back(s);
+        }
+        for (unsigned g = 0; g < 2; ++g)
+            EXPECT_EQ(stored(skipping, g), stored(full, g));
+    }
+}
+
 TEST(Lowerset, PublishesInTheOrderFound)
 {
     lowerset_vec store(2, 1);
