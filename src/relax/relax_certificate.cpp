@@ -18,17 +18,16 @@ bool apply_unmarked(const relax_net_t& net, const relax_stage_t& stage, relax_re
     for (unsigned c = 0; c < net.columns.size(); ++c) {
         if (!r.allowed[c])
             continue;
-        const relax_column_t& col = net.columns[c];
         bool feeds = false, needs = false;
-        for (const relax_entry_t& e : col.effect)
+        for (const relax_entry_t& e : net.effect(c))
             feeds = feeds || (e.coef > 0 && empty[e.place]);
-        for (unsigned p : col.inputs)
+        for (unsigned p : net.inputs(c))
             needs = needs || empty[p];
         if (feeds && !needs)
             return false;
     }
     for (unsigned c = 0; c < net.columns.size(); ++c)
-        for (unsigned p : net.columns[c].inputs)
+        for (unsigned p : net.inputs(c))
             if (empty[p])
                 r.allowed[c] = 0;
     r.never_marked = std::move(empty);
@@ -58,7 +57,7 @@ bool apply_invariant(const relax_net_t& net, const std::vector<std::int64_t>& de
         if (!r.allowed[c])
             continue;
         wide_t delta = 0;
-        for (const relax_entry_t& e : net.columns[c].effect)
+        for (const relax_entry_t& e : net.effect(c))
             delta += wide_t(y[e.place]) * e.coef;
         if (delta > 0)
             return false;

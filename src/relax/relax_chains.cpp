@@ -66,9 +66,9 @@ std::vector<std::vector<unsigned>> find_chains(const relax_net_t& net, std::vect
     return chains;
 }
 
-void add_effect(std::vector<wide_t>& sum, std::vector<unsigned>& touched, const relax_column_t& col)
+void add_effect(std::vector<wide_t>& sum, std::vector<unsigned>& touched, std::span<const relax_entry_t> effect)
 {
-    for (const relax_entry_t& e : col.effect) {
+    for (const relax_entry_t& e : effect) {
         if (sum[e.place] == 0)
             touched.push_back(e.place);
         sum[e.place] += e.coef;
@@ -79,7 +79,7 @@ void add_effect(std::vector<wide_t>& sum, std::vector<unsigned>& touched, const 
 wide_t local_change(const relax_net_t& net, unsigned c, const std::vector<wide_t>& y)
 {
     wide_t sum = 0;
-    for (const relax_entry_t& e : net.columns[c].effect)
+    for (const relax_entry_t& e : net.effect(c))
         if (e.place >= net.system.S)
             sum += y[e.place] * e.coef;
     return sum;
@@ -158,19 +158,17 @@ void merge_columns(relax_chains_t& out, const relax_net_t& net, const std::vecto
             chain_at[c] >= 0 ? chains[static_cast<std::size_t>(chain_at[c])] : std::vector<unsigned>{c};
         touched.clear();
         for (unsigned m : members)
-            add_effect(sum, touched, net.columns[m]);
-        relax_column_t col;
-        col.role = net.columns[c].role;
-        col.move = net.columns[c].move;
+            add_effect(sum, touched, net.effect(m));
+        std::vector<relax_entry_t> effect;
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
         for (unsigned p : touched) {
             assert((out.reduced_place[p] >= 0 || sum[p] == 0) && "a chain's inner states cancel");
             if (sum[p] != 0 && out.reduced_place[p] >= 0)
-                col.effect.push_back({static_cast<unsigned>(out.reduced_place[p]), static_cast<int>(sum[p])});
+                effect.push_back({static_cast<unsigned>(out.reduced_place[p]), static_cast<int>(sum[p])});
             sum[p] = 0;
         }
-        out.reduced.columns.push_back(std::move(col));
+        out.reduced.add_column(effect, {}, net.columns[c].role, net.columns[c].move);
         out.members.push_back(members);
     }
 }

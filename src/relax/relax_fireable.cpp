@@ -6,14 +6,14 @@ std::vector<unsigned> unmarkable_places(const relax_net_t& net, const std::vecto
     std::vector<unsigned> missing(net.columns.size(), 0); // unmarked inputs per column
     std::vector<unsigned> work;
     auto fire = [&](unsigned c) {
-        for (const relax_entry_t& e : net.columns[c].effect)
+        for (const relax_entry_t& e : net.effect(c))
             if (e.coef > 0 && !marked[e.place]) {
                 marked[e.place] = 1;
                 work.push_back(e.place);
             }
     };
     for (unsigned c = 0; c < net.columns.size(); ++c)
-        missing[c] = static_cast<unsigned>(net.columns[c].inputs.size());
+        missing[c] = static_cast<unsigned>(net.inputs(c).size());
     for (unsigned p : net.initial_marked)
         if (!marked[p]) {
             marked[p] = 1;
@@ -25,7 +25,7 @@ std::vector<unsigned> unmarkable_places(const relax_net_t& net, const std::vecto
     while (!work.empty()) {
         const unsigned p = work.back();
         work.pop_back();
-        for (unsigned c : net.readers[p])
+        for (unsigned c : net.readers_of(p))
             if (--missing[c] == 0 && allowed[c])
                 fire(c);
     }

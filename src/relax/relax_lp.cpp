@@ -73,7 +73,7 @@ std::vector<char> touched_places(const relax_net_t& net, const std::vector<char>
     std::vector<char> touched(net.places, 0);
     for (unsigned c = 0; c < net.columns.size(); ++c)
         if (allowed[c])
-            for (const relax_entry_t& e : net.columns[c].effect)
+            for (const relax_entry_t& e : net.effect(c))
                 touched[e.place] = 1;
     return touched;
 }
@@ -93,9 +93,9 @@ cover_lp_t::cover_lp_t(const relax_net_t& net, const std::vector<char>& allowed,
     triplets_t t;
     std::vector<double> cost;
     for (unsigned c = 0; c < net.columns.size(); ++c) {
-        if (!allowed[c] || net.columns[c].effect.empty())
+        if (!allowed[c] || net.effect(c).empty())
             continue;
-        for (const relax_entry_t& e : net.columns[c].effect)
+        for (const relax_entry_t& e : net.effect(c))
             t.add(static_cast<unsigned>(row_of_[e.place]), t.cols, e.coef);
         ++t.cols;
         cost.push_back(0);
@@ -188,9 +188,9 @@ int load_support_program(ClpSimplex& m, const relax_net_t& net, const std::vecto
     triplets_t t;
     t.cols = static_cast<unsigned>(w.place_of.size());
     for (unsigned c = 0; c < net.columns.size(); ++c) {
-        if (!allowed[c] || net.columns[c].effect.empty())
+        if (!allowed[c] || net.effect(c).empty())
             continue;
-        for (const relax_entry_t& e : net.columns[c].effect)
+        for (const relax_entry_t& e : net.effect(c))
             t.add(t.rows, static_cast<unsigned>(w.col_of[e.place]), e.coef);
         t.add(t.rows++, t.cols++, 1);
     }

@@ -16,13 +16,14 @@ void add(std::vector<relax_entry_t>& effect, unsigned place, int coef)
     effect.push_back({place, coef});
 }
 
-relax_column_t make_column(std::vector<relax_entry_t> effect, std::vector<unsigned> inputs, column_role_t role,
-                           int move)
+// Appends a column; its effect loses zero coefficients, its inputs repeats.
+void make_column(relax_net_t& net, std::vector<relax_entry_t> effect, std::vector<unsigned> inputs,
+                 column_role_t role, int move)
 {
     std::erase_if(effect, [](const relax_entry_t& e) { return e.coef == 0; });
     std::sort(inputs.begin(), inputs.end());
     inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
-    return relax_column_t{std::move(effect), std::move(inputs), role, move};
+    net.add_column(effect, inputs, role, move);
 }
 
 void add_move_columns(relax_net_t& net, const relax_move_t& m, int index)
@@ -36,18 +37,18 @@ void add_move_columns(relax_net_t& net, const relax_move_t& m, int index)
     case relax_kind_t::thread:
         add(e, l1, -1);
         add(e, l2, 1);
-        net.columns.push_back(make_column(std::move(e), {s1, l1}, column_role_t::move, index));
+        make_column(net, std::move(e), {s1, l1}, column_role_t::move, index);
         break;
     case relax_kind_t::spawn:
         add(e, l2, 1);
-        net.columns.push_back(make_column(std::move(e), {s1, l1}, column_role_t::move, index));
+        make_column(net, std::move(e), {s1, l1}, column_role_t::move, index);
         break;
     case relax_kind_t::broadcast: {
-        net.columns.push_back(make_column(std::move(e), {s1}, column_role_t::move, index));
+        make_column(net, std::move(e), {s1}, column_role_t::move, index);
         std::vector<relax_entry_t> a;
         add(a, l1, -1);
         add(a, l2, 1);
-        net.columns.push_back(make_column(std::move(a), {s1, l1}, column_role_t::amount, index));
+        make_column(net, std::move(a), {s1, l1}, column_role_t::amount, index);
         break;
     }
     }
@@ -55,14 +56,33 @@ void add_move_columns(relax_net_t& net, const relax_move_t& m, int index)
 
 } // namespace
 
-relax_net_t build_relax_net(const relax_system_t& system)
+void relax_net_t::add_column(std::span<const relax_entry_t> effect, std::span<const unsigned> inputs,
+                             column_role_t role, int move)
 {
-    if (system.i_shared >= system.S || system.i_local >= system.L)
+    relax_column_t c;
+    c.effect_first = static_cast<std::uint32_t>(effects.size());
+    c.effect_size = static_cast<std::uint32_t>(effect.size());
+    c.inputs_first = static_cast<std::uint32_t>(input_places.size());
+    c.inputs_size = static_cast<std::uint32_t>(inputs.size());
+    c.role = role;
+    c.move = move;
+    effects.insert(effects.end(), effect.begin(), effect.end());
+    input_places.insert(input_places.end(), inputs.begin(), inputs.end());
+    columns.push_back(c);
+}
+
+relax_net_t build_relax_net(relax_system_t system_in)
+{
+    if (system_in.i_shared >= system_in.S || system_in.i_local >= system_in.L)
         throw std::invalid_argument("initial state outside the system");
     relax_net_t net;
-    net.system = system;
+    net.system = std::move(system_in);
+    const relax_system_t& system = net.system;
     net.places = system.S + system.L;
-    net.columns.reserve(system.moves.size() + 2);
+    // At most two columns, four effect entries and three inputs per move.
+    net.columns.reserve(2 * system.moves.size() + system.L);
+    net.effects.reserve(4 * system.moves.size() + system.L);
+    net.input_places.reserve(3 * system.moves.size());
     for (std::size_t i = 0; i < system.moves.size(); ++i) {
         const relax_move_t& m = system.moves[i];
         if (m.s1 >= system.S || m.s2 >= system.S || m.l1 >= system.L || m.l2 >= system.L)
@@ -75,14 +95,24 @@ relax_net_t build_relax_net(const relax_system_t& system)
     std::sort(free.begin(), free.end());
     free.erase(std::unique(free.begin(), free.end()), free.end());
     for (unsigned l : free)
-        net.columns.push_back(make_column({{net.local_place(l), 1}}, {}, column_role_t::generator, -1));
+        make_column(net, {{net.local_place(l), 1}}, {}, column_role_t::generator, -1);
     net.initial_marked.push_back(net.shared_place(system.i_shared));
     if (system.single)
         net.initial_marked.push_back(net.local_place(system.i_local));
-    net.readers.assign(net.places, {});
+    net.columns.shrink_to_fit();
+    net.effects.shrink_to_fit();
+    net.input_places.shrink_to_fit();
+    // Counted, then placed: one array for all places.
+    net.reader_first.assign(net.places + 1, 0);
+    for (unsigned p : net.input_places)
+        ++net.reader_first[p + 1];
+    for (unsigned p = 0; p < net.places; ++p)
+        net.reader_first[p + 1] += net.reader_first[p];
+    net.reader_columns.assign(net.input_places.size(), 0);
+    std::vector<std::uint32_t> next(net.reader_first.begin(), net.reader_first.end() - 1);
     for (unsigned c = 0; c < net.columns.size(); ++c)
-        for (unsigned p : net.columns[c].inputs)
-            net.readers[p].push_back(c);
+        for (unsigned p : net.inputs(c))
+            net.reader_columns[next[p]++] = c;
     return net;
 }
 

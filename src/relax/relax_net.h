@@ -26,6 +26,7 @@
 #include "relax/relax_system.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct relax_entry_t {
@@ -35,9 +36,13 @@ struct relax_entry_t {
 
 enum class column_role_t { move, amount, generator };
 
+// A column's effect and inputs lie in the net's two pools, where the
+// columns' entries follow each other: a large net has tens of thousands of
+// columns of two to four entries, and a vector of its own for each would
+// weigh more than the entries.
 struct relax_column_t {
-    std::vector<relax_entry_t> effect;
-    std::vector<unsigned> inputs; // places that must hold a token
+    std::uint32_t effect_first = 0, effect_size = 0; // in `relax_net_t::effects`
+    std::uint32_t inputs_first = 0, inputs_size = 0; // in `relax_net_t::input_places`
     column_role_t role = column_role_t::move;
     int move = -1;
 };
@@ -46,15 +51,38 @@ struct relax_net_t {
     relax_system_t system;
     unsigned places = 0;
     std::vector<relax_column_t> columns;
+    std::vector<relax_entry_t> effects;   // every column's effect, in column order
+    std::vector<unsigned> input_places;   // every column's inputs, in column order
     std::vector<unsigned> initial_marked; // places marked initially (generators aside)
-    // Per place, the columns that read it as an input.
-    std::vector<std::vector<unsigned>> readers;
+    // Per place, the columns that read it as an input (`readers_of`), one
+    // place after the other: place p's are reader_columns[reader_first[p],
+    // reader_first[p + 1]). Filled by `build_relax_net`.
+    std::vector<std::uint32_t> reader_first;
+    std::vector<unsigned> reader_columns;
 
     unsigned shared_place(unsigned s) const { return s; }
     unsigned local_place(unsigned l) const { return system.S + l; }
+
+    // Column c's effect (a sparse vector of place changes) and the places
+    // that must hold a token for it to happen.
+    std::span<const relax_entry_t> effect(unsigned c) const
+    {
+        return {effects.data() + columns[c].effect_first, columns[c].effect_size};
+    }
+    std::span<const unsigned> inputs(unsigned c) const
+    {
+        return {input_places.data() + columns[c].inputs_first, columns[c].inputs_size};
+    }
+    std::span<const unsigned> readers_of(unsigned p) const
+    {
+        return {reader_columns.data() + reader_first[p], reader_first[p + 1] - reader_first[p]};
+    }
+    // Appends a column with that effect and those inputs.
+    void add_column(std::span<const relax_entry_t> effect, std::span<const unsigned> inputs, column_role_t role,
+                    int move);
 };
 
-relax_net_t build_relax_net(const relax_system_t& system);
+relax_net_t build_relax_net(relax_system_t system);
 
 // Throws std::invalid_argument when the target names a shared state or a
 // local outside the system.

@@ -4,6 +4,7 @@
 #include "relax/relax_rational.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -64,7 +65,7 @@ std::size_t count_allowed(const relax_replay_t& r)
 
 } // namespace
 
-relaxation_t::relaxation_t(const relax_system_t& system, bool contract) : net_(build_relax_net(system))
+relaxation_t::relaxation_t(relax_system_t system, bool contract) : net_(build_relax_net(std::move(system)))
 {
     m0_ = initial_marking(net_);
     base_ = start_replay(net_);

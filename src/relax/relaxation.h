@@ -63,7 +63,7 @@ class relaxation_t
 public:
     // `contract` false poses every program over the whole net (for
     // comparison; the answers are the same).
-    explicit relaxation_t(const relax_system_t& system, bool contract = true);
+    explicit relaxation_t(relax_system_t system, bool contract = true);
     relaxation_t(const relaxation_t&) = delete;
     relaxation_t& operator=(const relaxation_t&) = delete;
 

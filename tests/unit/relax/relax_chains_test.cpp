@@ -44,7 +44,8 @@ TEST(RelaxChains, ContractsEveryPassThroughStateAndKeepsTheRest)
     ASSERT_EQ(c.members[0], (std::vector<unsigned>{0, 1, 2}));
     // The chain's effect: local 0 twice out, locals 2 and 3 in, local 1 and
     // the shared token back where they were.
-    std::vector<relax_entry_t> effect = c.reduced.columns[0].effect;
+    const auto first = c.reduced.effect(0);
+    std::vector<relax_entry_t> effect(first.begin(), first.end());
     std::sort(effect.begin(), effect.end(), [](const auto& a, const auto& b) { return a.place < b.place; });
     auto local = [&](unsigned l) { return static_cast<unsigned>(c.reduced_place[net.local_place(l)]); };
     ASSERT_EQ(effect.size(), 3u);

@@ -20,9 +20,9 @@ namespace {
 double support_value(const relax_net_t& net, const std::vector<double>& y)
 {
     double total = 0;
-    for (const relax_column_t& c : net.columns) {
+    for (unsigned c = 0; c < net.columns.size(); ++c) {
         double dot = 0;
-        for (const relax_entry_t& e : c.effect)
+        for (const relax_entry_t& e : net.effect(c))
             dot += y[e.place] * e.coef;
         total += std::min(1.0, std::max(0.0, -dot));
     }
