@@ -40,6 +40,14 @@ void* operator new(std::size_t n)
         return p;
     throw std::bad_alloc();
 }
+// The library's temporary buffers (stable_sort) ask for nothrow memory and
+// give it back through the plain delete below: it must come from malloc too.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    if (fail_allocation_in.load() > 0 && --fail_allocation_in == 0)
+        return nullptr;
+    return std::malloc(n ? n : 1);
+}
 // The replaced operators pair malloc with free; GCC cannot see that through
 // inlined new-expressions and warns.
 #pragma GCC diagnostic push
@@ -49,6 +57,10 @@ void operator delete(void* p) noexcept
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
