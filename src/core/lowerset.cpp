@@ -138,8 +138,8 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
     if (largest <= 2) {
         // The singletons, then the pairs in lexicographic order: what the
         // general enumeration below visits, without its rotations, and
-        // without those that are projections of `stored` too.
-        // Projections are stored per shared state.
+        // without those that are projections of `stored` too (when it has
+        // the shared state of s: projections are stored per shared state).
         const bool same = stored != nullptr && stored->shared == s.shared;
         const std::size_t stored_n = same ? capped_locals(*stored, kk, gg_stored) : 0;
         count_locals(gg2, c, gg_stored, stored_n, distinct);

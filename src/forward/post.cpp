@@ -9,6 +9,7 @@
 #include <cassert>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -140,23 +141,21 @@ struct post_guard {
 // that its parent does not have; thread moves keep every omega, and a state
 // reached by a broadcast is never accelerated) held one thread or more, the
 // other omegas were omegas then too. That lower bound is built in
-// `scratch`. Null when neither applies.
-const OState* projected_below(const OState& s, OState& scratch)
+// `scratch`, only then. Null when neither applies.
+const OState* projected_below(const OState& s, std::optional<OState>& scratch)
 {
     if (s.projected)
         return &s;
     if (s.accel_from == nullptr || s.parent == nullptr || s.via_broadcast)
         return nullptr;
-    scratch.shared = s.shared;
-    scratch.bounded = s.bounded;
-    scratch.unbounded.clear();
+    OState& below = scratch.emplace(s.shared, s.bounded.begin(), s.bounded.end());
     for (unsigned l : s.unbounded) {
         if (s.parent->unbounded.count(l) != 0)
-            scratch.unbounded.insert(l);
+            below.unbounded.insert(l);
         else
-            scratch.bounded.insert(l);
+            below.bounded.insert(l);
     }
-    return &scratch;
+    return &below;
 }
 
 } // namespace
@@ -168,7 +167,7 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
     std::vector<OState*> stack;
     std::vector<entry_t> entries;
     post_guard guard{result, stack, s};
-    OState below_scratch;
+    std::optional<OState> below_scratch;
     const OState* below = projected_below(*s, below_scratch);
     stack.push_back(const_cast<OState*>(s)); // never written: s is not an intermediate
 

@@ -8,11 +8,10 @@
 // below BState::S and its locals below BState::L, and is held once in
 // `transitions`, once in the successor index of its kind (`thread_succ` or
 // `bcast_by_source_shared`), once in `trans_by_target_shared` and counted
-// in `shared_degrees`. Only the
-// indexes the searches look up are kept, each in flat arrays: on a large
-// net every further copy of the transitions, or a tree node per entry,
-// costs as much memory as the searches themselves. Shared states key the
-// indexes in full, so nets of any size work.
+// in `shared_degrees`. Only the indexes the searches look up are kept, each
+// in flat arrays: on a large net every further copy of the transitions, or
+// a tree node per entry, costs as much memory as the searches themselves.
+// Shared states key the indexes in full, so nets of any size work.
 #pragma once
 
 #include "core/bstate.h"

@@ -90,6 +90,22 @@ static projections_t brute_projections(const OState& s, unsigned k)
     return out;
 }
 
+// A state of fewer than `threads` bounded threads in locals below `locals`,
+// each other local omega with chance 1 in `omega_one_in`, in one of the
+// first `shared` shared states.
+static OState random_state(std::mt19937& rng, unsigned threads, unsigned locals, unsigned omega_one_in,
+                           unsigned shared)
+{
+    seq_t b(rng() % threads), u;
+    for (auto& x : b)
+        x = rng() % locals;
+    std::sort(b.begin(), b.end());
+    for (unsigned x = 0; x < locals; ++x)
+        if (rng() % omega_one_in == 0 && std::find(b.begin(), b.end(), x) == b.end())
+            u.push_back(x);
+    return make_state(rng() % shared, b, u);
+}
+
 TEST(Lowerset, AgreesWithBruteForceOverManyInsertions)
 {
     std::mt19937 rng(31337);
@@ -100,14 +116,7 @@ TEST(Lowerset, AgreesWithBruteForceOverManyInsertions)
         std::map<unsigned, projections_t> model;
         std::vector<std::pair<unsigned, seq_t>> published;
         for (int step = 0; step < 25; ++step) {
-            seq_t b(rng() % 5), u;
-            for (auto& x : b)
-                x = rng() % 4;
-            std::sort(b.begin(), b.end());
-            for (unsigned x = 0; x < 4; ++x)
-                if (rng() % 5 == 0 && std::find(b.begin(), b.end(), x) == b.end())
-                    u.push_back(x);
-            const OState s = make_state(rng() % 3, b, u);
+            const OState s = random_state(rng, 5, 4, 5, 3);
             std::size_t fresh = 0;
             for (const auto& p : brute_projections(s, k))
                 fresh += model[s.shared].insert(p).second;
@@ -147,16 +156,6 @@ TEST(Lowerset, AgreesWithBruteForceOverManyInsertions)
 TEST(Lowerset, AStoredSourceChangesNothingButTheWork)
 {
     std::mt19937 rng(4242);
-    auto random_state = [&]() {
-        seq_t b(rng() % 6), u;
-        for (auto& x : b)
-            x = rng() % 5;
-        std::sort(b.begin(), b.end());
-        for (unsigned x = 0; x < 5; ++x)
-            if (rng() % 4 == 0 && std::find(b.begin(), b.end(), x) == b.end())
-                u.push_back(x);
-        return make_state(rng() % 2, b, u);
-    };
     auto published = [](mu_list& out) {
         std::vector<std::pair<unsigned, seq_t>> order;
         const auto taken = out.take_all();
@@ -170,7 +169,7 @@ TEST(Lowerset, AStoredSourceChangesNothingButTheWork)
         mu_list full_out, skipping_out;
         std::vector<OState> done; // projected into both stores
         for (int step = 0; step < 12; ++step) {
-            const OState s = random_state();
+            const OState s = random_state(rng, 6, 5, 4, 2);
             const OState* source = done.empty() || rng() % 4 == 0 ? nullptr : &done[rng() % done.size()];
             const unsigned expected = full.project_and_insert(s, full_out, true);
             ASSERT_EQ(skipping.project_and_insert(s, skipping_out, true, -1, source), expected) << s;
