@@ -129,15 +129,20 @@ json_field() { # FILE KEY
 chmod 755 "$work" # the runs of the table may have dropped root's rights
 mkdir -m 777 "$work/reports" "$work/ro"
 cp "$race" "$work/ro/race.tts"
+# The runs below may drop root's rights: they read a copy that every user
+# can read, wherever the checkout lies.
+cp "$race" "$work/race.tts"
+chmod 644 "$work/race.tts"
+user_race=$work/race.tts
 chmod 555 "$work/ro"
 as_user() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; else "$@"; fi; }
 full="No space left on device"
 failed_writes=(
-  "witness_full|10|UNSAFE|cannot write the witness to /dev/full ($full)|--witness /dev/full --target 1|2,2 $race"
-  "witness_standard_output_full|10|UNSAFE|cannot write the witness to standard output|--witness - --target 1|2,2 $race"
+  "witness_full|10|UNSAFE|cannot write the witness to /dev/full ($full)|--witness /dev/full --target 1|2,2 $user_race"
+  "witness_standard_output_full|10|UNSAFE|cannot write the witness to standard output|--witness - --target 1|2,2 $user_race"
   "translation_full|1|ERROR|cannot write the translated system to /dev/full ($full)|--print-tts /dev/full $table/net.spec"
-  "witness_directory|1|ERROR|cannot write the witness to $work/reports: it is a directory|--witness $work/reports --target 1|2,2 $race"
-  "witness_read_only_folder|1|ERROR|cannot write the witness to $work/ro/w (Permission denied)|--witness $work/ro/w --target 1|2,2 $race"
+  "witness_directory|1|ERROR|cannot write the witness to $work/reports: it is a directory|--witness $work/reports --target 1|2,2 $user_race"
+  "witness_read_only_folder|1|ERROR|cannot write the witness to $work/ro/w (Permission denied)|--witness $work/ro/w --target 1|2,2 $user_race"
   "graphs_read_only_folder|1|ERROR|cannot write the search graphs to $work/ro/race.tts.fw-tree.dot (Permission denied)|--graph-type dot --target 1|2,2 $work/ro/race.tts"
 )
 for row in "${failed_writes[@]}"; do
