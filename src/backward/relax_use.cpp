@@ -159,8 +159,12 @@ bool relaxation_rules_out_target(const Net& model)
 {
     reset_relaxation();
     relaxation = std::make_unique<relaxation_t>(system_of(model));
-    // A run that reached its limit or was stopped ends a solve at once.
-    relaxation->set_stop([] { return execution_state != exec_successful; });
+    // A run that reached its limit or was stopped ends a solve at once, and
+    // so does a prune query once the forward search has decided: its answer
+    // can no longer matter, and one query can take seconds on a large net.
+    // (In lockstep that flag changes only while both searches wait at a
+    // barrier, so a query is never cut short there.)
+    relaxation->set_stop([] { return execution_state != exec_successful || shared_fw_done; });
     const std::optional<relax_target_t> target = target_of(*model.target);
     if (!target) {
         decided_by = "marking equation";
