@@ -26,6 +26,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/thread/locks.hpp>
 #include <boost/thread/thread.hpp>
+#include <cassert>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -233,6 +234,38 @@ void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
 // thread that cannot be created ends the run as MEMOUT; an engine already
 // started ends at its next test of the execution state. An exception an
 // engine raised is raised here after both joined.
+// Whether the relaxation's question about the target is asked on the
+// backward search's thread while the forward search already runs, instead
+// of before both: in the concurrent modes, outside lockstep (whose epochs
+// would then depend on how long the question takes). A forward search that
+// decides first cuts the question short, which on a large net saves the
+// whole of it.
+bool races_relaxation(const run_settings_t& rs)
+{
+    const std::vector<stage_t> stages = run_mode_stages(rs.mode);
+    return relax_mode != relax_off && !rs.deterministic && stages.size() == 1 && stages[0] == stage_t::concurrent;
+}
+
+// Set when the relaxation, asked on the backward search's thread, ruled the
+// target out before the forward search decided.
+bool relaxation_won = false;
+
+// The backward search's thread when the relaxation races: the question
+// first, then the backward search unless the answer decided the run. The
+// relaxation wins only when the forward search has not finished before it
+// (the same test under the same lock as a search that ends).
+void ask_relaxation_then_search_backward(const run_settings_t& rs, search_stores_t& st)
+{
+    if (relaxation_rules_out_target(net)) {
+        shared_bw_done = true;
+        const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
+        relaxation_won = !shared_fw_done;
+        if (relaxation_won)
+            return;
+    }
+    Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false);
+}
+
 void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
 {
     set_first_interrupt_note(note_concurrent);
@@ -262,8 +295,14 @@ void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
                             shared_fw_done, "forward exploration reached the memory limit");
             });
             bw_thread = start_thread(engine_stack_bytes, [&] {
-                bw_task.run([&] { Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false); }, shared_bw_done,
-                            "backward exploration reached the memory limit");
+                bw_task.run(
+                    [&] {
+                        if (races_relaxation(rs))
+                            ask_relaxation_then_search_backward(rs, st);
+                        else
+                            Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false);
+                    },
+                    shared_bw_done, "backward exploration reached the memory limit");
             });
         } catch (const std::exception&) {
             end_run_out_of_memory("the engine threads could not be started");
@@ -300,24 +339,39 @@ void run_modes(const run_settings_t& rs)
         }
 }
 
-// Decides the target: by the linear relaxation when it rules the target out,
-// otherwise by the searches of the mode. Returns whether the relaxation
-// decided. Running out of memory in the main thread (the stores of the
-// searches, an engine run here before it can catch it) ends the run as MEMOUT.
-bool decide(const run_settings_t& rs)
-{
+// What decided the target: the linear relaxation when it ruled the target
+// out, otherwise the searches of the mode; and whether the searches ran.
+struct decision_t {
     bool relaxed = false;
+    bool searched = false;
+};
+
+// Decides the target: the relaxation first and then the searches, or both
+// at once when the relaxation races (see races_relaxation). Running out of
+// memory in the main thread (the stores of the searches, an engine run here
+// before it can catch it) ends the run as MEMOUT.
+decision_t decide(const run_settings_t& rs)
+{
+    decision_t d;
+    relaxation_won = false;
     try {
         net.settle_kept();
-        relaxed = relax_mode != relax_off && relaxation_rules_out_target(net);
-        if (relaxed)
-            statsout << "decided by: linear relaxation (" << relaxation_decided_by() << ")" << std::endl;
-        else
+        const bool race = races_relaxation(rs);
+        d.relaxed = relax_mode != relax_off && !race && relaxation_rules_out_target(net);
+        if (!d.relaxed) {
+            d.searched = true;
             run_modes(rs);
+            d.relaxed = relaxation_won;
+            // Both are sound: a target the relaxation rules out is never
+            // covered, so the forward search cannot have found it.
+            assert(!d.relaxed || fw_safe);
+        }
+        if (d.relaxed)
+            statsout << "decided by: linear relaxation (" << relaxation_decided_by() << ")" << std::endl;
     } catch (const std::bad_alloc&) {
         end_run_out_of_memory("setting up the searches reached the memory limit");
     }
-    return relaxed;
+    return d;
 }
 
 // The evidence for a verdict, when asked: false when it failed (the run then
@@ -396,11 +450,15 @@ int run_engines(const run_settings_t& rs)
 
     const unsigned mem_monitor_ms = 0; // the monitor is configured off
     boost::thread mem_monitor = start_helper(mem_monitor_ms, [] { monitor_mem_usage(mem_monitor_ms); });
-    const bool relaxed = decide(rs);
+    const decision_t decision = decide(rs);
+    const bool relaxed = decision.relaxed;
     stop_helper(mem_monitor);
     print_memory_line(rs.stats);
     run_report.searching = time_since(search_start);
-    record_searches(run_report, !relaxed && runs_forward(rs.mode), !relaxed && runs_backward(rs.mode));
+    // A relaxation that won its race ran beside the forward search, instead
+    // of the backward one.
+    record_searches(run_report, decision.searched && runs_forward(rs.mode),
+                    decision.searched && !relaxed && runs_backward(rs.mode));
     print_relax_statistics(statsout);
     reset_relaxation();
 

@@ -126,7 +126,8 @@ void declare_search_options(option_groups_t& g, cli_values_t& cli, run_settings_
     g.mode.add_options()
         ("mode,d", po::value<std::string>(&cli.mode)->default_value("C"), mode_help)
         ("relax", po::value<std::string>(&cli.relax)->default_value("prune"),
-         "linear relaxation:\n- \"off\", \n- \"target\" (decide the target before the searches when it rules it out), "
+         "linear relaxation:\n- \"off\", \n- \"target\" (decide the target when it rules it out: before the searches, "
+         "or in the concurrent modes beside the forward search), "
          "or \n- \"prune\" (also drop backward states it rules out)")
         ("deterministic", po::bool_switch(&s.deterministic),
          "concurrent modes: the searches exchange results only at fixed points of work, so that every run of "

@@ -70,7 +70,10 @@ if report:
     expect(set(report["backward"]) == BACKWARD, "backward statistics keys")
     searched = report["forward"]["ran"] or report["backward"]["ran"]
     if decided_by == "relaxation":
-        expect(not searched, "a search ran although the relaxation decided")
+        # In the concurrent modes it races the forward search, on the
+        # backward search's thread.
+        expect(not report["backward"]["ran"], "the backward search ran although the relaxation decided")
+        expect(not any(finished), "a search finished first although the relaxation decided")
     elif status != "ERROR":
         expect(searched, "no search ran")
 want_last = FINAL.get(status, "NO VERDICT: " + status)

@@ -132,4 +132,17 @@ for row in "${rows[@]}"; do
   esac
   grep -q '^NO VERDICT' "$work/$name.plain.out" && fail "$name.plain" "the quiet line in the default output"
 done
+
+# The relaxation decides the long ring, which no search decides within
+# seconds: in mode C it races the forward search (which has run when the
+# report is written), in mode B it is asked before the backward search
+# (which then never starts).
+for row in "C|relaxation True False" "B|relaxation False False"; do
+  IFS="|" read -r mode want <<<"$row"
+  name=relaxation_mode_$mode
+  run_row "$name" run --quiet --json - --mode "$mode" --target "$(target_of "$work/long.tts")" "$work/long.tts"
+  got=$(head -n 1 "$work/$name.out" | python3 -c 'import json,sys; r=json.loads(sys.stdin.readline())
+print(r["decided_by"], r["forward"]["ran"], r["backward"]["ran"])' 2>&1)
+  [ "$got" = "$want" ] || { fail "$name" "decided_by and the searches run: '$got', expected '$want'"; show "$name"; }
+done
 finish

@@ -200,9 +200,11 @@ TEST_F(SmtlibSolvers, ConfirmWitnessesOfGeneratedSystemsAndRefuteTamperedOnes)
 {
     const sweep::scale_t scale = sweep::scale();
     const std::uint32_t systems = 160;
-    // The options vary the kind of witness: the relaxation decides at once,
-    // the forward search leaves an invariant, the backward search a basis.
-    const char* const modes[] = {"--mode C", "--mode F --relax off", "--mode B --relax off", "--mode B"};
+    // The options vary the kind of witness: the relaxation decides at once
+    // (in lockstep it is asked before the searches, instead of racing the
+    // forward search), the forward search leaves an invariant, the backward
+    // search a basis.
+    const char* const modes[] = {"--mode C --deterministic", "--mode F --relax off", "--mode B --relax off", "--mode B"};
     for (std::uint32_t seed = 1; seed <= systems; ++seed) {
         if (!scale.takes(seed - 1))
             continue;
