@@ -9,6 +9,7 @@
 #include "run/keyprio.h"
 #include "run/settings.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -124,21 +125,40 @@ void move_to_parent_tree(bstate_t s, pending_t& W)
     }
 }
 
+// The candidates that no other candidate lies strictly below, and of equal
+// ones the first (what a minimal antichain keeps when they are inserted in
+// order). A candidate strictly below another has fewer threads, so taking
+// them by shared state and thread count (in list order among equal counts)
+// meets every minimal one before those above it: a candidate is minimal
+// exactly when no minimal one met before lies below it or equals it. A
+// one-off pass like this needs no index of supports, whose upkeep cost more
+// than the comparisons on lists of thousands of candidates.
+std::unordered_set<bstate_t> minimal_candidates(const pred_list_t& preds)
+{
+    std::vector<bstate_t> order(preds.begin(), preds.end());
+    std::stable_sort(order.begin(), order.end(), [](bstate_t a, bstate_t b) {
+        return a->shared != b->shared ? a->shared < b->shared : a->size() < b->size();
+    });
+    std::unordered_set<bstate_t> minimal;
+    std::vector<bstate_t> met; // the minimal ones of the current shared state
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const bstate_t c = order[i];
+        if (i == 0 || c->shared != order[i - 1]->shared)
+            met.clear();
+        if (std::none_of(met.begin(), met.end(), [c](bstate_t m) { return *m <= *c; })) {
+            met.push_back(c);
+            minimal.insert(c);
+        }
+    }
+    return minimal;
+}
+
 // Keeps the candidates that are minimal among them and neither equal to nor
 // above the source's upper set, marking each with its relation to it; frees
 // the others.
 void keep_locally_minimal(bstate_t src, pred_list_t& preds)
 {
-    // Minimal among the candidates: what a minimal antichain of them keeps.
-    std::unordered_set<bstate_t> minimal;
-    {
-        vec_antichain_t A(false);
-        for (bstate_t p : preds)
-            A.insert(p);
-        for (const auto& a : A.sets)
-            if (a)
-                minimal.insert(a->M.begin(), a->M.end());
-    }
+    const std::unordered_set<bstate_t> minimal = minimal_candidates(preds);
 
     for (auto it = preds.begin(); it != preds.end();) {
         bstate_t pre = *it;
