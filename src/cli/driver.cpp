@@ -252,16 +252,19 @@ bool relaxation_won = false;
 
 // The backward search's thread when the relaxation races: the question
 // first, then the backward search unless the answer decided the run. The
-// relaxation wins only when the forward search has not finished before it
-// (the same test under the same lock as a search that ends).
+// relaxation wins only when the forward search has not ended before it; the
+// done flag that stops the forward search is raised only after that test,
+// under the same lock as an ending search's, so that a forward search
+// stopped by it never counts as having ended first.
 void ask_relaxation_then_search_backward(const run_settings_t& rs, search_stores_t& st)
 {
     if (relaxation_rules_out_target(net)) {
-        shared_bw_done = true;
         const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
         relaxation_won = !shared_fw_done;
-        if (relaxation_won)
+        if (relaxation_won) {
+            shared_bw_done = true;
             return;
+        }
     }
     Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false);
 }
