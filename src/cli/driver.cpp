@@ -230,10 +230,6 @@ void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
     });
 }
 
-// Both searches on two engine threads, the main thread waiting for both. A
-// thread that cannot be created ends the run as MEMOUT; an engine already
-// started ends at its next test of the execution state. An exception an
-// engine raised is raised here after both joined.
 // Whether the relaxation's question about the target is asked on the
 // backward search's thread while the forward search already runs, instead
 // of before both: in the concurrent modes, outside lockstep (whose epochs
@@ -269,6 +265,10 @@ void ask_relaxation_then_search_backward(const run_settings_t& rs, search_stores
     Pre2(&net, rs.k, rs.bw_order, &st.C, rs.trace, false);
 }
 
+// Both searches on two engine threads, the main thread waiting for both. A
+// thread that cannot be created ends the run as MEMOUT; an engine already
+// started ends at its next test of the execution state. An exception an
+// engine raised is raised here after both joined.
 void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
 {
     set_first_interrupt_note(note_concurrent);
