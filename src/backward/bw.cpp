@@ -610,15 +610,12 @@ void hand_over_expanded(const vec_antichain_t& M, Net& model)
 
 void finish()
 {
+    shared_bw_done = true;
     {
-        // The done flag stops the forward search: raised after the test, so
-        // that a forward search it stopped never counts as having ended
-        // first and taken the verdict from this one.
         const boost::lock_guard<boost::mutex> lock(shared_cout_mutex);
         // In lockstep the winner was settled at the barrier.
         if (!shared_fw_done && !lockstep.on())
             shared_bw_finised_first = true;
-        shared_bw_done = true;
     }
     if (shared_bw_finised_first) {
         finish_time = boost::posix_time::microsec_clock::local_time();

@@ -161,13 +161,11 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
 {
     fwinfo << "fw while exit" << std::endl;
     if (!fw_state_blocked) {
-        // As in the backward search: the done flag that stops the other
-        // search is raised after the test of which ended first.
+        shared_fw_done = true;
         boost::mutex::scoped_lock lock(shared_cout_mutex);
         // In lockstep the winner was settled at the barrier.
         if (!shared_bw_done && !lockstep.on())
             shared_fw_finised_first = true;
-        shared_fw_done = true;
     }
     if (shared_fw_finised_first) {
         finish_time = now();
