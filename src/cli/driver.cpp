@@ -238,7 +238,7 @@ void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
 // whole of it.
 bool races_relaxation(const run_settings_t& rs)
 {
-    const std::vector<stage_t> stages = run_mode_stages(rs.mode);
+    const std::vector<stage_t>& stages = run_mode_stages(rs.mode);
     return relax_mode != relax_off && !rs.deterministic && stages.size() == 1 && stages[0] == stage_t::concurrent;
 }
 
