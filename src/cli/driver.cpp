@@ -416,7 +416,7 @@ int announce_verdict(bool unsafe, bool evidence_checked)
 {
     int status = exit_safe;
     if (execution_state == exec_interrupted) {
-        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+        std::cerr << termination_line() << std::endl;
         status = exit_terminated;
     } else if (execution_state != exec_successful)
         status = exit_safe;

@@ -7,6 +7,7 @@
 #include "cli/output_mode.h"
 #include "cli/output_paths.h"
 #include "cli/run_report.h"
+#include "cli/signals.h"
 #include "core/types.h"
 #include "model/message_text.h"
 #include "model/net.h"
@@ -22,6 +23,7 @@
 
 #include <boost/program_options.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -238,6 +240,61 @@ void refuse_negative_numbers(const po::parsed_options& parsed, const po::options
     }
 }
 
+// Whether a command-line word reads as an option ("--name", "-x"), not as
+// a value: "-" (standard input or output) and negative numbers do not.
+bool looks_like_option(const std::string& word)
+{
+    return word.size() >= 2 && word[0] == '-' && (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])));
+}
+
+// The option a word names when it stands alone ("--json", "-a", an
+// unambiguous abbreviation "--tar"); null for an attached value
+// ("--json=FILE", "-t5") or an option that takes no value.
+const po::option_description* option_awaiting_value(const std::string& word, const po::options_description& options)
+{
+    std::string name;
+    if (word.rfind("--", 0) == 0 && word.size() > 2 && word.find('=') == std::string::npos)
+        name = word.substr(2);
+    else if (word.size() == 2 && word[0] == '-' && word[1] != '-')
+        name = word.substr(1);
+    if (name.empty())
+        return nullptr;
+    const po::option_description* d = nullptr;
+    if (word[1] != '-') {
+        for (const auto& o : options.options())
+            if (o->canonical_display_name(po::command_line_style::allow_dash_for_short) == word)
+                d = o.get();
+    } else {
+        try {
+            d = options.find_nothrow(name, true);
+        } catch (const po::error&) {
+            return nullptr; // an ambiguous abbreviation: the parser says so
+        }
+    }
+    return d != nullptr && d->semantic()->max_tokens() > 0 ? d : nullptr;
+}
+
+// Refuses an option whose value, given as the next word, is itself an
+// option: `--json --target 1|2` would otherwise write a report into a file
+// named "--target" and take "1|2" for the input file. A value that must
+// look like one is given attached, as `--json=--target`.
+void refuse_options_as_values(int argc, char** argv, const po::options_description& options)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--")
+            return;
+        const po::option_description* d = option_awaiting_value(word, options);
+        if (d == nullptr)
+            continue;
+        const std::string value = argv[++i];
+        if (looks_like_option(value))
+            throw std::logic_error("the option '" + word + "' needs a value, but the word after it, '" + shown(value) +
+                                   "', is an option (a value that starts with '-' is given as --" +
+                                   d->long_name() + "=VALUE)");
+    }
+}
+
 // Every check across options, in one place; maps the texts to their typed
 // settings. Whether the forward bound was given is the parser's to say.
 void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run_settings_t& s)
@@ -289,7 +346,7 @@ int end_before_search()
     statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
     record_outcome(run_report, false);
     if (execution_state == exec_interrupted)
-        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+        std::cerr << termination_line() << std::endl;
     return 2;
 }
 
@@ -353,6 +410,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     po::positional_options_description positional;
     positional.add("input-file", -1);
     po::variables_map vm;
+    refuse_options_as_values(argc, argv, groups.all);
     const po::parsed_options parsed =
         po::command_line_parser(argc, argv).options(groups.all).positional(positional).run();
     refuse_negative_numbers(parsed, groups.all);
@@ -450,7 +508,7 @@ void scan_output_options(int argc, char** argv, run_settings_t& settings)
             break;
         if (arg == "--quiet")
             settings.quiet = true;
-        else if (arg == "--json" && i + 1 < argc)
+        else if (arg == "--json" && i + 1 < argc && !looks_like_option(argv[i + 1]))
             json_index = ++i;
         else if (arg.rfind("--json=", 0) == 0)
             json_index = i;

@@ -47,6 +47,28 @@ std::vector<std::string> pieces(const std::string& text, char sep)
     return out;
 }
 
+// What is wrong with the separators of `text` ("|" and ","); empty when
+// they stand where a state text has them: one "|" after the shared state,
+// one "," between two local states.
+std::string separator_problem(const std::string& text)
+{
+    const std::size_t bar = text.find('|');
+    if (bar == std::string::npos)
+        return "";
+    if (text.find('|', bar + 1) != std::string::npos)
+        return "it has more than one \"|\"";
+    if (text.find(',') < bar)
+        return "a \",\" stands before the \"|\"";
+    const std::string locals = text.substr(bar + 1);
+    if (locals.empty())
+        return "";
+    if (locals.front() == ',' || locals.back() == ',')
+        return "a \",\" stands at an end of the local states";
+    if (locals.find(",,") != std::string::npos)
+        return "two \",\" stand together (an empty local state)";
+    return "";
+}
+
 // What keeps `text` from being a state text (called for a text the state
 // parser rejected).
 std::string state_text_problem(const std::string& text)
@@ -55,6 +77,8 @@ std::string state_text_problem(const std::string& text)
     if (parts.empty())
         return "it names no state";
     if (std::string problem = number_problem(parts[0], "shared state"); !problem.empty())
+        return problem;
+    if (std::string problem = separator_problem(text); !problem.empty())
         return problem;
     if (parts.size() < 2)
         return "no local states after the shared state";
@@ -65,10 +89,11 @@ std::string state_text_problem(const std::string& text)
 }
 
 // A state from a state text; null when the text is none. A minus sign
-// makes no state (the state parser would wrap "-1" around to 4294967295).
+// makes no state (the state parser would wrap "-1" around to 4294967295),
+// and neither do stray separators, which the state parser would skip.
 std::unique_ptr<BState> state_of(const std::string& text)
 {
-    if (text.find('-') != std::string::npos)
+    if (text.find('-') != std::string::npos || !separator_problem(text).empty())
         return nullptr;
     try {
         return std::make_unique<BState>(text, true);

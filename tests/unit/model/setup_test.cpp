@@ -73,7 +73,23 @@ const std::vector<setup_case_t> setup_cases = {
      "invalid target 1|2: local state 2 out of range (the net has 2 local states)", "", ""},
     {"target shared out of range", two_by_two, "2|0", "", 0, 0, false,
      "invalid target 2|0: shared state 2 out of range (the net has 2 shared states)", "", ""},
-    {"target of bars only", two_by_two, "||", "", 0, 0, false, "invalid target ||: it names no state", "", ""},
+    {"target of bars only", two_by_two, "||", "", 0, 0, false,
+     "cannot read from target input file || (No such file or directory; not a state text either: it names no "
+     "state; " + form + ")", "", ""},
+    // Stray separators make no state: the parser would skip them and run
+    // with another target than the one written.
+    {"target with a second bar", two_by_two, "1|0|1", "", 0, 0, false,
+     "cannot read from target input file 1|0|1 (No such file or directory; not a state text either: it has more "
+     "than one \"|\"; " + form + ")", "", ""},
+    {"target with an empty local", two_by_two, "1|0,,1", "", 0, 0, false,
+     "cannot read from target input file 1|0,,1 (No such file or directory; not a state text either: two \",\" "
+     "stand together (an empty local state); " + form + ")", "", ""},
+    {"target with a trailing comma", two_by_two, "1|0,", "", 0, 0, false,
+     "cannot read from target input file 1|0, (No such file or directory; not a state text either: a \",\" stands "
+     "at an end of the local states; " + form + ")", "", ""},
+    {"target file with a stray bar", two_by_two, from_file, "1||0\n", 0, 0, false,
+     "invalid target file (only one target in the first line supported): @ begins with \"1||0\": it has more than "
+     "one \"|\"; " + form, "", ""},
     {"negative target local", two_by_two, "1|0,-1", "", 0, 0, false,
      "cannot read from target input file 1|0,-1 (No such file or directory; not a state text either: local state -1 is "
      "negative; " + form + ")",
