@@ -13,6 +13,11 @@ endif()
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options thread date_time)
 find_package(Threads REQUIRED)
 
+# The one net model of every net input (src/petri): plain data, no code
+# beyond what its headers hold; every reader builds it.
+add_library(kestrel_petri INTERFACE)
+target_include_directories(kestrel_petri INTERFACE ${KESTREL_ROOT}/src)
+
 # The .spec reader (Petri nets and transfer nets) and its translation into a
 # thread transition system: plain functions on plain data, no engine code.
 # The reader is a library of its own (kestrel_spec_reader), so that the
