@@ -20,6 +20,7 @@
 #include "run/output_files.h"
 #include "run/run_threads.h"
 #include "run/settings.h"
+#include "run/wall_limit.h"
 
 #include <boost/program_options.hpp>
 #include <algorithm>
@@ -92,6 +93,8 @@ void declare_run_options(option_groups_t& g, cli_values_t& cli, run_settings_t& 
         ("stats", po::bool_switch(&s.stats), "print final statistics")
         ("time-limit,t", po::value<unsigned>(&s.time_limit)->default_value(0),
          "CPU time in seconds (\"0\" for no limit)")
+        ("wall-limit", po::value<unsigned>(&s.wall_limit)->default_value(0),
+         "wall-clock time in seconds (\"0\" for no limit); running out ends the run as the CPU limit does")
         ("mem-limit,m", po::value<unsigned>(&s.mem_limit)->default_value(0),
          "virtual memory limit in megabyte (\"0\" for no limit)")
         ("graph-type", po::value<std::string>(&cli.graph_type)->default_value("none"),
@@ -397,6 +400,7 @@ void prepare_outputs_and_limits(run_settings_t& s, bool graphs)
     prepare_interrupt_report(s, run_report);
     if (s.time_limit != 0)
         set_cpu_limit(s.time_limit);
+    start_wall_limit(s.wall_limit);
     if (s.mem_limit != 0)
         set_mem_limit(s.mem_limit);
 }

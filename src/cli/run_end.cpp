@@ -6,6 +6,7 @@
 #include "cli/output_mode.h"
 #include "cli/run_settings.h"
 #include "run/output_files.h"
+#include "run/wall_limit.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +30,7 @@ void note_failed_standard_output()
 
 int report_run_end(const run_settings_t& settings, run_report_t& report)
 {
+    disarm_wall_limit();
     close_trace();
     // A witness left from an earlier run must not pass for this run's.
     if (report.status != status_safe && report.status != status_unsafe && !settings.witness_file.empty())
