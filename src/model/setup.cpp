@@ -102,6 +102,33 @@ std::unique_ptr<BState> state_of(const std::string& text)
     }
 }
 
+// What a run without a target is told: how to give one, and the target the
+// file's own comments name (an "# expect: ... --target T" line, as the
+// examples have), if any.
+std::string missing_target_message(const std::string& input_file)
+{
+    std::string message = "no target specified: give the state to cover with --target, e.g. --target '1|0,2' "
+                          "(shared state 1 with at least one thread in local 0 and one in local 2)";
+    std::string text;
+    if (!read_file_text(input_file, text))
+        return message;
+    std::istringstream in(text.substr(0, 1 << 16));
+    for (std::string line; std::getline(in, line) && (line.empty() || line[0] == '#');) {
+        const std::size_t at = line.find("--target ");
+        if (at == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(at + 9));
+        std::string target;
+        words >> target;
+        if (target.size() > 2 && target.front() == '\'' && target.back() == '\'')
+            target = target.substr(1, target.size() - 2); // quoted for a shell
+        if (!target.empty())
+            return message + "; the file's comments name the target " + shown(target) + ": --target '" +
+                   shown(target) + "'";
+    }
+    return message;
+}
+
 // The target state: the option text itself when it parses as a state text,
 // else the first word of the file it names.
 std::unique_ptr<BState> parse_target(const std::string& text)
@@ -160,7 +187,7 @@ void load_problem(const problem_options_t& options)
         throw std::logic_error("Input file has invalid dimensions" +
                                (net.header_note.empty() ? "" : ": " + net.header_note));
     if (options.target.empty())
-        throw std::logic_error("no target specified");
+        throw std::logic_error(missing_target_message(read_options.input_file));
 
     std::unique_ptr<BState> target = parse_target(options.target);
     // A text of bar characters only parses to a state of no kind: no target.

@@ -48,6 +48,8 @@ struct setup_case_t {
 
 const std::string two_by_two = "2 2\n0 0 -> 1 1\n";
 const std::string form = "a state text is a shared state, \"|\" and local states separated by commas, e.g. 1|0,1,1";
+const std::string how_to_target = "give the state to cover with --target, e.g. --target '1|0,2' (shared state 1 "
+                                  "with at least one thread in local 0 and one in local 2)";
 const std::string spawning = "2 2\n0 0 +> 1 1\n";
 
 const std::vector<setup_case_t> setup_cases = {
@@ -57,7 +59,10 @@ const std::vector<setup_case_t> setup_cases = {
     {"only one number", "3\n", "1|1", "", 0, 0, false,
      "Input file has invalid dimensions: the header at line 1 has one number; the number of local states is missing", "",
      ""},
-    {"no target", two_by_two, "", "", 0, 0, false, "no target specified", "", ""},
+    {"no target", two_by_two, "", "", 0, 0, false, "no target specified: " + how_to_target, "", ""},
+    {"no target, one named in the file's comments", "# Run: kestrel --target '1|1' net.tts\n" + two_by_two, "", "", 0, 0,
+     false, "no target specified: " + how_to_target + "; the file's comments name the target 1|1: --target '1|1'", "",
+     ""},
     {"target text", two_by_two, "1|0,1,1", "", 0, 0, false, "", "0/0", "1|0,1,1"},
     {"target file", two_by_two, from_file, "1|1,0,1 the rest is ignored\n2|0", 0, 0, false, "", "0/0", "1|0,1,1"},
     {"missing target file", two_by_two, "no/such/target", "", 0, 0, false,
