@@ -54,8 +54,10 @@ struct cli_values_t {
 
 const char* const mode_help = "exploration mode: \n"
                               "- \"C\" (concurrent forward/backward), \n"
-                              "- \"F' (forward only), or \n"
-                              "- \"B' (backward only)";
+                              "- \"F\" (forward only), \n"
+                              "- \"B\" (backward only), \n"
+                              "- \"FB\" (forward, then backward), or \n"
+                              "- \"FC\" (concurrent, with traces allowed)";
 
 std::string order_help(const char* which)
 {
@@ -113,7 +115,9 @@ void declare_run_options(option_groups_t& g, cli_values_t& cli, run_settings_t& 
     g.problem.add_options()
         ("input-file", po::value<std::string>(&s.problem.input_file),
          "thread transition system (.tts file) or net (.spec file)")
-        ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)")
+        ("target,a", po::value<std::string>(&s.problem.target),
+         "target state text (e.g. 1|0,1,1: shared state 1 with one thread in local 0 and two in local 1), or a "
+         "file whose first word is one")
         ("format", po::value<std::string>(&s.problem.format),
          "input format: \"tts\" or \"spec\" (a Petri or transfer net; default: by the extension .spec)")
         ("print-tts", po::value<std::string>(&s.print_tts),
