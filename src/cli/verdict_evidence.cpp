@@ -278,5 +278,12 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
         if (!reason.empty())
             return failure("evidence check failed: " + reason);
     }
-    return found_outcome(f, net_fallback, find_seconds, check_seconds, s.check);
+    evidence_outcome_t out = found_outcome(f, net_fallback, find_seconds, check_seconds, s.check);
+    if (net_run) {
+        // A run of a net counts its rules, as the checker does, not the
+        // steps of the translation they stand for.
+        out.size = net_run_of(*spec, w).rules.size();
+        out.unit = "rules";
+    }
+    return out;
 }
