@@ -18,6 +18,16 @@ find_package(Threads REQUIRED)
 add_library(kestrel_petri INTERFACE)
 target_include_directories(kestrel_petri INTERFACE ${KESTREL_ROOT}/src)
 
+# Output files written whole, never onto an input: resolving an output path,
+# comparing it with the inputs by file identity, temporary names and the
+# removal of those a dead writer left, writing atomically, and the registry
+# of temporaries for a signal handler. At the bottom of the layers: both
+# programs write their outputs through it (kestrel through src/run,
+# kestrel-check through src/smtlib), and it includes nothing of the project.
+file(GLOB KESTREL_IO_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/io/*.cpp)
+add_library(kestrel_io STATIC ${KESTREL_IO_SOURCES})
+target_include_directories(kestrel_io PUBLIC ${KESTREL_ROOT}/src)
+
 # The .spec reader (Petri nets and transfer nets) and its translation into a
 # thread transition system: plain functions on plain data, no engine code.
 # The reader is a library of its own (kestrel_spec_reader), so that the
@@ -57,7 +67,7 @@ target_link_libraries(kestrel_evidence PUBLIC kestrel_check)
 file(GLOB KESTREL_SMTLIB_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/smtlib/*.cpp)
 add_library(kestrel_smtlib STATIC ${KESTREL_SMTLIB_SOURCES})
 target_include_directories(kestrel_smtlib PUBLIC ${KESTREL_ROOT}/src)
-target_link_libraries(kestrel_smtlib PUBLIC kestrel_check kestrel_evidence)
+target_link_libraries(kestrel_smtlib PUBLIC kestrel_check kestrel_evidence kestrel_io)
 
 # The linear relaxation: COIN-OR CLP proposes, exact integer checks decide.
 find_package(PkgConfig REQUIRED)
@@ -81,6 +91,7 @@ endif()
 #   kestrel_core      data structures
 #   kestrel_run       what both searches share while they run: flags,
 #                     counters, settings, limits, threads, output files
+#                     (on kestrel_io)
 #   kestrel_model     the problem and its readers
 #   kestrel_forward   the forward search
 #   kestrel_backward  the backward search
@@ -95,7 +106,8 @@ function(kestrel_folder_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 kestrel_folder_library(kestrel_core core)
-kestrel_folder_library(kestrel_run run kestrel_core kestrel_evidence Boost::thread Boost::date_time Threads::Threads)
+kestrel_folder_library(kestrel_run run kestrel_core kestrel_io kestrel_evidence Boost::thread Boost::date_time
+                       Threads::Threads)
 kestrel_folder_library(kestrel_model model kestrel_run kestrel_spec)
 kestrel_folder_library(kestrel_forward forward kestrel_model)
 kestrel_folder_library(kestrel_backward backward kestrel_model kestrel_relax)

@@ -59,7 +59,8 @@ void usage(std::ostream& out, const std::string& program)
         << "\n"
         << "Exit status: 0 the witness is sound evidence of its verdict, 2 it is not,\n"
         << "1 a file cannot be read or the command line is wrong. With --smtlib: 0 written,\n"
-        << "2 the witness names states or places the model does not have." << std::endl;
+        << "1 also when OUT is the model or the witness or cannot be written, 2 the witness\n"
+        << "names states or places the model does not have." << std::endl;
 }
 
 witness_t read_witness_file(const std::string& path)

@@ -3,6 +3,9 @@
 #include "check/net_witness.h"
 #include "check/tts_system.h"
 #include "check/witness.h"
+#include "io/output_conflicts.h"
+#include "io/output_target.h"
+#include "io/whole_file.h"
 #include "netcert/net_certificate.h"
 #include "smtlib/net_obligations.h"
 #include "smtlib/tts_obligations.h"
@@ -11,6 +14,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -69,22 +73,41 @@ smt_counts_t write_obligations(std::ostream& out, const std::string& model_path,
     }
 }
 
+constexpr const char* obligations_name = "SMT-LIB obligations";
+
+// Throws unless OUT can be written: it is none of the
+// inputs (the model, the witness or what standard input reads from),
+// compared through links, and its folder takes a new file.
+void check_out_path(const std::string& out_path, const std::string& model_path, const std::string& witness_path)
+{
+    if (out_path == "-")
+        return;
+    run_files_t files;
+    // The model is always a file, also one named "-".
+    files.inputs.push_back({"the model", model_path == "-" ? "./-" : model_path});
+    files.inputs.push_back({witness_path == "-" ? "standard input" : "the witness", witness_path});
+    files.outputs.push_back({obligations_name, out_path});
+    if (const std::optional<output_conflict_t> conflict = find_output_conflict(files))
+        throw std::runtime_error(conflict->message);
+    check_output_writable(out_path, obligations_name); // std::logic_error, never std::invalid_argument
+}
+
 } // namespace
 
 int smtlib_main(const char* program, const std::string& out_path, const std::string& model_path,
                 const std::string& witness_path)
 {
     try {
+        check_out_path(out_path, model_path, witness_path);
         const std::string witness = read_all(witness_path);
         std::ostringstream text;
         const smt_counts_t counts = write_obligations(text, model_path, witness);
         if (out_path == "-") {
-            std::cout << text.str() << std::flush;
+            if (!(std::cout << text.str() << std::flush))
+                throw std::runtime_error(std::string("cannot write the ") + obligations_name + " to standard output");
             return 0;
         }
-        std::ofstream out(out_path);
-        if (!(out << text.str()) || !out.flush())
-            throw std::runtime_error("cannot write " + out_path);
+        write_whole_file(out_path, text.str(), obligations_name);
         std::cout << "wrote " << counts.obligations << " obligation(s) to " << out_path << ": "
                   << counts.obligations - counts.expect_sat << " hold when unsat, " << counts.expect_sat
                   << " when sat" << std::endl;
