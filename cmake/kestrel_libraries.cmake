@@ -28,6 +28,35 @@ file(GLOB KESTREL_IO_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/io/*.cpp)
 add_library(kestrel_io STATIC ${KESTREL_IO_SOURCES})
 target_include_directories(kestrel_io PUBLIC ${KESTREL_ROOT}/src)
 
+# The PNML reader (place/transition nets of the Model Checking Contest) into
+# the net model, on pugixml: from its static archive under
+# KESTREL_STATIC_DEPS where that is installed, else as a shared library.
+# Found through pugixml's CMake package, or through pkg-config.
+find_package(pugixml CONFIG QUIET)
+if(TARGET pugixml::static AND KESTREL_STATIC_DEPS)
+  set(KESTREL_PUGIXML pugixml::static)
+elseif(TARGET pugixml::shared)
+  set(KESTREL_PUGIXML pugixml::shared)
+elseif(TARGET pugixml::pugixml)
+  set(KESTREL_PUGIXML pugixml::pugixml)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+  find_library(KESTREL_pugixml_ARCHIVE NAMES libpugixml.a HINTS ${PUGIXML_LIBRARY_DIRS})
+  if(KESTREL_STATIC_DEPS AND KESTREL_pugixml_ARCHIVE)
+    add_library(kestrel_pugixml INTERFACE)
+    target_include_directories(kestrel_pugixml INTERFACE ${PUGIXML_INCLUDE_DIRS})
+    target_link_libraries(kestrel_pugixml INTERFACE ${KESTREL_pugixml_ARCHIVE})
+    set(KESTREL_PUGIXML kestrel_pugixml)
+  else()
+    set(KESTREL_PUGIXML PkgConfig::PUGIXML)
+  endif()
+endif()
+file(GLOB KESTREL_PNML_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/pnml/*.cpp)
+add_library(kestrel_pnml STATIC ${KESTREL_PNML_SOURCES})
+target_include_directories(kestrel_pnml PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_pnml PUBLIC kestrel_petri PRIVATE ${KESTREL_PUGIXML})
+
 # The .spec reader (Petri nets and transfer nets) and its translation into a
 # thread transition system: plain functions on plain data, no engine code.
 # The reader is a library of its own (kestrel_spec_reader), so that the
