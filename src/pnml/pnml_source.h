@@ -3,9 +3,9 @@
 // since the stop callback was last asked, and the values whose references
 // had to be decoded (the others are read in pugixml's buffer), so that a
 // view of any value lives as long as the input. The line ends are taken
-// before pugixml parses the text in place (it writes over some of them). Every refusal of
-// the reader goes through `refuse`, so that each message has the form
-// "NAME:LINE: what" (or "NAME: what" where no line applies).
+// before pugixml parses the text in place (it writes over some of them).
+// Every refusal of the reader goes through `refuse`, so that each message
+// has the form "NAME:LINE: what" (or "NAME: what" where no line applies).
 #pragma once
 
 #include <pugixml.hpp>
