@@ -13,7 +13,7 @@ BENCH_OPTIONS ?=
 BENCH_MICRO_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test clean bench bench-plot bench-micro fuzz fuzz-campaign install
+.PHONY: all deps build demo test clean bench bench-plot bench-mcc-plot bench-micro fuzz fuzz-campaign install
 
 all: build
 
@@ -68,6 +68,16 @@ bench-plot: deps
 	  cmake --build $(BUILD) -j $(JOBS) --target kestrel)
 	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_PLOT_TIME_LIMIT) BENCH_OPTIONS="$(BENCH_OPTIONS)" \
 	  python3 -B bench/cactus.py --kestrel $(BUILD)/kestrel --out $(BENCH_PLOT_OUT) $(BENCH_PLOT_CSV)
+
+# The contest benchmark's answers (bench/mcc_bench.py writes the CSV) beside
+# the 2025 tools' on the same questions, bars per examination, into
+# BENCH_MCC_PLOT_OUT, and kestrel's answers against time into
+# BENCH_MCC_CACTUS_OUT. By default the newest mcc-*.csv under bench/results.
+BENCH_MCC_PLOT_CSV ?=
+BENCH_MCC_PLOT_OUT ?= bench/results/mcc-answers.png
+BENCH_MCC_CACTUS_OUT ?= bench/results/mcc-cactus.png
+bench-mcc-plot: deps
+	python3 -B bench/mcc_plot.py --out $(BENCH_MCC_PLOT_OUT) --cactus $(BENCH_MCC_CACTUS_OUT) $(BENCH_MCC_PLOT_CSV)
 
 # The Google Benchmark micro-benchmarks of the hot structures.
 bench-micro: deps

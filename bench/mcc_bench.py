@@ -16,7 +16,8 @@ questions: a disagreement there is counted as "disputed", to be settled by
 the evidence (kestrel-check), not as wrong. Writes one CSV row per question
 and prints a table per examination: questions, answered, right, wrong,
 disputed, and what TAPAAL, ITS-Tools and SMPT answered in 2025; --plot draws
-the answers against the time they took (gnuplot).
+the answers against the time they took (gnuplot; bench/mcc_plot.py draws
+that and the answers beside the 2025 tools' from the CSV).
 """
 
 import argparse
@@ -174,19 +175,15 @@ def print_table(groups, out=sys.stdout):
 
 
 def plot(rows, path):
-    times = sorted(float(r["seconds"]) for r in rows if r["seconds"] and r["verdict"] in ("right", "unknown"))
-    if not times or shutil.which("gnuplot") is None:
-        print("no plot: " + ("no answers" if not times else "gnuplot is missing"))
+    """The cactus of bench/mcc_plot.py: the answers against the time they
+    took, a line per examination (RC and RF split by shape) and one for all."""
+    if shutil.which("gnuplot") is None:
+        print("no plot: gnuplot is missing")
         return
-    with tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False) as data:
-        for i, t in enumerate(times, 1):
-            data.write(f"{i} {max(t, 0.001)}\n")
-    script = (f"set terminal pngcairo size 900,600; set output '{path}'; set logscale y; "
-              f"set xlabel 'answers (right or without an agreed answer)'; set ylabel 'seconds after the start of the file'; "
-              f"set key left top; plot '{data.name}' using 1:2 with lines lw 2 title 'kestrel'")
-    subprocess.run(["gnuplot", "-e", script], check=True)
-    os.unlink(data.name)
-    print(f"plot: {path} ({len(times)} answers)")
+    sys.path.insert(0, HERE)
+    import mcc_plot
+    drawn = mcc_plot.draw_cactus(rows, path)
+    print(f"plot: {path} ({drawn} answers)" if drawn else "no plot: no answers")
 
 
 def main():
