@@ -106,7 +106,8 @@ def draw(lines, out, title, xlabel="models decided", ylabel="wall time (log scal
     low = math.floor(math.log10(min(drawn))) if drawn else -4
     high = math.ceil(math.log10(max(drawn))) if drawn else 0
     high = max(high, low + 1)
-    style = "linespoints" if max((len(t) for t, _ in lines.values()), default=0) <= 200 else "lines lw 2"
+    longest = max((len(t) for t, _ in lines.values()), default=0)
+    style = "linespoints" if longest <= 200 else "lines lw 2"
     if os.path.dirname(out):
         os.makedirs(os.path.dirname(out), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
@@ -132,7 +133,9 @@ def draw(lines, out, title, xlabel="models decided", ylabel="wall time (log scal
             f"set yrange [{10.0 ** low!r}:{10.0 ** high!r}]",
             f"set ytics ({tics})",
             "set mytics 10",
-            "set xrange [0:*]",
+            # Room right of the longest line, so that its last point is not
+            # drawn on the border.
+            f"set xrange [0:{max(2, math.ceil(longest * 1.04))}]",
             f"set key {key_at}",
             "set grid ytics mytics xtics",
             "plot " + ", ".join(plots),
