@@ -181,6 +181,7 @@ def plot(rows, path):
         print("no plot: gnuplot is missing")
         return
     sys.path.insert(0, HERE)
+    sys.dont_write_bytecode = True  # no __pycache__ in the tree
     import mcc_plot
     drawn = mcc_plot.draw_cactus(rows, path)
     print(f"plot: {path} ({drawn} answers)" if drawn else "no plot: no answers")
