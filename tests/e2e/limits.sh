@@ -115,9 +115,8 @@ one_interrupt)
   expect_last_line sigint "execution state: SUCCESSFUL"
   ;;
 two_interrupts)
-  # The program ends on purpose while its engine threads still run; a
-  # thread-sanitizer build must not report that as a leak.
-  export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}report_thread_leaks=0"
+  TSAN_OPTIONS=$(ends_at_once_tsan_options)
+  export TSAN_OPTIONS
   target=$(target_of "$work/endless.tts")
   # The second interrupt only once the first has said what it did.
   start sigint2 "$work/endless.tts" --target "$target" --stats && signal sigint2 INT &&

@@ -22,6 +22,13 @@ launch() { # NAME ARGS... : kestrel in the background, its pid in $pid
   pid=$!
 }
 
+# The TSAN_OPTIONS of a run that a second signal ends: the program exits at
+# once, on purpose, while engine threads may still run or have ended
+# unjoined, which a thread-sanitizer build must not report as a leak.
+ends_at_once_tsan_options() {
+  echo "${TSAN_OPTIONS:+$TSAN_OPTIONS:}report_thread_leaks=0"
+}
+
 alive() { # whether the run $pid is still going (a zombie has ended)
   local state
   state=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$pid/status" 2>/dev/null)

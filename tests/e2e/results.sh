@@ -73,7 +73,9 @@ run_row() { # NAME HOW ARGS...
   else
     # The progress table's thread starts with the search, in every mode
     # (a quiet run prints no table): the signal comes once the search runs.
-    launch "$name" --progress 3600000 "$@"
+    local tsan=${TSAN_OPTIONS:-}
+    case $how in sigint2 | sigint_sigterm) tsan=$(ends_at_once_tsan_options) ;; esac
+    TSAN_OPTIONS=$tsan launch "$name" --progress 3600000 "$@"
     wait_until "$name" "the search to start (a second thread)" searching && end_by "$name" "$how"
   fi
   collect "$name"
@@ -149,7 +151,7 @@ backward_goes_on() { # NAME ARGS...
   local name=$1 rows first failed_before=$failures
   shift
   echo '{"status": "an older report"}' >"$work/$name.json"
-  launch "$name" --progress 20 --json "$work/$name.json" "$@"
+  TSAN_OPTIONS=$(ends_at_once_tsan_options) launch "$name" --progress 20 --json "$work/$name.json" "$@"
   if wait_until "$name" "a progress row with backward iterations" rows_exceed "$name" BItrs 0 &&
     signal "$name" INT &&
     wait_until "$name" "the first Ctrl-C's note" has_line "$name" err "${notes[interrupt_backward]}"; then
