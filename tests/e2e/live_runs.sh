@@ -102,7 +102,8 @@ searching() { # the run has a second thread: the search has started
   # The input is read on the one thread the program starts with; the engine
   # threads of the concurrent modes and the thread of the progress table
   # (run with every search stage when --progress is set, also in quiet
-  # mode, where it prints nothing) start with the search.
+  # mode, where it prints nothing) start with the search. (Not with
+  # --wall-limit, whose watchdog thread starts before the input is read.)
   [ "$(ls "/proc/$pid/task" 2>/dev/null | wc -l)" -ge 2 ]
 }
 
