@@ -55,6 +55,23 @@ rows=(
   "interrupt_concurrent|SAFE|0|sigint|--relax off --mode C $lockstep $forward_endless"
   "interrupt_backward|INTERRUPTED|5|sigint_sigterm|--relax off --mode B $endless"
   "second_interrupt|INTERRUPTED|5|sigint2|--relax off $endless"
+  "hangup|INTERRUPTED|5|sighup|--relax off $endless"
+  "alarm|INTERRUPTED|5|sigalrm|--relax off $endless"
+  "user_signal_1|INTERRUPTED|5|sigusr1|--relax off $endless"
+  "user_signal_2|INTERRUPTED|5|sigusr2|--relax off $endless"
+  "timeout_after_interrupt|TIMEOUT|0|sigint_sigxcpu|--relax off $endless"
+  "wall_limit|TIMEOUT|0|run|--relax off --wall-limit 1 $endless"
+)
+
+# The line on standard error that names the signal which ended the run, by row.
+declare -A ended_by=(
+  [terminate]="terminated by SIGTERM; no verdict"
+  [hangup]="terminated by SIGHUP; no verdict"
+  [alarm]="terminated by SIGALRM; no verdict"
+  [user_signal_1]="terminated by SIGUSR1; no verdict"
+  [user_signal_2]="terminated by SIGUSR2; no verdict"
+  [timeout_after_interrupt]="time limit disabled; execution state changed to TIMEOUT"
+  [wall_limit]="wall-clock limit reached; execution state changed to TIMEOUT"
 )
 
 # What the first Ctrl-C says on standard error, by row.
@@ -63,6 +80,7 @@ declare -A notes=(
   [interrupt_concurrent]="the forward search stops; the backward search goes on and gives the verdict; a second Ctrl-C ends the run at once (no verdict, exit status 5)"
   [interrupt_backward]="no forward search runs, so this stops nothing: the backward search goes on; a second Ctrl-C ends the run at once (no verdict, exit status 5)"
   [second_interrupt]="the forward search stops; the backward search goes on and gives the verdict; a second Ctrl-C ends the run at once (no verdict, exit status 5)"
+  [timeout_after_interrupt]="the forward search stops; the backward search goes on and gives the verdict; a second Ctrl-C ends the run at once (no verdict, exit status 5)"
 )
 
 run_row() { # NAME HOW ARGS...
@@ -86,10 +104,21 @@ end_by() { # NAME HOW : the signals of HOW to the running search
   case $how in
   sigterm) signal "$name" TERM ;;
   sigint) signal "$name" INT ;;
-  sigint2 | sigint_sigterm)
+  sighup) signal "$name" HUP ;;
+  sigalrm) signal "$name" ALRM ;;
+  sigusr1) signal "$name" USR1 ;;
+  sigusr2) signal "$name" USR2 ;;
+  sigint2 | sigint_sigterm | sigint_sigxcpu)
+    # The second signal once the first one has been told; SIGXCPU is what
+    # the kernel sends when the CPU limit runs out, sent here at a chosen
+    # moment instead of waiting for a limit.
     signal "$name" INT &&
       wait_until "$name" "the first Ctrl-C's note" has_line "$name" err "${notes[${name%.file}]}" || return
-    if [ "$how" = sigint2 ]; then signal "$name" INT; else signal "$name" TERM; fi
+    case $how in
+    sigint2) signal "$name" INT ;;
+    sigint_sigterm) signal "$name" TERM ;;
+    sigint_sigxcpu) signal "$name" XCPU ;;
+    esac
     ;;
   esac
 }
@@ -125,6 +154,10 @@ for row in "${rows[@]}"; do
   fi
   if [ -n "${notes[$name]:-}" ] && [ "$(count_lines "$name" err "${notes[$name]}")" != 1 ]; then
     fail "$name" "the first Ctrl-C does not say what it did"
+    show "$name"
+  fi
+  if [ -n "${ended_by[$name]:-}" ] && [ "$(count_lines "$name" err "${ended_by[$name]}")" != 1 ]; then
+    fail "$name" "standard error does not say what ended the run ('${ended_by[$name]}')"
     show "$name"
   fi
   [ "$how" = sigint2 ] && second_interrupt_to_file "$name" "${argv[@]}"
@@ -189,4 +222,25 @@ for row in "C|relaxation True False" "B|relaxation False False"; do
 print(r["decided_by"], r["forward"]["ran"], r["backward"]["ran"])' 2>&1)
   [ "$got" = "$want" ] || { fail "$name" "decided_by and the searches run: '$got', expected '$want'"; show "$name"; }
 done
+
+# Standard output a pipe whose reader has gone (closed before the run
+# starts, so that every write fails whatever the timing): SIGPIPE does not end
+# the run; it gives its verdict's status and writes the report, which names
+# the failed output.
+name=closed_pipe
+printf '%s\n' "--stats --json $work/$name.json --target 1|2,2 $examples/race.tts, reader gone" >"$work/$name.cmd"
+python3 - "$kestrel" "$work/$name.json" "$examples/race.tts" >"$work/$name.out" 2>"$work/$name.err" <<'PY'
+import os, subprocess, sys
+kestrel, report, model = sys.argv[1:4]
+read_end, write_end = os.pipe()
+os.close(read_end)
+status = subprocess.run([kestrel, "--stats", "--json", report, "--target", "1|2,2", model],
+                        stdout=write_end, stderr=subprocess.DEVNULL).returncode
+print(status)
+PY
+got=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(r["status"], r["exit_status"], r["error"])' \
+  "$work/$name.json" 2>&1)
+[ "$(cat "$work/$name.out")" = 10 ] || fail "$name" "exit status $(cat "$work/$name.out"), expected 10"
+[ "$got" = "UNSAFE 10 cannot write to standard output (Broken pipe)" ] ||
+  fail "$name" "the report says '$got', expected the verdict and the failed standard output"
 finish
