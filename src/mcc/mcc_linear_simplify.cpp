@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
+
+constexpr std::size_t comparison_budget = std::size_t{1} << 22;
 
 bool key_less(const mcc_linear_atom_t& a, const mcc_linear_atom_t& b)
 {
@@ -45,25 +50,47 @@ bool implies(const mcc_linear_cube_t& inner, const mcc_linear_cube_t& outer)
     return true;
 }
 
-// One bit per place (modulo 64) counted positively, and one per place
-// counted negatively: a cube implies another only if the other's bits are
-// among its own.
-struct cube_bits_t {
-    std::uint64_t plus = 0, minus = 0;
+// The cubes by their atoms: each pair of place lists gets a number, and
+// each number the cubes with an atom of it and their bounds.
+struct atom_index_t {
+    std::map<std::pair<std::vector<unsigned>, std::vector<unsigned>>, std::size_t> numbers;
+    std::vector<std::vector<std::pair<std::size_t, std::int64_t>>> cubes; // by number: (cube, bound)
 
-    bool within(const cube_bits_t& o) const { return (plus & ~o.plus) == 0 && (minus & ~o.minus) == 0; }
+    std::size_t number(const mcc_linear_atom_t& a)
+    {
+        const auto [it, added] = numbers.try_emplace({a.plus, a.minus}, numbers.size());
+        if (added)
+            cubes.emplace_back();
+        return it->second;
+    }
 };
 
-cube_bits_t bits_of(const mcc_linear_cube_t& cube)
+// The cubes that `cube` (the i-th) implies, other than itself: those all
+// of whose atoms it has with a bound no larger. `count` is all zeros, and
+// is left so.
+std::vector<std::size_t> implied_by(const mcc_linear_cube_t& cube, std::size_t i, const mcc_linear_dnf_t& dnf,
+                                    atom_index_t& index, std::vector<std::size_t>& count)
 {
-    cube_bits_t bits;
-    for (const mcc_linear_atom_t& a : cube.atoms) {
-        for (unsigned p : a.plus)
-            bits.plus |= std::uint64_t{1} << (p % 64);
-        for (unsigned p : a.minus)
-            bits.minus |= std::uint64_t{1} << (p % 64);
+    std::vector<std::size_t> touched, implied;
+    for (const mcc_linear_atom_t& a : cube.atoms)
+        for (const auto& [j, bound] : index.cubes[index.number(a)])
+            if (j != i && a.bound <= bound && count[j]++ == 0)
+                touched.push_back(j);
+    for (std::size_t j : touched) {
+        if (count[j] == dnf[j].atoms.size())
+            implied.push_back(j);
+        count[j] = 0;
     }
-    return bits;
+    return implied;
+}
+
+// An order of whole cubes (atoms by their lists, then bounds).
+bool cube_less(const mcc_linear_cube_t& a, const mcc_linear_cube_t& b)
+{
+    return std::lexicographical_compare(a.atoms.begin(), a.atoms.end(), b.atoms.begin(), b.atoms.end(),
+                                        [](const mcc_linear_atom_t& x, const mcc_linear_atom_t& y) {
+                                            return key_less(x, y) || (same_key(x, y) && x.bound < y.bound);
+                                        });
 }
 
 } // namespace
@@ -93,17 +120,45 @@ void mcc_simplify_cubes(mcc_linear_dnf_t& dnf)
     for (mcc_linear_cube_t& cube : dnf)
         if (mcc_simplify_cube(cube))
             live.push_back(std::move(cube));
+    dnf.clear();
+    if (std::any_of(live.begin(), live.end(), [](const mcc_linear_cube_t& c) { return c.atoms.empty(); })) {
+        dnf.push_back({});
+        return;
+    }
+    // Equal cubes first, in one sort: the first of each stays.
+    std::vector<std::size_t> order(live.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cube_less(live[a], live[b]); });
+    std::vector<bool> copy(live.size(), false);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        copy[order[k]] = !cube_less(live[order[k - 1]], live[order[k]]);
+    mcc_linear_dnf_t distinct;
+    for (std::size_t i = 0; i < live.size(); ++i)
+        if (!copy[i])
+            distinct.push_back(std::move(live[i]));
+    live = std::move(distinct);
+    atom_index_t index;
+    for (std::size_t j = 0; j < live.size(); ++j)
+        for (const mcc_linear_atom_t& a : live[j].atoms)
+            index.cubes[index.number(a)].emplace_back(j, a.bound);
+    // The comparisons below cost the sum of the squares of the lists; a
+    // union past that budget keeps its cubes that imply others.
+    std::size_t work = 0;
+    for (const auto& list : index.cubes)
+        work += list.size() * list.size();
+    if (work > comparison_budget) {
+        dnf = std::move(live);
+        return;
+    }
     // As for cones: each cube is compared with those kept so far and those
     // not yet seen, so that every dropped cube lies within a kept one.
-    std::vector<cube_bits_t> bits;
-    for (const mcc_linear_cube_t& cube : live)
-        bits.push_back(bits_of(cube));
     std::vector<bool> dropped(live.size(), false);
+    std::vector<std::size_t> count(live.size(), 0);
     for (std::size_t i = 0; i < live.size(); ++i)
-        for (std::size_t j = 0; j < live.size() && !dropped[i]; ++j)
-            if (j != i && !dropped[j] && bits[j].within(bits[i]) && implies(live[i], live[j]))
+        for (std::size_t j : implied_by(live[i], i, live, index, count))
+            if (!dropped[j] && !dropped[i])
                 dropped[i] = j < i || !implies(live[j], live[i]);
-    dnf.clear();
     for (std::size_t i = 0; i < live.size(); ++i)
         if (!dropped[i])
             dnf.push_back(std::move(live[i]));
