@@ -5,6 +5,7 @@
 #include "mcc/mcc_classify.h"
 #include "mcc/mcc_formula_text.h"
 #include "mcc/mcc_net_examinations.h"
+#include "mcc/mcc_petri_target.h"
 #include "mcc_test_nets.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,25 @@ TEST(MccClassify, OneSafeAndQuasiLivenessFromTheNet)
     EXPECT_FALSE(mcc_one_safe_answer({false, true}));
     EXPECT_TRUE(mcc_quasi_liveness_answer({true, true}));
     EXPECT_FALSE(mcc_quasi_liveness_answer({true, false}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MccClassify, TargetsOfOnePlaceAtomsAsTheNetModelsCones)
+{
+    const mcc_cone_set_t plain = {mcc_cone_t{{{{2}, 3}, {{0}, 4294967295u}}}, mcc_cone_t{}};
+    const std::optional<std::vector<petri_cone_t>> cones = mcc_petri_cones(plain);
+    ASSERT_TRUE(cones);
+    ASSERT_EQ(cones->size(), 2u);
+    ASSERT_EQ((*cones)[0].atoms.size(), 2u);
+    EXPECT_EQ((*cones)[0].atoms[0].place, 2u);
+    EXPECT_EQ((*cones)[0].atoms[0].count, 3u);
+    EXPECT_EQ((*cones)[0].atoms[1].count, 4294967295u);
+    EXPECT_TRUE((*cones)[1].atoms.empty());
+    EXPECT_FALSE(mcc_petri_cones({mcc_cone_t{{{{0, 1}, 2}}}}));             // a sum
+    EXPECT_FALSE(mcc_petri_cones({mcc_cone_t{{{{0}, 4294967296ull}}}}));  // too many tokens
 }
 
 } // namespace

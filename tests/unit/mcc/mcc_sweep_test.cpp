@@ -12,6 +12,7 @@
 #include "mcc/mcc_examination.h"
 #include "mcc/mcc_formula_text.h"
 #include "mcc/mcc_oracle.h"
+#include "mcc/mcc_petri_target.h"
 #include "mcc/mcc_property_reader.h"
 #include "sweep_scale.h"
 
@@ -184,7 +185,7 @@ bool decided_by_its_formula(const mcc_classification_t& c)
 
 struct tally_t {
     std::size_t questions = 0, refused = 0, agreed = 0, cov = 0, other = 0, bound = 0;
-    std::size_t cones = 0, max_cones = 0, max_atoms = 0, sum_atoms = 0, capped = 0;
+    std::size_t cones = 0, one_place_targets = 0, max_cones = 0, max_atoms = 0, sum_atoms = 0, capped = 0;
     std::size_t linear = 0, max_cubes = 0, linear_capped = 0, oracle_answers = 0;
     std::size_t as_written_agreed = 0, cancelled = 0, past_cap = 0, decided = 0, decided_agreed = 0;
     std::vector<std::string> disagreements;
@@ -217,6 +218,7 @@ void tally_classification(const petri_net_t& net, const mcc_question_t& q, const
             for (const mcc_sum_atom_t& a : cone.atoms)
                 t.sum_atoms += a.places.size() > 1;
         }
+        t.one_place_targets += mcc_petri_cones(c.cones).has_value();
         check_cones(net, c, rng);
     }
     if (c.shape == mcc_shape_t::other) {
@@ -342,7 +344,8 @@ TEST(MccSweep, ClassificationAgreesWithTheContestsTableOnEveryQuestion)
     std::cout << "instances " << instances << ", questions " << t.questions << ", refused " << t.refused
               << ", agreeing with the table " << t.agreed << "\n"
               << "cov " << t.cov << " (cones " << t.cones << ", at most " << t.max_cones << " per question and "
-              << t.max_atoms << " atoms per cone, sum atoms " << t.sum_atoms << ")\n"
+              << t.max_atoms << " atoms per cone, sum atoms " << t.sum_atoms << ", targets of one-place atoms "
+              << t.one_place_targets << ")\n"
               << "other " << t.other << " (past the cone cap " << t.capped << "; linear form built " << t.linear
               << ", at most " << t.max_cubes << " cubes; past the cube cap " << t.linear_capped << ")\n"
               << "bound " << t.bound << ", oracle answers matched " << t.oracle_answers << "\n"
