@@ -1,5 +1,6 @@
 #include "mcc/mcc_classify.h"
 
+#include "mcc/mcc_linear_dnf.h"
 #include "mcc/mcc_normal_form.h"
 #include "mcc/mcc_upward_cones.h"
 

@@ -9,7 +9,7 @@
 #include "mcc/mcc_cone_simplify.h"
 #include "mcc/mcc_evaluate.h"
 #include "mcc/mcc_formula_text.h"
-#include "mcc/mcc_linear.h"
+#include "mcc/mcc_linear_dnf.h"
 #include "mcc/mcc_normal_form.h"
 #include "mcc/mcc_upward_cones.h"
 #include "mcc_test_nets.h"
