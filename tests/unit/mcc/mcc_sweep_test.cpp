@@ -4,9 +4,8 @@
 // must agree with the `shape` column of answers-2025.csv, an independent
 // classification, on every question. The oracle's files are read and
 // mapped onto the questions, and must give the CSV's consensus answer.
-// The instances are unpacked into a temporary folder, one at a time; the
-// nets' place and transition ids and input arcs come from a small lister of
-// the PNML here, not from the program's own reader.
+// The instances are unpacked into a temporary folder, one at a time, and
+// their nets read by the PNML reader.
 #include "mcc/mcc_classify.h"
 #include "mcc/mcc_evaluate.h"
 #include "mcc/mcc_examination.h"
@@ -16,8 +15,9 @@
 #include "mcc/mcc_property_reader.h"
 #include "sweep_scale.h"
 
+#include "pnml/pnml_reader.h"
+
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <iterator>
 #include <algorithm>
@@ -29,7 +29,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,54 +57,6 @@ std::map<std::pair<std::string, std::string>, csv_row_t> read_csv()
         rows[{cells[1], cells[2]}] = {cells[3], cells[4]};
     }
     return rows;
-}
-
-void list_elements(const pugi::xml_node& node, std::vector<pugi::xml_node>& places,
-                   std::vector<pugi::xml_node>& transitions, std::vector<pugi::xml_node>& arcs)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        const std::string name = child.name();
-        if (name == "toolspecific")
-            continue;
-        if (name == "place")
-            places.push_back(child);
-        else if (name == "transition")
-            transitions.push_back(child);
-        else if (name == "arc")
-            arcs.push_back(child);
-        else
-            list_elements(child, places, transitions, arcs);
-    }
-}
-
-// The net's ids and its input arcs as guards: enough for the questions.
-petri_net_t list_net(const fs::path& pnml)
-{
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_file(pnml.c_str())) << pnml;
-    std::vector<pugi::xml_node> places, transitions, arcs;
-    list_elements(doc, places, transitions, arcs);
-    petri_net_t net;
-    std::unordered_map<std::string, unsigned> place_at, transition_at;
-    for (const pugi::xml_node& p : places) {
-        place_at.emplace(p.attribute("id").value(), static_cast<unsigned>(net.places.size()));
-        net.places.push_back(p.attribute("id").value());
-    }
-    for (const pugi::xml_node& t : transitions) {
-        transition_at.emplace(t.attribute("id").value(), static_cast<unsigned>(net.transitions.size()));
-        net.transitions.push_back({});
-        net.transitions.back().id = t.attribute("id").value();
-    }
-    for (const pugi::xml_node& a : arcs) {
-        const auto from = place_at.find(a.attribute("source").value());
-        const auto to = transition_at.find(a.attribute("target").value());
-        if (from == place_at.end() || to == transition_at.end())
-            continue;
-        const std::string weight = a.child("inscription").child("text").text().get();
-        net.transitions[to->second].guards.push_back(
-            {from->second, weight.empty() ? 1u : static_cast<std::uint32_t>(std::stoul(weight))});
-    }
-    return net;
 }
 
 mcc_answer_t csv_answer(const std::string& consensus)
@@ -332,7 +283,7 @@ TEST(MccSweep, ClassificationAgreesWithTheContestsTableOnEveryQuestion)
                                     instance + "/ReachabilityFireability.xml' '" + instance + "/UpperBounds.xml'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const fs::path folder = scratch / instance;
-        const petri_net_t net = list_net(folder / "model.pnml");
+        const petri_net_t net = read_pnml_file((folder / "model.pnml").string());
         for (mcc_examination_t e : {mcc_examination_t::reachability_cardinality,
                                     mcc_examination_t::reachability_fireability, mcc_examination_t::upper_bounds})
             sweep_file(folder, instance, e, net, csv, t, rng);
