@@ -114,6 +114,14 @@ else()
   target_link_libraries(kestrel_relax PRIVATE PkgConfig::CLP)
 endif()
 
+# The Model Checking Contest's question files, formulas, their
+# classification and answer lines (src/mcc), on the net model alone and
+# pugixml (found above, for the PNML reader).
+file(GLOB KESTREL_MCC_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/mcc/*.cpp)
+add_library(kestrel_mcc STATIC ${KESTREL_MCC_SOURCES})
+target_include_directories(kestrel_mcc PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_mcc PUBLIC kestrel_petri PRIVATE ${KESTREL_PUGIXML})
+
 # The program's own code, one library per folder of src/, each linking only
 # the folders it may include (README, "Map of the code"; the include_rules_*
 # tests check the includes):
