@@ -57,6 +57,14 @@ add_library(kestrel_pnml STATIC ${KESTREL_PNML_SOURCES})
 target_include_directories(kestrel_pnml PUBLIC ${KESTREL_ROOT}/src)
 target_link_libraries(kestrel_pnml PUBLIC kestrel_petri PRIVATE ${KESTREL_PUGIXML})
 
+# Structural reductions of a net that keep the answers of the questions
+# asked of it, and the record that carries runs, markings and certificates
+# back: on the net model alone.
+file(GLOB KESTREL_REDUCE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/reduce/*.cpp)
+add_library(kestrel_reduce STATIC ${KESTREL_REDUCE_SOURCES})
+target_include_directories(kestrel_reduce PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_reduce PUBLIC kestrel_petri)
+
 # The .spec reader (Petri nets and transfer nets) and its translation into a
 # thread transition system: plain functions on plain data, no engine code.
 # The reader is a library of its own (kestrel_spec_reader), so that the
