@@ -56,7 +56,9 @@ unsigned remove_followers(work_net_t& net, std::vector<unsigned> group)
               [&](unsigned a, unsigned b) { return std::make_pair(net.m0[a], a) < std::make_pair(net.m0[b], b); });
     unsigned acted = 0;
     std::vector<char> removed(group.size(), 0);
-    for (std::size_t i = 0; i < group.size(); ++i) {
+    // The last of the order first: a place with more initial tokens follows
+    // one with fewer, and of equal ones the later is removed.
+    for (std::size_t i = group.size(); i-- > 0;) {
         const unsigned q = group[i];
         if (net.place_visible[q])
             continue;

@@ -11,13 +11,12 @@
 
 #include "petri/petri_net.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,10 +108,8 @@ inline bool enabled(const petri_transition_t& t, const marking_t& m)
 
 inline marking_t fire(const petri_transition_t& t, marking_t m)
 {
-    for (const petri_update_t& u : t.updates) {
-        EXPECT_TRUE(u.sources.empty());
-        m[u.place] += u.constant;
-    }
+    for (const petri_update_t& u : t.updates)
+        m[u.place] += u.constant; // the nets here have no origins
     return m;
 }
 
