@@ -9,7 +9,8 @@ import statistics
 import sys
 
 RULES = ["dead_transitions", "constant_places", "unread_places", "neutral_transitions",
-         "duplicate_transitions", "parallel_places", "post_agglomeration"]
+         "duplicate_transitions", "parallel_places", "post_agglomeration",
+         "pre_agglomeration"]
 
 
 def kind_of(question):

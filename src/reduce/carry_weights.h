@@ -14,8 +14,9 @@
 // - a bound certificate (y, scale s, bound b) gives (k·y + a, scale k·s)
 //   with the same bound b.
 // Per step, in reverse (reduce_step.h): removed places weigh 0; an
-// agglomerated place p weighs max_f Y . post(f) / w (post_agglomeration.h;
-// Y scaled by w where that does not divide); transitions removed as dead
+// agglomerated place p weighs max_j Y . outputs[j] / w (post_agglomeration.h,
+// pre_agglomeration.h; Y scaled by w where that does not divide);
+// transitions removed as dead
 // are made up for by raising the weights of the empty places they take
 // from, a few passes at most. The result is checked on the original net
 // with exact arithmetic, so what is returned always holds; nothing is

@@ -6,6 +6,7 @@
 #include "reduce/neutral_transitions.h"
 #include "reduce/parallel_places.h"
 #include "reduce/post_agglomeration.h"
+#include "reduce/pre_agglomeration.h"
 #include "reduce/unread_places.h"
 #include "reduce/work_net_convert.h"
 
@@ -14,11 +15,11 @@ namespace {
 typedef unsigned (*rule_fn_t)(work_net_t&);
 
 // The rules in the order a round applies them: the cheap removals first,
-// the agglomeration last, on what they left.
+// the agglomerations last, on what they left.
 const rule_fn_t rule_fns[rule_count] = {
     remove_dead_transitions,      remove_constant_places,       remove_unread_places,
     remove_neutral_transitions,   remove_duplicate_transitions, remove_parallel_places,
-    agglomerate_places,
+    agglomerate_places,           pre_agglomerate_places,
 };
 
 // One rule applied once, its effect added to its counts. Returns whether

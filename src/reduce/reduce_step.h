@@ -18,9 +18,13 @@ struct reduce_step_t {
         // marking, and the places shown to stay empty (no initial token,
         // and no transition that is kept marks or reads them).
         dead,
-        // A place p (no initial token) agglomerated: every transition that
-        // put `weight` tokens on it was merged with each of its outputs,
-        // which took `weight` tokens from p alone and put `outputs[j]`.
+        // A place p (no initial token) agglomerated: p weighs
+        // max_j y . outputs[j] / weight. Post-agglomeration: every
+        // transition that put `weight` tokens on p was merged with each
+        // output, which took `weight` tokens from p alone and put
+        // `outputs[j]`. Pre-agglomeration: the one transition that put
+        // `weight` tokens on p, and nowhere else, was merged with each
+        // output; its pre is the one list `outputs[0]`.
         agglomerated
     } kind = dead;
     std::vector<arcs_t> columns;     // dead

@@ -10,6 +10,7 @@ const char* rule_name(rule_id_t rule)
     case rule_id_t::duplicate_transitions: return "duplicate_transitions";
     case rule_id_t::parallel_places: return "parallel_places";
     case rule_id_t::post_agglomeration: return "post_agglomeration";
+    case rule_id_t::pre_agglomeration: return "pre_agglomeration";
     case rule_id_t::count: break;
     }
     return "?";

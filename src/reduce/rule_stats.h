@@ -16,6 +16,7 @@ enum class rule_id_t : unsigned {
     duplicate_transitions,
     parallel_places,
     post_agglomeration,
+    pre_agglomeration,
     count
 };
 

@@ -1,5 +1,6 @@
 // The reductions against an independent explorer on many small random
-// nets (weights, self-loops, dead parts, chains, copies of transitions and
+// nets (weights, self-loops, dead parts, chains with free or synchronising
+// outputs, copies of transitions and
 // places, constant and unread places) with random visible places and
 // transitions: the original and the reduced net must have the same
 // projections of their reachable markings onto the visible places, each
@@ -120,7 +121,10 @@ private:
         case 0: { // a chain a -> p -> b, maybe with a second input or output
             const unsigned p = add_place(n, 0);
             add(n, {{a, 1}}, {{p, w}});
-            add(n, {{p, w}}, {{b, 1}});
+            if (draw(2) == 0)
+                add(n, {{p, w}}, {{b, 1}});
+            else // an output with a second input
+                add(n, {{p, w}, {b, 1}}, {{a, 1}});
             if (draw(2) == 0)
                 add(n, {{b, 1}}, {{p, w}});
             else if (draw(2) == 0)

@@ -1,8 +1,8 @@
 // The invariants of a reduction's record, checked against the original
 // net with nothing of src/reduce but the record itself: maps in range and
 // consistent, every visible place kept with its initial tokens, every
-// reduced transition taking what the first of its word takes and changing
-// the kept places as its whole word does, every visible transition either
+// reduced transition needing and changing on the kept places what its
+// whole word does, every visible transition either
 // standing as the first of a reduced transition's word or proved dead.
 // Used by the unit tests and by the sweep over the contest's nets.
 #pragma once
@@ -85,7 +85,10 @@ inline std::string check_places(const petri_net_t& original, const reduction_t& 
     return "";
 }
 
-// A reduced transition against its word.
+// A reduced transition against its word: it needs from each kept place
+// what the word needs to fire from start to end (the largest of each
+// transition's need less what the ones before it added), and changes the
+// kept places as the whole word does.
 inline std::string check_word(const petri_net_t& original, const reduction_t& r, unsigned t)
 {
     const std::vector<unsigned>& word = r.transition_word[t];
@@ -93,20 +96,23 @@ inline std::string check_word(const petri_net_t& original, const reduction_t& r,
         return "reduced transition " + std::to_string(t) + " has an empty word";
     sparse_t need, change, word_need, word_change;
     needs_and_change(r.net.transitions[t], need, change);
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (word[i] >= original.transitions.size())
+    for (const unsigned w : word) {
+        if (w >= original.transitions.size())
             return "a word names a transition out of range";
         sparse_t n, c;
-        needs_and_change(original.transitions[word[i]], n, c);
+        needs_and_change(original.transitions[w], n, c);
         for (const auto& [p, v] : n)
-            if (i == 0 && r.place_of[p] >= 0)
-                word_need[static_cast<unsigned>(r.place_of[p])] = v;
+            if (r.place_of[p] >= 0) {
+                const unsigned q = static_cast<unsigned>(r.place_of[p]);
+                word_need[q] = std::max(word_need[q], v - word_change[q]);
+            }
         for (const auto& [p, v] : c)
             if (r.place_of[p] >= 0)
                 word_change[static_cast<unsigned>(r.place_of[p])] += v;
     }
     std::erase_if(change, [](const auto& e) { return e.second == 0; });
     std::erase_if(word_change, [](const auto& e) { return e.second == 0; });
+    std::erase_if(word_need, [](const auto& e) { return e.second <= 0; });
     if (need != word_need || change != word_change)
         return "reduced transition " + r.net.transitions[t].id + " is not its word on the kept places";
     return "";

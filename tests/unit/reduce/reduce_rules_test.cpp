@@ -99,6 +99,27 @@ const std::vector<rule_case_t> rule_cases = {
      {"t1", "t2", "t3", "t4"}},
     {"a self-loop on the place", rule_id_t::post_agglomeration, "places a=1 p b\nt1: a + p -> p\nt2: p -> b", {}, {},
      {"a", "p", "b"}, {"t1", "t2"}},
+
+    {"fired late", rule_id_t::pre_agglomeration, "places a=1 p b c=1\nt1: a -> p\nt2: p + c -> b", {"b"}, {},
+     {"a", "b", "c"}, {"t1+t2"}},
+    {"fired late, two outputs", rule_id_t::pre_agglomeration,
+     "places a=1 p b c=1\nt1: a -> 2*p\nt2: 2*p + c -> b\nt3: 2*p -> c", {}, {}, {"a", "b", "c"},
+     {"t1+t2", "t1+t3"}},
+    {"the filler takes from a visible place", rule_id_t::pre_agglomeration,
+     "places a=1 p b c=1\nt1: a -> p\nt2: p + c -> b", {"a"}, {}, {"a", "p", "b", "c"}, {"t1", "t2"}},
+    {"the filler's input read by a visible transition", rule_id_t::pre_agglomeration,
+     "places a=1 p b c=1\nt1: a -> p\nt2: p + c -> b\nt3: a -> a", {}, {"t3"}, {"a", "p", "b", "c"},
+     {"t1", "t2", "t3"}},
+    {"the filler puts elsewhere too", rule_id_t::pre_agglomeration,
+     "places a=1 p b c=1\nt1: a -> p + b\nt2: p + c -> b", {}, {}, {"a", "p", "b", "c"}, {"t1", "t2"}},
+    {"two fillers", rule_id_t::pre_agglomeration, "places a=1 p b c=1\nt1: a -> p\nt3: b -> p\nt2: p + c -> b",
+     {"b"}, {}, {"a", "p", "b", "c"}, {"t1", "t3", "t2"}},
+    {"a visible filler", rule_id_t::pre_agglomeration, "places a=1 p b c=1\nt1: a -> p\nt2: p + c -> b", {},
+     {"t1"}, {"a", "p", "b", "c"}, {"t1", "t2"}},
+    {"a visible output", rule_id_t::pre_agglomeration, "places a=1 p b c=1\nt1: a -> p\nt2: p + c -> b", {},
+     {"t2"}, {"a", "p", "b", "c"}, {"t1", "t2"}},
+    {"outputs of another weight", rule_id_t::pre_agglomeration, "places a=1 p b c=1\nt1: a -> 2*p\nt2: p + c -> b",
+     {}, {}, {"a", "p", "b", "c"}, {"t1", "t2"}},
 };
 
 unsigned place_named(const petri_net_t& net, const std::string& name)
