@@ -26,16 +26,12 @@
 #pragma once
 
 #include "petri/petri_net.h"
+#include "reduce/reduce_visible.h"
 #include "reduce/reduction.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-struct reduce_visible_t {
-    std::vector<unsigned> places;      // any order, repeats allowed
-    std::vector<unsigned> transitions; // any order, repeats allowed
-};
 
 // Every place and every transition visible (OneSafe and QuasiLiveness
 // together, or a question about the whole net).

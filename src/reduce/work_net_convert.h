@@ -8,7 +8,7 @@
 #pragma once
 
 #include "petri/petri_net.h"
-#include "reduce/reduce.h"
+#include "reduce/reduce_visible.h"
 #include "reduce/reduction.h"
 #include "reduce/work_net.h"
 
