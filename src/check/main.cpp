@@ -50,8 +50,8 @@ std::string program_name(const char* path)
 
 void usage(std::ostream& out, const std::string& program)
 {
-    out << "Usage: " << program << " FILE.tts WITNESS\n"
-        << "  or:  " << program << " FILE.spec WITNESS\n"
+    out << "Usage: " << program << " [-t SECONDS] [-m MB] FILE.tts WITNESS\n"
+        << "  or:  " << program << " [-t SECONDS] [-m MB] FILE.spec WITNESS\n"
         << "Checks a witness written by kestrel --witness against the thread transition system\n"
         << "FILE.tts, or the net FILE.spec, without using kestrel's engines. WITNESS \"-\" reads\n"
         << "it from standard input.\n"
@@ -59,10 +59,8 @@ void usage(std::ostream& out, const std::string& program)
         << "  --smtlib OUT    write the witness's obligations to OUT (\"-\": standard output)\n"
         << "                  as SMT-LIB 2 (QF_LIA) for a solver, instead of checking it:\n"
         << "                  " << program << " --smtlib OUT MODEL WITNESS\n"
-        << "  -t [ --time-limit ] SECONDS\n"
-        << "                  CPU seconds (0: none); running out stops the check\n"
-        << "  -m [ --mem-limit ] MB\n"
-        << "                  virtual memory in megabytes (0: none); running out stops it\n"
+        << "  -t SECONDS      CPU time limit (also --time-limit; 0: none)\n"
+        << "  -m MB           virtual memory limit in megabytes (also --mem-limit; 0: none)\n"
         << "  -h [ --help ]   print this help and exit\n"
         << "  --version       print the version and exit\n"
         << "\n"
