@@ -72,7 +72,7 @@ relaxation_t::relaxation_t(relax_system_t system, bool contract, lp_stop_t stop)
         if (stopped())
             throw relax_stopped_t();
     };
-    net_ = build_relax_net(std::move(system));
+    net_ = build_relax_net(std::move(system), stop_);
     step_done();
     m0_ = initial_marking(net_);
     base_ = start_replay(net_);
@@ -88,7 +88,7 @@ relaxation_t::relaxation_t(relax_system_t system, bool contract, lp_stop_t stop)
             base_stages_.push_back(std::move(s));
     }
     step_done();
-    contracted_.chains = contract_chains(net_, contract);
+    contracted_.chains = contract_chains(net_, contract, stop_);
 }
 
 relaxation_t::solver_t& relaxation_t::solver_for(const relax_target_t& target)

@@ -62,9 +62,9 @@ class relaxation_t
 {
 public:
     // `contract` false poses every program over the whole net (for
-    // comparison; the answers are the same). `stop` is asked between the
-    // steps of the building (the net, its unmarkable places, its chains)
-    // and throws relax_stopped_t once it holds; it stays the stop of every
+    // comparison; the answers are the same). `stop` is asked while the net
+    // and its chains are built and between the building's steps, which
+    // throw relax_stopped_t once it holds; it stays the stop of every
     // query, as with `set_stop`.
     explicit relaxation_t(relax_system_t system, bool contract = true, lp_stop_t stop = {});
     relaxation_t(const relaxation_t&) = delete;
