@@ -11,12 +11,12 @@ namespace {
 
 std::atomic<int> first_signal{0}; // the first signal that came; 0: none
 std::atomic<bool> at_once{false};
-std::atomic<const char*> pending_output{nullptr};
+std::atomic<void (*)() noexcept> exit_cleanup{nullptr};
 const char* program_name = "kestrel-check";
 check_limits_t limits_set;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
-                  std::atomic<const char*>::is_always_lock_free,
+                  std::atomic<void (*)() noexcept>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
 
 const int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGALRM, SIGXCPU};
@@ -51,8 +51,8 @@ void on_signal(int sig)
     int none = 0;
     if (first_signal.compare_exchange_strong(none, sig) && !at_once.load())
         return;
-    if (const char* pending = pending_output.load())
-        ::unlink(pending);
+    if (void (*cleanup)() noexcept = exit_cleanup.load())
+        cleanup();
     say(program_name);
     say(": no answer: ");
     if (sig == SIGXCPU)
@@ -150,4 +150,4 @@ std::string check_stop_reason(bool memory)
 
 void set_stop_at_once(bool on) { at_once = on; }
 
-void set_pending_output(const char* path) { pending_output = path; }
+void set_exit_cleanup(void (*cleanup)() noexcept) { exit_cleanup = cleanup; }

@@ -9,11 +9,12 @@
 // A second signal, or the time limit's next SIGXCPU a second of CPU later
 // (the limit is not lifted), means the loops did not stop: the handler ends
 // the program at once, and so does any signal while work runs that asks no
-// stop callback (`set_stop_at_once`). Before it does, it removes the
-// temporary output file registered with `set_pending_output`.
+// stop callback (`set_stop_at_once`). Before it does, it calls the cleanup
+// given to `set_exit_cleanup` (the program's: the removal of the temporary
+// files of the outputs being written).
 //
-// The handler is async-signal-safe: lock-free atomics, write(2), unlink(2)
-// and _exit, nothing else.
+// The handler is async-signal-safe: lock-free atomics, write(2), the
+// cleanup (async-signal-safe itself) and _exit, nothing else.
 #pragma once
 
 #include <string>
@@ -51,7 +52,6 @@ std::string check_stop_reason(bool memory);
 // not ask `check_must_stop`).
 void set_stop_at_once(bool at_once);
 
-// The temporary file of an output being written, which the handler removes
-// when it ends the program at once; null when none. `path` must stay valid
-// until it is replaced or cleared.
-void set_pending_output(const char* path);
+// What the handler calls before it ends the program at once; it must be
+// async-signal-safe. Null: nothing.
+void set_exit_cleanup(void (*cleanup)() noexcept);

@@ -19,6 +19,7 @@
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "io/pending_files.h"
 #include "smtlib/smtlib_export.h"
 #include "spec/file_text.h"
 #include "spec/spec_parser.h"
@@ -89,6 +90,7 @@ std::optional<std::vector<std::string>> start_limits(int argc, char** argv)
     try {
         rest = take_limit_options(std::vector<std::string>(argv + 1, argv + argc), limits);
         start_check_limits(limits, argv[0]);
+        set_exit_cleanup(remove_pending_files); // an --smtlib OUT being written
     } catch (const std::exception& e) {
         std::cerr << argv[0] << ": " << e.what() << std::endl;
         return std::nullopt;

@@ -109,7 +109,7 @@ std::string missing_target_message(const std::string& input_file)
     std::string message = "no target specified: give the state to cover with --target, e.g. --target '1|0,2' "
                           "(shared state 1 with at least one thread in local 0 and one in local 2)";
     std::string text;
-    if (!read_file_text(input_file, text))
+    if (!read_text_file(input_file, text, run_must_stop).empty())
         return message;
     std::istringstream in(text.substr(0, 1 << 16));
     for (std::string line; std::getline(in, line) && (line.empty() || line[0] == '#');) {

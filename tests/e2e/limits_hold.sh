@@ -18,8 +18,9 @@
 #   signals   SIGTERM while kestrel waits for input, and each of kestrel-
 #             check's signals while it waits for its witness
 #   modes     a net whose backward predecessors hold a million threads,
-#             under -t 3 in modes C and F: TIMEOUT or the verdict
-#   backward  the same in mode B
+#             under -t 3 in mode F: TIMEOUT or the verdict
+#   pre       the same in modes C and B, whose backward search builds such
+#             a predecessor
 #   check     kestrel-check on a witness it would check for hours, under
 #             -t 1 and SIGTERM; under -m, on an endless witness
 set -u
@@ -205,13 +206,13 @@ signals)
   expect_line export_sigterm err "no answer: stopped by SIGTERM"
   [ -e "$work/export.smt2" ] && fail export_sigterm "the export left its output"
   ;;
-modes | backward)
+modes | pre)
   # A rule that moves one token, from a million of them: every backward
   # predecessor of the target holds a million threads.
   printf '%s\n' 'vars a b' 'rules' "a >= 1 -> a' = a - 1, b' = b + 1;" 'init a = 1000000, b = 0' \
     'target b >= 1000000' >"$work/big.spec"
-  modes=(C F)
-  [ "$case_name" = backward ] && modes=(B)
+  modes=(F)
+  [ "$case_name" = pre ] && modes=(C B)
   for mode in "${modes[@]}"; do
     guarded "big_$mode" /dev/null "$kestrel" --quiet -t 3 -d "$mode" "$work/big.spec"
     case "$(cat "$work/big_$mode.status"):$(tail -n 1 "$work/big_$mode.out")" in
