@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,16 @@ std::string nul_reason(std::string_view chunk, std::size_t at, std::uint64_t off
            ": no text";
 }
 
+// Whether `fd` has input (or its end, or an error for the read to report)
+// within a tenth of a second; a file or a folder always has. A signal that
+// ends the wait is no input.
+bool input_ready(int fd)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, 100);
+    return n > 0 || (n < 0 && errno != EINTR);
+}
+
 } // namespace
 
 std::uint64_t max_text_bytes()
@@ -45,15 +56,19 @@ std::uint64_t max_text_bytes()
 std::string read_text_chunks(int fd, const std::function<void(std::string_view)>& take, const stop_fn_t& stop,
                              std::uint64_t limit)
 {
-    stop_poll_t poll(stop, 1);
+    stop_poll_t stopper(stop, 1);
     char chunk[chunk_bytes];
     std::uint64_t offset = 0, lines = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            poll.ask(); // a signal that ends the run also ends a read that waits
+        // A read that waits for input (a pipe, a FIFO, a terminal) waits a
+        // tenth of a second at a time and asks the stop in between: a signal
+        // that ended the run before the read began interrupts nothing.
+        stopper.ask();
+        if (!input_ready(fd))
             continue;
-        }
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
             return std::strerror(errno);
         if (n == 0)
@@ -66,7 +81,6 @@ std::string read_text_chunks(int fd, const std::function<void(std::string_view)>
             return too_large(limit);
         lines += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
         take(piece);
-        poll.tick();
     }
 }
 

@@ -25,8 +25,9 @@ std::uint64_t max_text_bytes();
 // `take` and returns "", or the reason why the input is no text it takes:
 // the system's reason (strerror), "a NUL byte at offset N, line L: no text"
 // or "larger than N MB, an eighth of this machine's memory" (`limit`
-// bytes). Asks `stop` after every chunk, and after a read that a signal
-// interrupted: throws work_stopped_t once it holds. Does not close `fd`.
+// bytes). Asks `stop` before every chunk, and every tenth of a second while
+// it waits for input: throws work_stopped_t once it holds. Does not close
+// `fd`.
 std::string read_text_chunks(int fd, const std::function<void(std::string_view)>& take, const stop_fn_t& stop = {},
                              std::uint64_t limit = max_text_bytes());
 

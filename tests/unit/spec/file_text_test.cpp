@@ -1,7 +1,8 @@
 // Reading a text input in chunks: a NUL byte is refused with its offset and
 // line wherever it lies (in the first chunk or a later one), a text beyond
-// the limit is refused, the stop is asked after every chunk, and what is
-// read arrives whole and in order.
+// the limit is refused, the stop is asked before every chunk and while the
+// read waits for input that does not come, and what is read arrives whole
+// and in order.
 #include "spec/file_text.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(FileText, RefusesATextBeyondTheLimit)
     EXPECT_EQ(within.text, content);
 }
 
-TEST(FileText, AsksTheStopAfterEveryChunkAndEndsWhenItHolds)
+TEST(FileText, AsksTheStopBeforeEveryChunkAndEndsWhenItHolds)
 {
     const std::string content(300000, 'x'); // at least five chunks of 64 KiB
     const read_t all = read_chunks(content, no_limit);
@@ -90,6 +91,25 @@ TEST(FileText, AsksTheStopAfterEveryChunkAndEndsWhenItHolds)
     EXPECT_EQ(stopped.reason, "stopped");
     EXPECT_EQ(stopped.asked, 2u);
     EXPECT_LT(stopped.text.size(), content.size());
+}
+
+TEST(FileText, AsksTheStopWhileItWaitsForInput)
+{
+    // A pipe whose writer stays but writes nothing: without the questions
+    // while it waits, the read would never end.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "2 2\n", 4), 4);
+    unsigned asked = 0;
+    std::string text;
+    EXPECT_THROW(read_text_chunks(
+                     ends[0], [&text](std::string_view piece) { text.append(piece); },
+                     [&asked] { return ++asked == 3; }),
+                 work_stopped_t);
+    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(text, "2 2\n");
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(FileText, ReadsAFileWholeOrSaysWhyNot)
