@@ -15,8 +15,9 @@
 #             error naming the file, at once (under -m 512 too)
 #   streams   an endless stream of valid text on standard input: TIMEOUT
 #             under -t, MEMOUT under -m (the JSON status and the last line)
-#   signals   SIGTERM while kestrel waits for input, and each of kestrel-
-#             check's signals while it waits for its witness
+#   signals   SIGTERM and the wall-clock limit while kestrel waits for
+#             input, and each of kestrel-check's signals while it waits for
+#             its witness
 #   modes     a net whose backward predecessors hold a million threads,
 #             under -t 3 in mode F: TIMEOUT or the verdict
 #   pre       the same in modes C and B, whose backward search builds such
@@ -95,8 +96,8 @@ wait_for_handler() { # NAME PID
 
 # NAME SIGNAL PROGRAM ARGS... : run PROGRAM reading a FIFO that stays open
 # and silent (it is named by the argument "FIFO", or standard input when no
-# argument is), send SIGNAL once its handler is installed, and keep how it
-# ended.
+# argument is), send SIGNAL once its handler is installed ("none": no
+# signal), and keep how it ended.
 signal_while_waiting() {
   local name=$1 sig=$2 fifo=$work/$1.fifo arg args=() pid holder
   shift 2
@@ -110,7 +111,7 @@ signal_while_waiting() {
   # The guard's child is the program.
   local child=""
   until [ -n "$child" ]; do child=$(pgrep -P "$pid" | head -n 1); [ -n "$child" ] || sleep 0.02; done
-  wait_for_handler "$name" "$child" && kill -s "$sig" "$child"
+  [ "$sig" = none ] || { wait_for_handler "$name" "$child" && kill -s "$sig" "$child"; }
   wait "$pid"
   echo $? >"$work/$name.status"
   kill "$holder" 2>/dev/null
@@ -186,11 +187,16 @@ streams)
   ;;
 signals)
   # kestrel waits for the model, or for the target file, that never comes.
-  signal_while_waiting model_sigterm TERM "$kestrel" --quiet --json - --target '1|2' -
-  expect_json_end model_sigterm INTERRUPTED "NO VERDICT: INTERRUPTED" 5
-  expect_line model_sigterm err "terminated by SIGTERM; no verdict"
+  for sig in TERM HUP ALRM; do
+    signal_while_waiting "model_$sig" "$sig" "$kestrel" --quiet --json - --target '1|2' -
+    expect_json_end "model_$sig" INTERRUPTED "NO VERDICT: INTERRUPTED" 5
+    expect_line "model_$sig" err "terminated by SIG$sig; no verdict"
+  done
   signal_while_waiting target_sigterm TERM "$kestrel" --quiet --json - --target FIFO "$race"
   expect_json_end target_sigterm INTERRUPTED "NO VERDICT: INTERRUPTED" 5
+  # The wall-clock limit runs out while the model never comes.
+  signal_while_waiting model_wall_limit none "$kestrel" --quiet --json - --wall-limit 1 --target '1|2' -
+  expect_json_end model_wall_limit TIMEOUT "NO VERDICT: TIMEOUT" 0
   # kestrel-check waits for its witness: every signal stops it with 3.
   for row in "INT interrupted by SIGINT" "TERM terminated by SIGTERM" "HUP stopped by SIGHUP" \
     "ALRM stopped by SIGALRM" "XCPU the CPU time limit ran out (SIGXCPU)"; do
