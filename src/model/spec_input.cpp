@@ -87,7 +87,12 @@ void load_spec_problem(const problem_options_t& options)
     auto s = std::make_unique<loaded_spec_t>();
     s->path = options.input_file;
     // A file that cannot be read, or is no text, says so itself.
-    const std::string text = read_spec_text(options.input_file, run_must_stop, shown_input_name(options.input_file));
+    std::string text;
+    try {
+        text = read_spec_text(options.input_file, run_must_stop, shown_input_name(options.input_file));
+    } catch (const spec_error& e) {
+        throw std::logic_error(e.what());
+    }
     if (options.announce)
         std::cout << "Input file " << shown_input_name(options.input_file) << " successfully opened" << std::endl;
     try {
