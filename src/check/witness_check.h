@@ -17,5 +17,7 @@ std::optional<global_state_t> apply_transition(const tts_transition_t& t, const 
 bool covered_by(const global_state_t& a, const global_state_t& b);
 
 // Empty when `w` is sound evidence of its verdict for its problem on `sys`;
-// otherwise the first reason why not.
-std::string check_witness(const tts_system_t& sys, const witness_t& w);
+// otherwise the first reason why not. Throws work_stopped_t once `stop`
+// holds (asked every 4096 units of work: a transition replayed, a state
+// compared), never a reason: a check cut short says nothing.
+std::string check_witness(const tts_system_t& sys, const witness_t& w, const stop_fn_t& stop = {});

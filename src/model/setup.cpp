@@ -4,10 +4,9 @@
 #include "model/net.h"
 #include "model/spec_input.h"
 #include "model/stdin_input.h"
+#include "run/coordination.h"
 #include "spec/file_text.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <memory>
 #include <stdexcept>
@@ -110,7 +109,7 @@ std::string missing_target_message(const std::string& input_file)
     std::string message = "no target specified: give the state to cover with --target, e.g. --target '1|0,2' "
                           "(shared state 1 with at least one thread in local 0 and one in local 2)";
     std::string text;
-    if (!read_file_text(input_file, text))
+    if (!read_text_file(input_file, text, run_must_stop).empty())
         return message;
     std::istringstream in(text.substr(0, 1 << 16));
     for (std::string line; std::getline(in, line) && (line.empty() || line[0] == '#');) {
@@ -136,8 +135,8 @@ std::unique_ptr<BState> parse_target(const std::string& text)
     if (std::unique_ptr<BState> target = state_of(text))
         return target;
     std::string content;
-    if (!read_file_text(text, content))
-        throw std::logic_error("cannot read from target input file " + shown(text) + " (" + std::strerror(errno) +
+    if (const std::string reason = read_text_file(text, content, run_must_stop); !reason.empty())
+        throw std::logic_error("cannot read from target input file " + shown(text) + " (" + reason +
                                "; not a state text either: " + state_text_problem(text) + "; " + state_text_form +
                                ")");
     std::istringstream in(content);
@@ -170,7 +169,9 @@ std::string target_range_problem(const BState& target)
 
 } // namespace
 
-void load_problem(const problem_options_t& options)
+namespace {
+
+void load_input(const problem_options_t& options)
 {
     if (options.input_file.empty())
         throw std::logic_error("No input file specified");
@@ -219,4 +220,15 @@ void load_problem(const problem_options_t& options)
         net.init.unbounded.insert(options.i_local);
     if (net.has_spawns)
         net.init.unbounded.insert(net.spawn_local);
+}
+
+} // namespace
+
+void load_problem(const problem_options_t& options)
+{
+    try {
+        load_input(options);
+    } catch (const work_stopped_t&) {
+        throw run_stopped_t(); // the readers' stop, as the set-up reports it
+    }
 }

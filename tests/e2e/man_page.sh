@@ -98,7 +98,7 @@ for status in 0 10 1 3 5 7 99; do
   sed -n '/^EXIT STATUS/,/^SIGNALS/p' "$work/kestrel.txt" | grep -qE "^ +$status\b" ||
     fail page "kestrel.1 does not describe exit status $status"
 done
-for status in 0 1 2; do
+for status in 0 1 2 3; do
   sed -n '/^EXIT STATUS/,/^SEE ALSO/p' "$work/kestrel-check.txt" | grep -qE "^ +$status\b" ||
     fail page "kestrel-check.1 does not describe exit status $status"
 done
