@@ -175,8 +175,12 @@ expect_line "$out" "| RC cov | 3 | 2 |" "mcc_plot.py, newest CSV"
 is_png "$tmp/mcc-newest.png" || fail "mcc_plot.py wrote no PNG for the newest CSV"
 
 # The quick benchmark run first when there is no CSV yet, cut to one model
-# and one mode: it writes a CSV with seconds to 0.0001 s, and the plot.
-if [ -n "$kestrel" ]; then
+# and one mode: it writes a CSV with seconds to 0.0001 s, and the plot. Not
+# with a sanitizer build: the benchmark runs under a memory limit, which
+# such a build cannot start within.
+if [ -n "$kestrel" ] && grep -qaE '__(asan|tsan)_init' "$kestrel"; then
+  echo "the quick benchmark is not run with a sanitizer build of kestrel"
+elif [ -n "$kestrel" ]; then
   mkdir "$tmp/fresh" "$tmp/no-shared"
   BENCH_FILTER='^spinlock-ttas-n2$' BENCH_MODES=C BENCH_TIME_LIMIT=10 BENCH_SHARED_DIR=$tmp/no-shared \
     python3 -B "$root/bench/cactus.py" --results "$tmp/fresh" --kestrel "$kestrel" --out "$tmp/fresh.png" \
