@@ -54,12 +54,15 @@ void usage(std::ostream& out, const std::string& program)
         << "  --smtlib OUT    write the witness's obligations to OUT (\"-\": standard output)\n"
         << "                  as SMT-LIB 2 (QF_LIA) for a solver, instead of checking it:\n"
         << "                  " << program << " --smtlib OUT MODEL WITNESS\n"
+        << "                  They are exactly what the check checks, and run as written with\n"
+        << "                  \"z3 OUT\" and \"cvc5 OUT\": the witness holds when every obligation is\n"
+        << "                  answered as its (set-info :status) says, and then both exit with 0.\n"
         << "  -h [ --help ]   print this help and exit\n"
         << "  --version       print the version and exit\n"
         << "\n"
         << "Exit status: 0 the witness is sound evidence of its verdict, 2 it is not,\n"
         << "1 a file cannot be read or the command line is wrong. With --smtlib: 0 written,\n"
-        << "2 the witness names states or places the model does not have." << std::endl;
+        << "1 as above." << std::endl;
 }
 
 witness_t read_witness_file(const std::string& path)

@@ -202,10 +202,10 @@ std::string read_transit(const tts_system_t& sys, const witness_t& w, std::vecto
 // Every predecessor of a basis state, and of a state reached from one
 // through transit shared states, lies above the closure or is followed
 // through; a chain through transit states longer than their number would
-// have to repeat one, so it is refused rather than followed on. Returns ""
-// or the first predecessor that breaks this.
-std::string check_closed_under_predecessors(const tts_system_t& sys, const witness_t& w,
-                                            const certificate_closure& closure, const std::vector<char>& transit)
+// have to repeat one, so it is refused rather than followed on. Stops at
+// the first predecessor that breaks this.
+transit_walk_t walk_closure(const tts_system_t& sys, const witness_t& w, const certificate_closure& closure,
+                            const std::vector<char>& transit)
 {
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into;
     for (const tts_transition_t& t : sys.transitions)
@@ -222,6 +222,12 @@ std::string check_closed_under_predecessors(const tts_system_t& sys, const witne
         return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
     };
     std::set<global_state_t, decltype(state_less)> followed(state_less);
+    transit_walk_t walk;
+    const auto fault = [&walk](transit_fault_t f, std::string reason) {
+        walk.fault = f;
+        walk.reason = std::move(reason);
+        return walk;
+    };
     while (!work.empty()) {
         const pending_t x = std::move(work.back());
         work.pop_back();
@@ -232,24 +238,32 @@ std::string check_closed_under_predecessors(const tts_system_t& sys, const witne
             for (global_state_t& c : minimal_predecessors(*t, x.state)) {
                 const std::optional<global_state_t> next = apply_transition(*t, c);
                 if (!next || !covered_by(x.state, *next))
-                    return "internal: predecessor " + state_text(c) + " of " + state_text(x.state) +
-                           " under line " + std::to_string(t->line) + " does not lead to it";
+                    return fault(transit_fault_t::internal, "internal: predecessor " + state_text(c) + " of " +
+                                                                state_text(x.state) + " under line " +
+                                                                std::to_string(t->line) + " does not lead to it");
                 if (closure.holds_above(c))
                     continue;
                 if (!transit[c.shared])
-                    return "not closed under predecessors: " + state_text(c) + " reaches " + state_text(x.state) +
-                           " by line " + std::to_string(t->line) + " (" + transition_text(*t) +
-                           ") and lies above no basis state";
-                if (below_initial(c, w.problem))
-                    return "transit state " + state_text(c) + " lies below an initial state";
+                    return fault(transit_fault_t::not_closed,
+                                 "not closed under predecessors: " + state_text(c) + " reaches " +
+                                     state_text(x.state) + " by line " + std::to_string(t->line) + " (" +
+                                     transition_text(*t) + ") and lies above no basis state");
+                if (below_initial(c, w.problem)) {
+                    walk.followed.push_back(c);
+                    return fault(transit_fault_t::below_initial,
+                                 "transit state " + state_text(c) + " lies below an initial state");
+                }
                 if (x.depth + 1 > w.transit.size())
-                    return "the predecessors through transit shared states go round a cycle (at " +
-                           state_text(c) + ")";
-                if (followed.insert(c).second)
+                    return fault(transit_fault_t::too_deep,
+                                 "the predecessors through transit shared states go round a cycle (at " +
+                                     state_text(c) + ")");
+                if (followed.insert(c).second) {
+                    walk.followed.push_back(c);
                     work.push_back({std::move(c), x.depth + 1});
+                }
             }
     }
-    return {};
+    return walk;
 }
 
 std::string check_certificate(const tts_system_t& sys, const witness_t& w)
@@ -262,7 +276,7 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w)
         return e;
     if (!closure.holds_above(w.problem.target))
         return "no basis state lies below the target " + state_text(w.problem.target);
-    return check_closed_under_predecessors(sys, w, closure, transit);
+    return walk_closure(sys, w, closure, transit).reason;
 }
 
 // Omega locals hold any number of threads. `n` threads of local `l` fit
@@ -429,4 +443,18 @@ std::string check_witness(const tts_system_t& sys, const witness_t& w)
     if (w.has_relaxation)
         return check_relaxation(sys, w);
     return w.has_invariant ? check_invariant(sys, w) : check_certificate(sys, w);
+}
+
+transit_walk_t walk_transit_predecessors(const tts_system_t& sys, const witness_t& w)
+{
+    certificate_closure closure;
+    for (const global_state_t& b : w.basis)
+        closure.add(b);
+    for (const witness_ruled_t& r : w.ruled)
+        for (const global_state_t& s : r.states)
+            closure.add(s);
+    std::vector<char> transit(sys.S, 0);
+    for (unsigned s : w.transit)
+        transit[s] = 1;
+    return walk_closure(sys, w, closure, transit);
 }

@@ -1,44 +1,121 @@
 #include "smtlib/smt_writer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <ostream>
 
-smt_writer::smt_writer(std::ostream& out, const std::vector<std::string>& intro) : out_(out)
+smt_writer::smt_writer(std::ostream& out, const std::vector<std::string>& intro, smt_stop_t stop)
+    : out_(out), stop_(std::move(stop))
 {
     for (const std::string& line : intro)
         comment(line);
-    out_ << "(set-logic QF_LIA)\n";
 }
 
-void smt_writer::comment(const std::string& text) { out_ << "; " << text << '\n'; }
+void smt_writer::comment(const std::string& text)
+{
+    if (open_)
+        body_ += "; " + text + "\n";
+    else
+        out_ << "; " << text << '\n';
+}
 
-void smt_writer::command(const std::string& text) { out_ << text << '\n'; }
+void smt_writer::variable(const std::string& name)
+{
+    definition(name, "(declare-fun " + name + " () Int)\n(assert (>= " + name + " 0))");
+}
 
-void smt_writer::declare(const std::string& name) { out_ << "(declare-fun " << name << " () Int)\n"; }
+void smt_writer::definition(const std::string& name, const std::string& command)
+{
+    shared_t s{command, shared_.size(), {}};
+    names_in(command, s.needs);
+    index_[name] = shared_.size();
+    shared_.push_back(std::move(s));
+}
+
+void smt_writer::names_in(const std::string& text, std::vector<std::size_t>& found) const
+{
+    const auto delimiter = [](char c) {
+        return c == ' ' || c == '\n' || c == '\t' || c == '(' || c == ')' || c == '"' || c == ';';
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ';') { // a comment runs to the end of its line
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (text[i] == '"') { // a string literal; "" stands for a quote
+            for (++i; i < text.size(); ++i)
+                if (text[i] == '"' && (i + 1 == text.size() || text[++i] != '"'))
+                    break;
+            continue;
+        }
+        if (delimiter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !delimiter(text[end]))
+            ++end;
+        if (const auto it = index_.find(text.substr(i, end - i)); it != index_.end())
+            found.push_back(it->second);
+        i = end;
+    }
+}
 
 void smt_writer::begin(const std::string& name, bool expect_sat)
 {
     assert(!open_);
+    poll();
     open_ = true;
     expect_sat_ = expect_sat;
     const std::string title = "obligation " + std::to_string(counts_.obligations + 1) + " (holds when " +
                               (expect_sat ? "sat" : "unsat") + "): " + name;
-    out_ << "; " << title << "\n(push 1)\n(echo \"" << title << "\")\n";
+    title_ = "; " + title + "\n(set-logic QF_LIA)\n(echo \"" + smt_quoted(title) + "\")\n";
+    body_.clear();
+}
+
+void smt_writer::declare(const std::string& name)
+{
+    assert(open_);
+    body_ += "(declare-fun " + name + " () Int)\n";
 }
 
 void smt_writer::assert_that(const std::string& formula)
 {
     assert(open_);
-    out_ << "(assert " << formula << ")\n";
+    body_ += "(assert " + formula + ")\n";
 }
 
 void smt_writer::end()
 {
     assert(open_);
     open_ = false;
-    out_ << "(set-info :status " << (expect_sat_ ? "sat" : "unsat") << ")\n(check-sat)\n(pop 1)\n";
+    // The definitions the obligation names, with those they name, in the
+    // order they were registered (each names only earlier ones).
+    std::vector<std::size_t> used;
+    names_in(body_, used);
+    std::vector<char> taken(shared_.size(), 0);
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (!taken[used[i]]) {
+            taken[used[i]] = 1;
+            used.insert(used.end(), shared_[used[i]].needs.begin(), shared_[used[i]].needs.end());
+        }
+    out_ << title_;
+    for (std::size_t i = 0; i < shared_.size(); ++i)
+        if (taken[i])
+            out_ << shared_[i].text << '\n';
+    out_ << body_ << "(set-info :status " << (expect_sat_ ? "sat" : "unsat") << ")\n(check-sat)\n(reset)\n";
+    title_.clear();
+    body_.clear();
     ++counts_.obligations;
     counts_.expect_sat += expect_sat_ ? 1 : 0;
+}
+
+void smt_writer::poll() const
+{
+    if (stop_ && stop_())
+        throw smt_stopped();
 }
 
 std::string smt_int(__int128 v)
@@ -107,4 +184,12 @@ std::string smt_define(const std::string& name, const std::vector<std::string>& 
     for (std::size_t i = 0; i < params.size(); ++i)
         out += (i ? " (" : "(") + params[i] + " Int)";
     return out + ") Bool " + body + ")";
+}
+
+std::string smt_quoted(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out;
 }
