@@ -13,6 +13,18 @@
 // Each kind of witness must occur, and must be tampered into a rejected
 // one, somewhere in the full sweep; basis certificates with transit states
 // and ruled groups come from a few converted benchmark nets.
+// - The same, systematically: every witness of generated systems, of
+//   generated nets' translations (basis certificates with transit shared
+//   states and ruled groups) and of generated nets in their own terms is
+//   tampered item by item (tamper_tts.h, tamper_net.h), at least 1,000
+//   copies of every kind in the full sweep; each solver must refute exactly
+//   the copies the checker rejects (solver_batch.h decides them in batches).
+// Named cases (SmtlibNamedCases, not a sweep) run the programs on files as
+// written: kestrel-check, kestrel-check --smtlib, `z3 OUT` and `cvc5 OUT`
+// with their exit statuses, among them the two reduced faults of an
+// earlier export (a run whose threads line disagrees with its first state,
+// a relaxation certificate of one unmarked stage); and the stop condition
+// ends an export between obligations.
 #include "check/net_check.h"
 #include "check/net_witness.h"
 #include "check/tts_system.h"
@@ -719,6 +731,12 @@ const named_case_t named_cases[] = {
     {"basis_whose_target_lies_above_a_followed_transit_state_alone", "transit.tts", "2 2\n0 0 -> 1 0\n",
      "kestrel witness 1\ntarget 0|0\ninitial 1 1 many\nverdict safe\nbasis 1\nstate 1|0\ntransit 0\nend\n", nullptr,
      nullptr, nullptr, 2},
+    {"basis_whose_transit_chain_goes_round_a_cycle", "cycle.tts", "3 1\n0 0 -> 1 0\n0 0 -> 0 0\n",
+     "kestrel witness 1\ntarget 1|0\ninitial 2 0 many\nverdict safe\nbasis 1\nstate 1|0\ntransit 0\nend\n", nullptr,
+     nullptr, nullptr, 2},
+    {"basis_whose_transit_chain_ends", "chain.tts", "3 1\n0 0 -> 1 0\n",
+     "kestrel witness 1\ntarget 1|0\ninitial 2 0 many\nverdict safe\nbasis 1\nstate 1|0\ntransit 0\nend\n", nullptr,
+     nullptr, nullptr, 0},
     {"net_certificate_with_a_stage_weighing_a_place_of_any_start", "weighs.spec",
      "vars a b c\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0, c >= 0\ntarget b >= 2\n",
      "kestrel net certificate 1\nverdict safe\nbasis 0\nruled 2 1\nweights a:1 b:1\nweights c:1\nmarking b=2\nend\n",
