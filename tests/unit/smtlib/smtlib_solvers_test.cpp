@@ -498,7 +498,8 @@ public:
     const std::vector<base_t>& bases() const { return bases_; }
 
 private:
-    // At most `per_base` copies of one witness, a fixed choice among them
+    // At most `per_base` copies of one witness (half as many of the kinds
+    // that generated systems give most often), a fixed choice among them
     // (shuffled by the witness's number), so that a long run does not
     // outweigh the rest.
     template <class Copies>
@@ -506,8 +507,10 @@ private:
     {
         std::mt19937 rng(static_cast<std::uint32_t>(bases_.size()));
         std::shuffle(all.begin(), all.end(), rng);
-        if (all.size() > per_base)
-            all.resize(per_base);
+        const std::string& kind = bases_.back().kind;
+        const std::size_t most = kind == "run" || kind == "relaxation" ? per_base / 2 : per_base;
+        if (all.size() > most)
+            all.resize(most);
         return all;
     }
     static constexpr std::size_t per_base = 40;

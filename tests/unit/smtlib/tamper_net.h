@@ -9,6 +9,7 @@
 #include "netcert/net_certificate.h"
 #include "spec/spec_net.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "check/tts_system.h"
 #include "check/witness.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,72 +173,86 @@ inline void basis_copies(const tts_system_t& sys, const witness_t& w, copies_t& 
     problem_variants(sys, w, out);
 }
 
-// Tampered stages: weights, unmarked places, stages dropped, repeated,
-// added or swapped; `set` puts them back into a copy of the witness.
+// Stages changed in one way, named, put back into copies of the witness.
+template <class Set>
+struct stage_adder {
+    const witness_t& w;
+    const std::string& where;
+    Set set;
+    copies_t& out;
+    void operator()(const std::string& what, const std::vector<witness_relax_stage_t>& v) const
+    {
+        witness_t x = w;
+        set(x, v);
+        out.emplace_back(where + what, x);
+    }
+};
+
+// Stage k changed: a weight raised, lowered, dropped or given twice, an
+// unmarked place dropped, a place weighed or named unmarked besides; the
+// stage dropped, repeated or swapped with the next.
+template <class Add>
+void one_stage_copies(const tts_system_t& sys, const std::vector<witness_relax_stage_t>& stages, std::size_t k,
+                      const Add& add)
+{
+    const std::string stage = "stage " + std::to_string(k + 1);
+    const witness_relax_stage_t& st = stages[k];
+    std::vector<witness_relax_stage_t> v = stages;
+    for (std::size_t i = 0; i < st.weights.size(); ++i) {
+        v = stages;
+        v[k].weights[i].second += 1;
+        add(stage + ": a weight raised", v);
+        if (st.weights[i].second > 1) {
+            v = stages;
+            v[k].weights[i].second -= 1;
+            add(stage + ": a weight lowered", v);
+        }
+        v = stages;
+        v[k].weights.erase(v[k].weights.begin() + static_cast<std::ptrdiff_t>(i));
+        add(stage + ": a weight dropped", v);
+        v = stages;
+        v[k].weights.push_back(st.weights[i]);
+        add(stage + ": a place weighed twice", v);
+    }
+    for (std::size_t i = 0; i < st.unmarked.size(); ++i) {
+        v = stages;
+        v[k].unmarked.erase(v[k].unmarked.begin() + static_cast<std::ptrdiff_t>(i));
+        add(stage + ": an unmarked place dropped", v);
+    }
+    for (unsigned i = 0; i < sys.S + sys.L; ++i) {
+        const witness_place_t p{i >= sys.S, i >= sys.S ? i - sys.S : i};
+        v = stages;
+        if (st.invariant &&
+            std::none_of(st.weights.begin(), st.weights.end(), [&](const auto& y) { return y.first == p; })) {
+            v[k].weights.emplace_back(p, 1);
+            add(stage + ": a place weighed 1", v);
+        } else if (!st.invariant && std::find(st.unmarked.begin(), st.unmarked.end(), p) == st.unmarked.end()) {
+            v[k].unmarked.push_back(p);
+            add(stage + ": an unmarked place added", v);
+        }
+    }
+    v = stages;
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(k));
+    add(stage + " dropped", v);
+    v = stages;
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(k), stages[k]);
+    add(stage + " repeated", v);
+    if (k + 1 < stages.size()) {
+        v = stages;
+        std::swap(v[k], v[k + 1]);
+        add(stage + " swapped with the next", v);
+    }
+}
+
+// Tampered stages, each stage changed and stages added; `set` puts them
+// back into a copy of the witness.
 template <class Set>
 void stage_copies(const tts_system_t& sys, const witness_t& w, const std::vector<witness_relax_stage_t>& stages,
                   const std::string& where, Set set, copies_t& out)
 {
-    const auto add = [&](const std::string& what, const std::vector<witness_relax_stage_t>& v) {
-        witness_t x = w;
-        set(x, v);
-        out.emplace_back(where + what, x);
-    };
-    std::vector<witness_place_t> places;
-    for (unsigned s = 0; s < sys.S; ++s)
-        places.push_back({false, s});
-    for (unsigned l = 0; l < sys.L; ++l)
-        places.push_back({true, l});
-    for (std::size_t k = 0; k < stages.size(); ++k) {
-        const std::string stage = "stage " + std::to_string(k + 1);
-        const witness_relax_stage_t& st = stages[k];
-        std::vector<witness_relax_stage_t> v = stages;
-        for (std::size_t i = 0; i < st.weights.size(); ++i) {
-            v = stages;
-            v[k].weights[i].second += 1;
-            add(stage + ": a weight raised", v);
-            if (st.weights[i].second > 1) {
-                v = stages;
-                v[k].weights[i].second -= 1;
-                add(stage + ": a weight lowered", v);
-            }
-            v = stages;
-            v[k].weights.erase(v[k].weights.begin() + static_cast<std::ptrdiff_t>(i));
-            add(stage + ": a weight dropped", v);
-            v = stages;
-            v[k].weights.push_back(st.weights[i]);
-            add(stage + ": a place weighed twice", v);
-        }
-        for (std::size_t i = 0; i < st.unmarked.size(); ++i) {
-            v = stages;
-            v[k].unmarked.erase(v[k].unmarked.begin() + static_cast<std::ptrdiff_t>(i));
-            add(stage + ": an unmarked place dropped", v);
-        }
-        for (const witness_place_t& p : places) {
-            v = stages;
-            if (st.invariant) {
-                if (std::find_if(st.weights.begin(), st.weights.end(), [&](const auto& y) { return y.first == p; }) !=
-                    st.weights.end())
-                    continue;
-                v[k].weights.emplace_back(p, 1);
-                add(stage + ": a place weighed 1", v);
-            } else if (std::find(st.unmarked.begin(), st.unmarked.end(), p) == st.unmarked.end()) {
-                v[k].unmarked.push_back(p);
-                add(stage + ": an unmarked place added", v);
-            }
-        }
-        v = stages;
-        v.erase(v.begin() + static_cast<std::ptrdiff_t>(k));
-        add(stage + " dropped", v);
-        v = stages;
-        v.insert(v.begin() + static_cast<std::ptrdiff_t>(k), stages[k]);
-        add(stage + " repeated", v);
-        if (k + 1 < stages.size()) {
-            v = stages;
-            std::swap(v[k], v[k + 1]);
-            add(stage + " swapped with the next", v);
-        }
-    }
+    const stage_adder<Set> add{w, where, set, out};
+    for (std::size_t k = 0; k < stages.size(); ++k)
+        one_stage_copies(sys, stages, k, add);
     std::vector<witness_relax_stage_t> v = stages;
     v.push_back({});
     add("an empty unmarked stage appended", v);
