@@ -199,6 +199,13 @@ std::string read_transit(const tts_system_t& sys, const witness_t& w, std::vecto
     return {};
 }
 
+struct state_order {
+    bool operator()(const global_state_t& a, const global_state_t& b) const
+    {
+        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
+    }
+};
+
 // Every predecessor of a basis state, and of a state reached from one
 // through transit shared states, lies above the closure or is followed
 // through; a chain through transit states longer than their number would
@@ -217,11 +224,7 @@ transit_walk_t walk_closure(const tts_system_t& sys, const witness_t& w, const c
     std::vector<pending_t> work;
     for (const global_state_t& b : w.basis)
         work.push_back({b, 0});
-    // A state reached through transit states twice is followed once.
-    const auto state_less = [](const global_state_t& a, const global_state_t& b) {
-        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
-    };
-    std::set<global_state_t, decltype(state_less)> followed(state_less);
+    std::set<global_state_t, state_order> followed; // a state reached twice is followed once
     transit_walk_t walk;
     const auto fault = [&walk](transit_fault_t f, std::string reason) {
         walk.fault = f;

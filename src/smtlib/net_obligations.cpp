@@ -194,17 +194,17 @@ void write_closure(smt_writer& out, const spec_net_t& net, const std::vector<mar
         out.assert_that("true");
         out.end();
     }
+    std::vector<smt_member_t> closed;
     for (const spec_rule_t& r : net.rules) {
         if (!in_basis.reads(r))
             continue; // it changes no place a basis marking counts
         const rule_terms_t rt = rule_terms(r, m_var);
-        out.begin("closed under " + rule_name(r));
-        for (const std::string& f : rt.fires)
-            out.assert_that(f);
-        out.assert_that(in_basis.holds(next_terms(rt, m_var)));
-        out.assert_that(smt_not(in_all.holds(m_var)));
-        out.end();
+        smt_member_t m{rule_name(r), rt.fires};
+        m.formulas.push_back(in_basis.holds(next_terms(rt, m_var)));
+        m.formulas.push_back(smt_not(in_all.holds(m_var)));
+        closed.push_back(std::move(m));
     }
+    out.members("closed under ", closed);
 }
 
 smt_counts_t write_certificate(std::ostream& os, const spec_net_t& net, const net_certificate_t& text,

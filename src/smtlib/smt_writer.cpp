@@ -87,6 +87,60 @@ void smt_writer::assert_that(const std::string& formula)
     body_ += "(assert " + formula + ")\n";
 }
 
+std::size_t smt_writer::take(std::vector<std::size_t> used, std::vector<char>& taken) const
+{
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (!taken[used[i]]) {
+            taken[used[i]] = 1;
+            bytes += shared_[used[i]].text.size();
+            used.insert(used.end(), shared_[used[i]].needs.begin(), shared_[used[i]].needs.end());
+        }
+    return bytes;
+}
+
+void smt_writer::members(const std::string& prefix, const std::vector<smt_member_t>& members)
+{
+    std::size_t from = 0, own = 0, shared = 0;
+    std::vector<char> taken(shared_.size(), 0);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        std::vector<std::size_t> used;
+        for (const std::string& f : members[i].formulas) {
+            names_in(f, used);
+            own += f.size();
+        }
+        shared += take(std::move(used), taken);
+        if (own >= shared || i + 1 == members.size()) {
+            write_members(prefix, members, from, i + 1);
+            from = i + 1;
+            own = shared = 0;
+            taken.assign(shared_.size(), 0);
+        }
+    }
+}
+
+void smt_writer::write_members(const std::string& prefix, const std::vector<smt_member_t>& members,
+                               std::size_t from, std::size_t to)
+{
+    if (to == from + 1) {
+        begin(prefix + members[from].label);
+        for (const std::string& f : members[from].formulas)
+            assert_that(f);
+        end();
+        return;
+    }
+    std::string labels;
+    std::vector<std::string> cases;
+    for (std::size_t i = from; i < to; ++i) {
+        labels += (i == from ? "" : "; ") + members[i].label;
+        cases.push_back(smt_and(members[i].formulas));
+    }
+    begin(prefix + "each of " + std::to_string(to - from) + ": " + labels);
+    comment("one case for each, the obligation holding when none has a solution");
+    assert_that(smt_or(cases));
+    end();
+}
+
 void smt_writer::end()
 {
     assert(open_);
@@ -96,11 +150,7 @@ void smt_writer::end()
     std::vector<std::size_t> used;
     names_in(body_, used);
     std::vector<char> taken(shared_.size(), 0);
-    for (std::size_t i = 0; i < used.size(); ++i)
-        if (!taken[used[i]]) {
-            taken[used[i]] = 1;
-            used.insert(used.end(), shared_[used[i]].needs.begin(), shared_[used[i]].needs.end());
-        }
+    take(std::move(used), taken);
     out_ << title_;
     for (std::size_t i = 0; i < shared_.size(); ++i)
         if (taken[i])

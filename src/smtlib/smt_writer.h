@@ -27,6 +27,13 @@
 #include <unordered_map>
 #include <vector>
 
+// One of several obligations that hold when unsat: its label and the
+// formulas it asserts.
+struct smt_member_t {
+    std::string label;
+    std::vector<std::string> formulas;
+};
+
 struct smt_counts_t {
     std::size_t obligations = 0;
     std::size_t expect_sat = 0; // of them, the runs
@@ -64,6 +71,14 @@ public:
     void assert_that(const std::string& formula);
     void end();
 
+    // Obligations that hold when unsat, named `prefix` and their labels:
+    // each alone, unless the shared definitions it names outweigh its own
+    // text; then as many share one check-sat (asserting the disjunction of
+    // their conjunctions, unsat exactly when each is) as make their own text
+    // as long as those definitions, so that a large closure is not written
+    // once per transition.
+    void members(const std::string& prefix, const std::vector<smt_member_t>& members);
+
     // Throws smt_stopped when the stop condition holds.
     void poll() const;
 
@@ -77,6 +92,11 @@ private:
     };
     // The registered definitions that `text` names, by registration order.
     void names_in(const std::string& text, std::vector<std::size_t>& found) const;
+    // `used` and the definitions they name, marked in `taken`; returns the
+    // bytes newly marked.
+    std::size_t take(std::vector<std::size_t> used, std::vector<char>& taken) const;
+    void write_members(const std::string& prefix, const std::vector<smt_member_t>& members, std::size_t from,
+                       std::size_t to);
 
     std::ostream& out_;
     smt_stop_t stop_;

@@ -196,15 +196,13 @@ void write_basis(smt_writer& out, const tts_system_t& sys, const witness_t& w, c
         out.assert_that("true");
         out.end();
     }
-    for (const tts_transition_t& t : sys.transitions) {
-        if (!in_basis.any_at(t.s2))
-            continue; // it leads to no basis state
-        out.begin("closed under " + transition_name(t));
-        out.assert_that(enabled(t, n_var));
-        out.assert_that(in_basis.holds(t.s2, after_terms(t, n_var)));
-        out.assert_that(smt_not(in_all.holds(t.s1, n_var)));
-        out.end();
-    }
+    std::vector<smt_member_t> closed;
+    for (const tts_transition_t& t : sys.transitions)
+        if (in_basis.any_at(t.s2)) // else it leads to no basis state
+            closed.push_back({transition_name(t),
+                              {enabled(t, n_var), in_basis.holds(t.s2, after_terms(t, n_var)),
+                               smt_not(in_all.holds(t.s1, n_var))}});
+    out.members("closed under ", closed);
 }
 
 void write_invariant(smt_writer& out, const tts_system_t& sys, const witness_t& w, const std::set<unsigned>& universe)
@@ -221,15 +219,13 @@ void write_invariant(smt_writer& out, const tts_system_t& sys, const witness_t& 
         out.assert_that(smt_op(">=", n_var(l), num(k)));
     out.assert_that(inv.holds(p.target.shared, n_var));
     out.end();
-    for (const tts_transition_t& t : sys.transitions) {
-        if (!inv.any_at(t.s1))
-            continue; // no state of the invariant enables it
-        out.begin("closed under " + transition_name(t));
-        out.assert_that(inv.holds(t.s1, n_var));
-        out.assert_that(enabled(t, n_var));
-        out.assert_that(smt_not(inv.holds(t.s2, after_terms(t, n_var))));
-        out.end();
-    }
+    std::vector<smt_member_t> closed;
+    for (const tts_transition_t& t : sys.transitions)
+        if (inv.any_at(t.s1)) // else no state of the invariant enables it
+            closed.push_back({transition_name(t),
+                              {inv.holds(t.s1, n_var), enabled(t, n_var),
+                               smt_not(inv.holds(t.s2, after_terms(t, n_var)))}});
+    out.members("closed under ", closed);
 }
 
 } // namespace

@@ -828,3 +828,47 @@ TEST_F(SmtlibNamedCases, AStopConditionEndsTheExportBetweenObligations)
 }
 
 } // namespace
+
+namespace {
+
+// Obligations that share a large definition are written a few to one
+// check-sat, the disjunction of their cases: each solver answers it as
+// holding exactly when every member holds, and the definition is written
+// far fewer times than there are members.
+TEST_F(SmtlibNamedCases, GroupedObligationsHoldExactlyWhenEachMemberDoes)
+{
+    const auto write = [](std::ostream& os, int failing) {
+        smt_writer out(os, {"grouped obligations"});
+        out.variable("n0");
+        out.variable("n1");
+        std::vector<std::string> cases; // n0 >= 2k and n1 >= k for some k below 300
+        for (int k = 0; k < 300; ++k)
+            cases.push_back(smt_and({smt_op(">=", "x0", std::to_string(2 * k)), smt_op(">=", "x1", std::to_string(k))}));
+        out.definition("big", smt_define("big", {"x0", "x1"}, smt_or(cases)));
+        std::vector<smt_member_t> members;
+        for (int i = 0; i < 40; ++i) // n0 = i, n1 = 0 lies in big (k = 0): unsat unless `failing`
+            members.push_back({"member " + std::to_string(i),
+                               {smt_op("=", "n0", std::to_string(i)), smt_op("=", "n1", "0"),
+                                i == failing ? "true" : smt_not(smt_call("big", {"n0", "n1"}))}});
+        out.members("", members);
+        return out.counts().obligations;
+    };
+    for (const int failing : {-1, 0, 17, 39}) {
+        const fs::path file = dir_ / "grouped.smt2";
+        std::size_t obligations = 0;
+        {
+            std::ofstream f(file);
+            obligations = write(f, failing);
+        }
+        const std::string text = read_file(file);
+        EXPECT_LT(obligations, 10u) << text.substr(0, 2000);
+        std::size_t definitions = 0;
+        for (std::size_t at = text.find("(define-fun big"); at != std::string::npos; at = text.find("(define-fun big", at + 1))
+            ++definitions;
+        EXPECT_EQ(definitions, obligations);
+        for (const smt_solvers::solver_t& s : smt_solvers::all)
+            EXPECT_EQ(smt_solvers::contrary(s, file).empty(), failing < 0) << s.name << ", failing member " << failing;
+    }
+}
+
+} // namespace
