@@ -5,9 +5,15 @@
 
 namespace net_terms {
 
-std::string num(std::uint64_t v) { return std::to_string(v); }
+std::string num(std::uint64_t v)
+{
+    return std::to_string(v);
+}
 
-std::string m_var(unsigned p) { return "m" + num(p); }
+std::string m_var(unsigned p)
+{
+    return "m" + num(p);
+}
 
 rule_terms_t rule_terms(const spec_rule_t& r, const terms_t& m)
 {
@@ -46,7 +52,10 @@ terms_t next_terms(const rule_terms_t& r, const terms_t& m)
     };
 }
 
-std::string rule_name(const spec_rule_t& r) { return "the rule at line " + num(r.line); }
+std::string rule_name(const spec_rule_t& r)
+{
+    return "the rule at line " + num(r.line);
+}
 
 std::string initial(const spec_net_t& net, const terms_t& m)
 {

@@ -119,8 +119,8 @@ void smt_writer::members(const std::string& prefix, const std::vector<smt_member
     }
 }
 
-void smt_writer::write_members(const std::string& prefix, const std::vector<smt_member_t>& members,
-                               std::size_t from, std::size_t to)
+void smt_writer::write_members(const std::string& prefix, const std::vector<smt_member_t>& members, std::size_t from,
+                               std::size_t to)
 {
     if (to == from + 1) {
         begin(prefix + members[from].label);
@@ -196,7 +196,10 @@ std::string nary(const char* op, const std::vector<std::string>& xs, const char*
 
 } // namespace
 
-std::string smt_sum(const std::vector<std::string>& terms) { return nary("+", terms, "0"); }
+std::string smt_sum(const std::vector<std::string>& terms)
+{
+    return nary("+", terms, "0");
+}
 
 std::string smt_scaled(__int128 factor, const std::string& term)
 {
@@ -207,11 +210,20 @@ std::string smt_scaled(__int128 factor, const std::string& term)
     return "(* " + smt_int(factor) + " " + term + ")";
 }
 
-std::string smt_and(const std::vector<std::string>& formulas) { return nary("and", formulas, "true"); }
+std::string smt_and(const std::vector<std::string>& formulas)
+{
+    return nary("and", formulas, "true");
+}
 
-std::string smt_or(const std::vector<std::string>& formulas) { return nary("or", formulas, "false"); }
+std::string smt_or(const std::vector<std::string>& formulas)
+{
+    return nary("or", formulas, "false");
+}
 
-std::string smt_not(const std::string& formula) { return "(not " + formula + ")"; }
+std::string smt_not(const std::string& formula)
+{
+    return "(not " + formula + ")";
+}
 
 std::string smt_op(const char* op, const std::string& a, const std::string& b)
 {

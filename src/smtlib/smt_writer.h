@@ -41,7 +41,10 @@ struct smt_counts_t {
 
 // Asked between obligations and within long loops; true ends the export.
 typedef std::function<bool()> smt_stop_t;
-inline bool smt_never_stop() { return false; }
+inline bool smt_never_stop()
+{
+    return false;
+}
 
 // Thrown when the stop condition holds: the text written so far is not a
 // complete export.
@@ -87,8 +90,8 @@ public:
 private:
     struct shared_t {
         std::string text;
-        std::size_t order = 0;            // registration order
-        std::vector<std::size_t> needs;   // the definitions its text names
+        std::size_t order = 0;          // registration order
+        std::vector<std::size_t> needs; // the definitions its text names
     };
     // The registered definitions that `text` names, by registration order.
     void names_in(const std::string& text, std::vector<std::size_t>& found) const;
@@ -109,11 +112,11 @@ private:
 };
 
 // Terms and formulas.
-std::string smt_int(__int128 v);                               // "5", "(- 5)"
-std::string smt_sum(const std::vector<std::string>& terms);    // "0", "a", "(+ a b ...)"
+std::string smt_int(__int128 v);                                  // "5", "(- 5)"
+std::string smt_sum(const std::vector<std::string>& terms);       // "0", "a", "(+ a b ...)"
 std::string smt_scaled(__int128 factor, const std::string& term); // "(* 3 a)", "a", "0"
-std::string smt_and(const std::vector<std::string>& formulas); // "true", "f", "(and ...)"
-std::string smt_or(const std::vector<std::string>& formulas);  // "false", "f", "(or ...)"
+std::string smt_and(const std::vector<std::string>& formulas);    // "true", "f", "(and ...)"
+std::string smt_or(const std::vector<std::string>& formulas);     // "false", "f", "(or ...)"
 std::string smt_not(const std::string& formula);
 std::string smt_op(const char* op, const std::string& a, const std::string& b); // "(op a b)"
 // A call of a define-fun, or its name alone without arguments.

@@ -21,7 +21,10 @@ struct named_range_t {
         for (const unsigned l : s.locals)
             local = std::max(local, l + 1);
     }
-    void place(const witness_place_t& p) { (p.local ? local : shared) = std::max(p.local ? local : shared, p.index + 1); }
+    void place(const witness_place_t& p)
+    {
+        (p.local ? local : shared) = std::max(p.local ? local : shared, p.index + 1);
+    }
 };
 
 named_range_t named_range(const witness_t& w)
@@ -65,7 +68,8 @@ bool write_range(smt_writer& out, const tts_system_t& sys, const witness_t& w)
     const named_range_t r = named_range(w);
     out.begin("the witness names only shared states below " + num(sys.S) + " and locals below " + num(sys.L));
     out.comment("one more than the largest shared state and local the witness names, against the system's numbers");
-    out.assert_that(smt_not(smt_and({smt_op("<=", num(r.shared), num(sys.S)), smt_op("<=", num(r.local), num(sys.L))})));
+    out.assert_that(
+        smt_not(smt_and({smt_op("<=", num(r.shared), num(sys.S)), smt_op("<=", num(r.local), num(sys.L))})));
     out.end();
     return r.shared <= sys.S && r.local <= sys.L;
 }
@@ -88,8 +92,7 @@ void write_problem(smt_writer& out, const witness_problem_t& have, const witness
 }
 
 // The steps of a run between its pinned states i and i + 1.
-void write_run_step(smt_writer& out, const witness_t& w, std::size_t i,
-                    const std::set<unsigned>& universe,
+void write_run_step(smt_writer& out, const witness_t& w, std::size_t i, const std::set<unsigned>& universe,
                     const std::unordered_map<unsigned, const tts_transition_t*>& by_line)
 {
     const auto at = [](std::size_t k) { return [k](unsigned l) { return "r" + num(k) + "_" + num(l); }; };
@@ -183,7 +186,8 @@ void write_basis(smt_writer& out, const tts_system_t& sys, const witness_t& w, c
     // the target: the obligation is on its counts.
     const counts_t target = counts_of(p.target.locals);
     out.begin("the target " + state_text(p.target) + " lies above a basis or ruled state");
-    out.assert_that(smt_not(in_claimed.holds(p.target.shared, [&target](unsigned l) { return num(count_at(target, l)); })));
+    out.assert_that(
+        smt_not(in_claimed.holds(p.target.shared, [&target](unsigned l) { return num(count_at(target, l)); })));
     out.end();
     if (in_basis.any_at(p.i_shared)) {
         out.begin("no initial state lies above a basis state or one followed through transit shared states");
@@ -199,9 +203,9 @@ void write_basis(smt_writer& out, const tts_system_t& sys, const witness_t& w, c
     std::vector<smt_member_t> closed;
     for (const tts_transition_t& t : sys.transitions)
         if (in_basis.any_at(t.s2)) // else it leads to no basis state
-            closed.push_back({transition_name(t),
-                              {enabled(t, n_var), in_basis.holds(t.s2, after_terms(t, n_var)),
-                               smt_not(in_all.holds(t.s1, n_var))}});
+            closed.push_back(
+                {transition_name(t),
+                 {enabled(t, n_var), in_basis.holds(t.s2, after_terms(t, n_var)), smt_not(in_all.holds(t.s1, n_var))}});
     out.members("closed under ", closed);
 }
 
@@ -222,9 +226,9 @@ void write_invariant(smt_writer& out, const tts_system_t& sys, const witness_t& 
     std::vector<smt_member_t> closed;
     for (const tts_transition_t& t : sys.transitions)
         if (inv.any_at(t.s1)) // else no state of the invariant enables it
-            closed.push_back({transition_name(t),
-                              {inv.holds(t.s1, n_var), enabled(t, n_var),
-                               smt_not(inv.holds(t.s2, after_terms(t, n_var)))}});
+            closed.push_back(
+                {transition_name(t),
+                 {inv.holds(t.s1, n_var), enabled(t, n_var), smt_not(inv.holds(t.s2, after_terms(t, n_var)))}});
     out.members("closed under ", closed);
 }
 

@@ -35,5 +35,4 @@
 // problem (a witness of a net's translation must answer the net's). Throws
 // smt_stopped when `stop` says so.
 smt_counts_t write_tts_obligations(std::ostream& out, const tts_system_t& sys, const witness_t& w,
-                                   const smt_stop_t& stop = smt_never_stop,
-                                   const witness_problem_t* answers = nullptr);
+                                   const smt_stop_t& stop = smt_never_stop, const witness_problem_t* answers = nullptr);

@@ -11,13 +11,16 @@ namespace {
 // The places of the stages up to one, and its weights.
 struct stage_view_t {
     std::set<unsigned> empty_shared, empty_local; // unmarked so far, this stage's included
-    std::set<unsigned> new_shared, new_local;      // unmarked by this stage
+    std::set<unsigned> new_shared, new_local;     // unmarked by this stage
     std::map<unsigned, std::int64_t> y_shared, y_local;
     std::string weighed_twice; // a place this stage weighs twice, if any
     bool weights = false;
 };
 
-std::string place_name(const witness_place_t& p) { return (p.local ? "l" : "s") + num(p.index); }
+std::string place_name(const witness_place_t& p)
+{
+    return (p.local ? "l" : "s") + num(p.index);
+}
 
 std::vector<stage_view_t> stage_views(const std::vector<witness_relax_stage_t>& stages)
 {
@@ -87,8 +90,7 @@ __int128 weight_of_state(const stage_view_t& v, const global_state_t& x)
 // The steps that stage k allows from a state at t.s1 with counts n: the
 // places unmarked before it (and by it, for an unmarked stage) empty, the
 // sums of the earlier weights stages unchanged.
-std::vector<std::string> allowed_step(const std::vector<stage_view_t>& views, std::size_t k,
-                                      const tts_transition_t& t)
+std::vector<std::string> allowed_step(const std::vector<stage_view_t>& views, std::size_t k, const tts_transition_t& t)
 {
     static const std::set<unsigned> none;
     const stage_view_t& here = views[k];
@@ -160,7 +162,10 @@ void write_stage_targets(smt_writer& out, const witness_problem_t& p, const std:
     for (const global_state_t& x : targets)
         cases.push_back(smt_op(breaks, smt_int(weight_of_state(v, x)), "wn"));
     out.begin("stage " + num(k + 1) + " weighs the " + num(targets.size()) + " " + what + " " +
-              (last ? "above" : strict ? "exactly as much as" : "at least as much as") + " the initial states");
+              (last     ? "above"
+               : strict ? "exactly as much as"
+                        : "at least as much as") +
+              " the initial states");
     out.comment("wn: the weighted sum of an initial state; each number the weighted sum of one of the " + what);
     out.declare("wn");
     out.assert_that(initial(p, universe, n_var));

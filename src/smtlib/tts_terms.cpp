@@ -16,9 +16,15 @@ std::uint64_t count_at(const counts_t& c, unsigned l)
     return it == c.end() ? 0 : it->second;
 }
 
-std::string num(std::uint64_t v) { return std::to_string(v); }
+std::string num(std::uint64_t v)
+{
+    return std::to_string(v);
+}
 
-std::string n_var(unsigned l) { return "n" + num(l); }
+std::string n_var(unsigned l)
+{
+    return "n" + num(l);
+}
 
 std::string after(const tts_transition_t& t, unsigned l, const terms_t& c)
 {

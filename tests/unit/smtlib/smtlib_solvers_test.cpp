@@ -843,7 +843,8 @@ TEST_F(SmtlibNamedCases, GroupedObligationsHoldExactlyWhenEachMemberDoes)
         out.variable("n1");
         std::vector<std::string> cases; // n0 >= 2k and n1 >= k for some k below 300
         for (int k = 0; k < 300; ++k)
-            cases.push_back(smt_and({smt_op(">=", "x0", std::to_string(2 * k)), smt_op(">=", "x1", std::to_string(k))}));
+            cases.push_back(
+                smt_and({smt_op(">=", "x0", std::to_string(2 * k)), smt_op(">=", "x1", std::to_string(k))}));
         out.definition("big", smt_define("big", {"x0", "x1"}, smt_or(cases)));
         std::vector<smt_member_t> members;
         for (int i = 0; i < 40; ++i) // n0 = i, n1 = 0 lies in big (k = 0): unsat unless `failing`
@@ -863,7 +864,8 @@ TEST_F(SmtlibNamedCases, GroupedObligationsHoldExactlyWhenEachMemberDoes)
         const std::string text = read_file(file);
         EXPECT_LT(obligations, 10u) << text.substr(0, 2000);
         std::size_t definitions = 0;
-        for (std::size_t at = text.find("(define-fun big"); at != std::string::npos; at = text.find("(define-fun big", at + 1))
+        for (std::size_t at = text.find("(define-fun big"); at != std::string::npos;
+             at = text.find("(define-fun big", at + 1))
             ++definitions;
         EXPECT_EQ(definitions, obligations);
         for (const smt_solvers::solver_t& s : smt_solvers::all)

@@ -29,9 +29,8 @@ inline void add_thread(global_state_t& s, unsigned l)
 
 // Every way to change one state by one thread or its shared state, named
 // after `what`.
-inline std::vector<std::pair<std::string, global_state_t>> state_variants(const tts_system_t& sys,
-                                                                           const global_state_t& s,
-                                                                           const std::string& what)
+inline std::vector<std::pair<std::string, global_state_t>>
+state_variants(const tts_system_t& sys, const global_state_t& s, const std::string& what)
 {
     std::vector<std::pair<std::string, global_state_t>> out;
     for (std::size_t i = 0; i < s.locals.size(); ++i)
@@ -174,8 +173,7 @@ inline void basis_copies(const tts_system_t& sys, const witness_t& w, copies_t& 
 }
 
 // Stages changed in one way, named, put back into copies of the witness.
-template <class Set>
-struct stage_adder {
+template <class Set> struct stage_adder {
     const witness_t& w;
     const std::string& where;
     Set set;
@@ -191,9 +189,8 @@ struct stage_adder {
 // Stage k changed: a weight raised, lowered, dropped or given twice, an
 // unmarked place dropped, a place weighed or named unmarked besides; the
 // stage dropped, repeated or swapped with the next.
-template <class Add>
-void one_stage_copies(const tts_system_t& sys, const std::vector<witness_relax_stage_t>& stages, std::size_t k,
-                      const Add& add)
+template <class Add> void one_stage_copies(const tts_system_t& sys, const std::vector<witness_relax_stage_t>& stages,
+                                           std::size_t k, const Add& add)
 {
     const std::string stage = "stage " + std::to_string(k + 1);
     const witness_relax_stage_t& st = stages[k];
@@ -246,9 +243,9 @@ void one_stage_copies(const tts_system_t& sys, const std::vector<witness_relax_s
 
 // Tampered stages, each stage changed and stages added; `set` puts them
 // back into a copy of the witness.
-template <class Set>
-void stage_copies(const tts_system_t& sys, const witness_t& w, const std::vector<witness_relax_stage_t>& stages,
-                  const std::string& where, Set set, copies_t& out)
+template <class Set> void stage_copies(const tts_system_t& sys, const witness_t& w,
+                                       const std::vector<witness_relax_stage_t>& stages, const std::string& where,
+                                       Set set, copies_t& out)
 {
     const stage_adder<Set> add{w, where, set, out};
     for (std::size_t k = 0; k < stages.size(); ++k)
@@ -269,8 +266,9 @@ inline void ruled_copies(const tts_system_t& sys, const witness_t& w, copies_t& 
     for (std::size_t g = 0; g < w.ruled.size(); ++g) {
         const std::string group = "ruled group " + std::to_string(g + 1) + ", ";
         const witness_ruled_t& r = w.ruled[g];
-        stage_copies(sys, w, r.stages, group,
-                     [g](witness_t& x, const std::vector<witness_relax_stage_t>& v) { x.ruled[g].stages = v; }, out);
+        stage_copies(
+            sys, w, r.stages, group,
+            [g](witness_t& x, const std::vector<witness_relax_stage_t>& v) { x.ruled[g].stages = v; }, out);
         for (std::size_t i = 0; i < r.states.size(); ++i) {
             witness_t x = w;
             x.ruled[g].states.erase(x.ruled[g].states.begin() + static_cast<std::ptrdiff_t>(i));
@@ -327,8 +325,9 @@ inline copies_t copies(const tts_system_t& sys, const witness_t& w)
     if (w.verdict == witness_verdict_t::unsafe)
         run_copies(sys, w, out);
     else if (w.has_relaxation) {
-        stage_copies(sys, w, w.relaxation, "",
-                     [](witness_t& x, const std::vector<witness_relax_stage_t>& v) { x.relaxation = v; }, out);
+        stage_copies(
+            sys, w, w.relaxation, "",
+            [](witness_t& x, const std::vector<witness_relax_stage_t>& v) { x.relaxation = v; }, out);
         problem_variants(sys, w, out);
     } else if (w.has_invariant)
         invariant_copies(sys, w, out);
