@@ -72,8 +72,8 @@ int smtlib_main(const char* program, const std::string& out_path, const std::str
         if (!(out << text.str()) || !out.flush())
             throw std::runtime_error("cannot write " + out_path);
         std::cout << "wrote " << counts.obligations << " obligation(s) to " << out_path << ": "
-                  << counts.obligations - counts.expect_sat << " hold when unsat, " << counts.expect_sat << " when sat"
-                  << std::endl;
+                  << counts.obligations - counts.expect_sat << " hold when unsat, " << counts.expect_sat
+                  << " when sat" << std::endl;
         return 0;
     } catch (const smt_stopped& e) {
         std::cerr << program << ": " << e.what() << "; " << out_path << " is not written" << std::endl;
