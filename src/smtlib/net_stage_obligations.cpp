@@ -208,24 +208,25 @@ void write_net_stages(smt_writer& out, const spec_net_t& net, const std::vector<
         const std::string stage = "stage " + num(k + 1) + ": ";
         write_stage_initial(out, net, v, stage);
         const std::set<unsigned>& empty = v.weights ? (k == 0 ? none : views[k - 1].empty) : v.empty;
+        std::vector<smt_member_t> steps;
         for (std::size_t r = 0; r < rules.size(); ++r) {
             const rule_terms_t& rt = rules[r];
             const std::string broken = violation(v, rt);
             if (broken.empty())
                 continue; // the rule touches no place of the stage
-            out.begin(stage + rule_name(net.rules[r]) +
-                      (v.weights ? " does not raise the weighted sum" : " marks no place the stage names unmarked"));
-            for (const std::string& f : rt.fires)
-                out.assert_that(f);
+            smt_member_t step{rule_name(net.rules[r]), rt.fires};
             for (const auto& [p, next] : rt.next)
                 if (empty.count(p))
-                    out.assert_that(smt_op("=", m_var(p), "0"));
+                    step.formulas.push_back(smt_op("=", m_var(p), "0"));
             for (std::size_t j = 0; j < k; ++j)
                 if (const std::string c = views[j].weights ? change(views[j], rt, m_var) : ""; !c.empty())
-                    out.assert_that(smt_op("=", c, "0"));
-            out.assert_that(broken);
-            out.end();
+                    step.formulas.push_back(smt_op("=", c, "0"));
+            step.formulas.push_back(broken);
+            steps.push_back(std::move(step));
         }
+        out.members(stage + (v.weights ? "no allowed rule raises the weighted sum: "
+                                       : "no allowed rule marks a place the stage names unmarked: "),
+                    steps);
     }
     write_stage_targets(out, net, views, targets, what);
 }

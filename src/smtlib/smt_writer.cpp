@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <ostream>
+#include <unordered_set>
+#include <utility>
 
 smt_writer::smt_writer(std::ostream& out, const std::vector<std::string>& intro, smt_stop_t stop)
     : out_(out), stop_(std::move(stop))
@@ -26,7 +28,7 @@ void smt_writer::variable(const std::string& name)
 
 void smt_writer::definition(const std::string& name, const std::string& command)
 {
-    shared_t s{command, shared_.size(), {}};
+    shared_t s{command, {}};
     names_in(command, s.needs);
     index_[name] = shared_.size();
     shared_.push_back(std::move(s));
@@ -87,55 +89,86 @@ void smt_writer::assert_that(const std::string& formula)
     body_ += "(assert " + formula + ")\n";
 }
 
-std::size_t smt_writer::take(std::vector<std::size_t> used, std::vector<char>& taken) const
+std::vector<std::size_t> smt_writer::needed(const std::vector<std::string>& texts) const
 {
-    std::size_t bytes = 0;
+    std::vector<std::size_t> used;
+    for (const std::string& text : texts)
+        names_in(text, used);
+    std::unordered_set<std::size_t> seen;
+    std::vector<std::size_t> out;
     for (std::size_t i = 0; i < used.size(); ++i)
-        if (!taken[used[i]]) {
-            taken[used[i]] = 1;
-            bytes += shared_[used[i]].text.size();
+        if (seen.insert(used[i]).second) {
+            out.push_back(used[i]);
             used.insert(used.end(), shared_[used[i]].needs.begin(), shared_[used[i]].needs.end());
         }
-    return bytes;
+    return out;
 }
 
-void smt_writer::members(const std::string& prefix, const std::vector<smt_member_t>& members)
+void smt_writer::members(const std::string& prefix, const std::vector<smt_member_t>& given)
 {
-    std::size_t from = 0, own = 0, shared = 0;
-    std::vector<char> taken(shared_.size(), 0);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        std::vector<std::size_t> used;
-        for (const std::string& f : members[i].formulas) {
-            names_in(f, used);
-            own += f.size();
-        }
-        shared += take(std::move(used), taken);
-        if (own >= shared || i + 1 == members.size()) {
-            write_members(prefix, members, from, i + 1);
-            from = i + 1;
-            own = shared = 0;
-            taken.assign(shared_.size(), 0);
-        }
+    // Members that name one large definition are put side by side (in
+    // their order), so that it is written once for many of them.
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> uses; // large definition (or none), all
+    for (const smt_member_t& m : given) {
+        std::vector<std::size_t> d = needed(m.formulas);
+        std::size_t large = shared_.size();
+        for (const std::size_t x : d)
+            if (shared_[x].text.size() >= member_bytes_per_check &&
+                (large == shared_.size() || shared_[x].text.size() > shared_[large].text.size()))
+                large = x;
+        uses.emplace_back(large, std::move(d));
     }
+    std::vector<std::size_t> order(given.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return uses[a].first < uses[b].first; });
+    std::vector<const smt_member_t*> chunk;
+    std::size_t own = 0, shared = 0;
+    std::unordered_set<std::size_t> taken; // the definitions the chunk's members name
+    for (const std::size_t i : order) {
+        std::size_t fresh = 0, all = 0;
+        for (const std::size_t d : uses[i].second) {
+            all += shared_[d].text.size();
+            fresh += taken.count(d) ? 0 : shared_[d].text.size();
+        }
+        // Past the base share, a member joins while it shares definitions
+        // with the others and they still outweigh the members' own text.
+        const bool full = chunk.size() >= members_per_check || own >= member_bytes_per_check;
+        const bool huge = chunk.size() >= 4096 || own >= (std::size_t{1} << 20);
+        if (!chunk.empty() && (huge || (full && (fresh == all || own >= shared)))) {
+            write_members(prefix, chunk);
+            chunk.clear();
+            own = shared = 0;
+            taken.clear();
+            fresh = all;
+        }
+        chunk.push_back(&given[i]);
+        shared += fresh;
+        taken.insert(uses[i].second.begin(), uses[i].second.end());
+        for (const std::string& f : given[i].formulas)
+            own += f.size();
+    }
+    if (!chunk.empty())
+        write_members(prefix, chunk);
 }
 
-void smt_writer::write_members(const std::string& prefix, const std::vector<smt_member_t>& members, std::size_t from,
-                               std::size_t to)
+void smt_writer::write_members(const std::string& prefix, const std::vector<const smt_member_t*>& members)
 {
-    if (to == from + 1) {
-        begin(prefix + members[from].label);
-        for (const std::string& f : members[from].formulas)
+    if (members.size() == 1) {
+        begin(prefix + members[0]->label);
+        for (const std::string& f : members[0]->formulas)
             assert_that(f);
         end();
         return;
     }
     std::string labels;
     std::vector<std::string> cases;
-    for (std::size_t i = from; i < to; ++i) {
-        labels += (i == from ? "" : "; ") + members[i].label;
-        cases.push_back(smt_and(members[i].formulas));
+    for (const smt_member_t* m : members) {
+        labels += (labels.empty() ? "" : "; ") + m->label;
+        cases.push_back(smt_and(m->formulas));
     }
-    begin(prefix + "each of " + std::to_string(to - from) + ": " + labels);
+    begin(prefix + "each of " + std::to_string(members.size()) + ": " + labels);
     comment("one case for each, the obligation holding when none has a solution");
     assert_that(smt_or(cases));
     end();
@@ -147,14 +180,11 @@ void smt_writer::end()
     open_ = false;
     // The definitions the obligation names, with those they name, in the
     // order they were registered (each names only earlier ones).
-    std::vector<std::size_t> used;
-    names_in(body_, used);
-    std::vector<char> taken(shared_.size(), 0);
-    take(std::move(used), taken);
+    std::vector<std::size_t> used = needed({body_});
+    std::sort(used.begin(), used.end());
     out_ << title_;
-    for (std::size_t i = 0; i < shared_.size(); ++i)
-        if (taken[i])
-            out_ << shared_[i].text << '\n';
+    for (const std::size_t i : used)
+        out_ << shared_[i].text << '\n';
     out_ << body_ << "(set-info :status " << (expect_sat_ ? "sat" : "unsat") << ")\n(check-sat)\n(reset)\n";
     title_.clear();
     body_.clear();

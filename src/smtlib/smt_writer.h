@@ -74,13 +74,15 @@ public:
     void assert_that(const std::string& formula);
     void end();
 
-    // Obligations that hold when unsat, named `prefix` and their labels:
-    // each alone, unless the shared definitions it names outweigh its own
-    // text; then as many share one check-sat (asserting the disjunction of
-    // their conjunctions, unsat exactly when each is) as make their own text
-    // as long as those definitions, so that a large closure is not written
-    // once per transition.
+    // Obligations that hold when unsat, named `prefix` and their labels,
+    // written a few to one check-sat (asserting the disjunction of their
+    // conjunctions, unsat exactly when each is): up to members_per_check of
+    // them or member_bytes_per_check of their text, and more while they share
+    // definitions that outweigh their own text (those naming one large
+    // definition side by side), so that neither a large closure nor the few
+    // lines each check-sat takes is written once per transition.
     void members(const std::string& prefix, const std::vector<smt_member_t>& members);
+    static constexpr std::size_t members_per_check = 16, member_bytes_per_check = 16384;
 
     // Throws smt_stopped when the stop condition holds.
     void poll() const;
@@ -90,16 +92,13 @@ public:
 private:
     struct shared_t {
         std::string text;
-        std::size_t order = 0;          // registration order
         std::vector<std::size_t> needs; // the definitions its text names
     };
     // The registered definitions that `text` names, by registration order.
     void names_in(const std::string& text, std::vector<std::size_t>& found) const;
-    // `used` and the definitions they name, marked in `taken`; returns the
-    // bytes newly marked.
-    std::size_t take(std::vector<std::size_t> used, std::vector<char>& taken) const;
-    void write_members(const std::string& prefix, const std::vector<smt_member_t>& members, std::size_t from,
-                       std::size_t to);
+    // The definitions that `texts` name, with those they name.
+    std::vector<std::size_t> needed(const std::vector<std::string>& texts) const;
+    void write_members(const std::string& prefix, const std::vector<const smt_member_t*>& members);
 
     std::ostream& out_;
     smt_stop_t stop_;

@@ -190,17 +190,17 @@ void write_tts_stages(smt_writer& out, const tts_system_t& sys, const witness_pr
         write_stage_initial(out, p, universe, v, stage);
         // No state at an unmarked shared state is reached.
         const std::set<unsigned>& unreached = v.weights ? (k == 0 ? none : views[k - 1].empty_shared) : v.empty_shared;
+        std::vector<smt_member_t> steps;
         for (const tts_transition_t& t : sys.transitions) {
             const std::string broken = violation(v, t);
             if (unreached.count(t.s1) || broken.empty() || broken == "false")
                 continue;
-            out.begin(stage + transition_name(t) +
-                      (v.weights ? " does not raise the weighted sum" : " marks no place the stage names unmarked"));
-            for (const std::string& f : allowed_step(views, k, t))
-                out.assert_that(f);
-            out.assert_that(broken);
-            out.end();
+            steps.push_back({transition_name(t), allowed_step(views, k, t)});
+            steps.back().formulas.push_back(broken);
         }
+        out.members(stage + (v.weights ? "no allowed transition raises the weighted sum: "
+                                       : "no allowed transition marks a place the stage names unmarked: "),
+                    steps);
         if (v.weights)
             write_stage_targets(out, p, universe, views, k, targets, strict, what);
     }
