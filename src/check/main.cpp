@@ -60,6 +60,9 @@ void usage(std::ostream& out, const std::string& program)
         << "  --smtlib OUT    write the witness's obligations to OUT (\"-\": standard output)\n"
         << "                  as SMT-LIB 2 (QF_LIA) for a solver, instead of checking it:\n"
         << "                  " << program << " --smtlib OUT MODEL WITNESS\n"
+        << "                  They are exactly what the check checks, and run as written with\n"
+        << "                  \"z3 OUT\" and \"cvc5 OUT\": the witness holds when every obligation is\n"
+        << "                  answered as its (set-info :status) says, and then both exit with 0.\n"
         << "  -t SECONDS      CPU time limit (also --time-limit; 0: none)\n"
         << "  -m MB           virtual memory limit in megabytes (also --mem-limit; 0: none)\n"
         << "  -h [ --help ]   print this help and exit\n"
@@ -71,8 +74,7 @@ void usage(std::ostream& out, const std::string& program)
         << "Exit status: 0 the witness is sound evidence of its verdict, 2 it is not,\n"
         << "1 a file cannot be read or the command line is wrong, 3 a limit or a signal\n"
         << "stopped the check (no answer). With --smtlib: 0 written, 1 also when OUT is\n"
-        << "the model or the witness or cannot be written, 2 the witness names states or\n"
-        << "places the model does not have." << std::endl;
+        << "the model or the witness or cannot be written." << std::endl;
 }
 
 witness_t read_witness_file(const std::string& path)

@@ -211,14 +211,20 @@ std::string read_transit(const tts_system_t& sys, const witness_t& w, std::vecto
     return {};
 }
 
+struct state_order {
+    bool operator()(const global_state_t& a, const global_state_t& b) const
+    {
+        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
+    }
+};
+
 // Every predecessor of a basis state, and of a state reached from one
 // through transit shared states, lies above the closure or is followed
 // through; a chain through transit states longer than their number would
-// have to repeat one, so it is refused rather than followed on. Returns ""
-// or the first predecessor that breaks this.
-std::string check_closed_under_predecessors(const tts_system_t& sys, const witness_t& w,
-                                            const certificate_closure& closure, const std::vector<char>& transit,
-                                            stop_poll_t& poll)
+// have to repeat one, so it is refused rather than followed on. Stops at
+// the first predecessor that breaks this.
+transit_walk_t walk_closure(const tts_system_t& sys, const witness_t& w, const certificate_closure& closure,
+                            const std::vector<char>& transit, stop_poll_t& poll)
 {
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into;
     for (const tts_transition_t& t : sys.transitions) {
@@ -232,11 +238,13 @@ std::string check_closed_under_predecessors(const tts_system_t& sys, const witne
     std::vector<pending_t> work;
     for (const global_state_t& b : w.basis)
         work.push_back({b, 0});
-    // A state reached through transit states twice is followed once.
-    const auto state_less = [](const global_state_t& a, const global_state_t& b) {
-        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
+    std::set<global_state_t, state_order> followed; // a state reached twice is followed once
+    transit_walk_t walk;
+    const auto fault = [&walk](transit_fault_t f, std::string reason) {
+        walk.fault = f;
+        walk.reason = std::move(reason);
+        return walk;
     };
-    std::set<global_state_t, decltype(state_less)> followed(state_less);
     while (!work.empty()) {
         const pending_t x = std::move(work.back());
         work.pop_back();
@@ -251,24 +259,32 @@ std::string check_closed_under_predecessors(const tts_system_t& sys, const witne
                 poll.tick(1 + c.locals.size() / 16 + closure.states_at(c.shared));
                 const std::optional<global_state_t> next = apply_transition(*t, c);
                 if (!next || !covered_by(x.state, *next))
-                    return "internal: predecessor " + state_text(c) + " of " + state_text(x.state) +
-                           " under line " + std::to_string(t->line) + " does not lead to it";
+                    return fault(transit_fault_t::internal, "internal: predecessor " + state_text(c) + " of " +
+                                                                state_text(x.state) + " under line " +
+                                                                std::to_string(t->line) + " does not lead to it");
                 if (closure.holds_above(c))
                     continue;
                 if (!transit[c.shared])
-                    return "not closed under predecessors: " + state_text(c) + " reaches " + state_text(x.state) +
-                           " by line " + std::to_string(t->line) + " (" + transition_text(*t) +
-                           ") and lies above no basis state";
-                if (below_initial(c, w.problem))
-                    return "transit state " + state_text(c) + " lies below an initial state";
+                    return fault(transit_fault_t::not_closed,
+                                 "not closed under predecessors: " + state_text(c) + " reaches " +
+                                     state_text(x.state) + " by line " + std::to_string(t->line) + " (" +
+                                     transition_text(*t) + ") and lies above no basis state");
+                if (below_initial(c, w.problem)) {
+                    walk.followed.push_back(c);
+                    return fault(transit_fault_t::below_initial,
+                                 "transit state " + state_text(c) + " lies below an initial state");
+                }
                 if (x.depth + 1 > w.transit.size())
-                    return "the predecessors through transit shared states go round a cycle (at " +
-                           state_text(c) + ")";
-                if (followed.insert(c).second)
+                    return fault(transit_fault_t::too_deep,
+                                 "the predecessors through transit shared states go round a cycle (at " +
+                                     state_text(c) + ")");
+                if (followed.insert(c).second) {
+                    walk.followed.push_back(c);
                     work.push_back({std::move(c), x.depth + 1});
+                }
             }
     }
-    return {};
+    return walk;
 }
 
 std::string check_certificate(const tts_system_t& sys, const witness_t& w, stop_poll_t& poll)
@@ -281,7 +297,7 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w, stop_
         return e;
     if (!closure.holds_above(w.problem.target))
         return "no basis state lies below the target " + state_text(w.problem.target);
-    return check_closed_under_predecessors(sys, w, closure, transit, poll);
+    return walk_closure(sys, w, closure, transit, poll).reason;
 }
 
 // Omega locals hold any number of threads. `n` threads of local `l` fit
@@ -454,4 +470,19 @@ std::string check_witness(const tts_system_t& sys, const witness_t& w, const sto
     if (w.has_relaxation)
         return check_relaxation(sys, w, stop);
     return w.has_invariant ? check_invariant(sys, w, poll) : check_certificate(sys, w, poll);
+}
+
+transit_walk_t walk_transit_predecessors(const tts_system_t& sys, const witness_t& w)
+{
+    certificate_closure closure;
+    for (const global_state_t& b : w.basis)
+        closure.add(b);
+    for (const witness_ruled_t& r : w.ruled)
+        for (const global_state_t& s : r.states)
+            closure.add(s);
+    std::vector<char> transit(sys.S, 0);
+    for (unsigned s : w.transit)
+        transit[s] = 1;
+    stop_poll_t poll(stop_fn_t{});
+    return walk_closure(sys, w, closure, transit, poll);
 }

@@ -79,7 +79,7 @@ for row in "${rows[@]}"; do
   snapshot | diff "$work/before" - >/dev/null || fail "$name" "the inputs' folder changed: $(snapshot | diff "$work/before" -)"
 done
 [ -c /dev/null ] && [ -c /dev/full ] || fail dev_null "/dev/null or /dev/full is no longer a device"
-grep -qx "wrote 1 obligation(s) to /dev/null: 0 hold when unsat, 1 when sat" "$work/dev_null.out" ||
+grep -qx "wrote 2 obligation(s) to /dev/null: 1 hold when unsat, 1 when sat" "$work/dev_null.out" ||
   fail dev_null "no line on the obligations written: $(cat "$work/dev_null.out")"
 
 # Written: the same text as on standard output, into a new file, over an
