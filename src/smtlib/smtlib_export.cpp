@@ -10,29 +10,31 @@
 #include "netcert/net_certificate.h"
 #include "smtlib/net_obligations.h"
 #include "smtlib/tts_obligations.h"
+#include "spec/file_text.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
 
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
+// The witness's text, read as every input is read (spec/file_text.h): a
+// NUL byte or a text too large for the machine is refused, naming the file.
 std::string read_all(const std::string& path)
 {
-    std::stringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    std::string reason;
+    if (path == "-")
+        reason = read_text_chunks(STDIN_FILENO, [&text](std::string_view piece) { text.append(piece); });
+    else
+        reason = read_text_file(path, text);
+    if (!reason.empty())
+        throw std::runtime_error(unreadable_file_message(path == "-" ? "standard input" : path, reason));
+    return text;
 }
 
 // The witness's obligations in whichever form it has.
@@ -101,6 +103,8 @@ int smtlib_main(const char* program, const std::string& out_path, const std::str
     } catch (const smt_stopped& e) {
         std::cerr << program << ": " << e.what() << "; " << out_path << " is not written" << std::endl;
         return 1;
+    } catch (const std::bad_alloc&) {
+        throw; // out of memory under a limit: no answer, as the checks end
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << std::endl;
         return 1;
