@@ -106,6 +106,13 @@ add_library(kestrel_smtlib STATIC ${KESTREL_SMTLIB_SOURCES})
 target_include_directories(kestrel_smtlib PUBLIC ${KESTREL_ROOT}/src)
 target_link_libraries(kestrel_smtlib PUBLIC kestrel_check kestrel_evidence kestrel_io)
 
+# The explicit exploration of a net's reachable markings (breadth first and
+# random walks): plain code on the net model alone.
+file(GLOB KESTREL_EXPLORE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/explore/*.cpp)
+add_library(kestrel_explore STATIC ${KESTREL_EXPLORE_SOURCES})
+target_include_directories(kestrel_explore PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_explore PUBLIC kestrel_petri)
+
 # The linear relaxation: COIN-OR CLP proposes, exact integer checks decide.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CLP REQUIRED IMPORTED_TARGET clp)
@@ -159,4 +166,4 @@ kestrel_folder_library(kestrel_backward backward kestrel_model kestrel_relax)
 kestrel_folder_library(kestrel_cli cli kestrel_forward kestrel_backward kestrel_check kestrel_evidence kestrel_netcert
                        Boost::program_options)
 add_library(kestrel_lib INTERFACE)
-target_link_libraries(kestrel_lib INTERFACE kestrel_cli)
+target_link_libraries(kestrel_lib INTERFACE kestrel_cli kestrel_explore)
