@@ -2,6 +2,7 @@
 
 #include "explore/enabled_set.h"
 #include "explore/firing.h"
+#include "explore/marking_hash.h"
 
 #include <algorithm>
 #include <new>
@@ -33,7 +34,7 @@ namespace {
 
 // One exploration under way. `cur` holds the counts of the marking being
 // expanded and `words` its packed form (both patched while a successor is
-// looked up, restored after), `hash` the hash of the unpatched words.
+// looked up, restored after), `hash` its hash.
 struct bfs_t {
     const explore_net_t& net;
     explore_observer_t* observer;
@@ -46,6 +47,7 @@ struct bfs_t {
     enabled_set_t enabled;
     firing_buffers_t buffers;
     std::vector<unsigned> fireable, changed;
+    std::vector<tokens_t> before; // the counts of the changed places before
     std::uint64_t work = 0;
 
     bfs_t(const explore_net_t& n, explore_observer_t* o, const explore_budget_t& b, marking_store_t& s,
@@ -79,7 +81,7 @@ struct bfs_t {
     bool start()
     {
         pack_marking(store.layout, cur.data(), words.data());
-        hash = marking_hash(store.layout, words.data());
+        hash = marking_hash(cur.data(), net.places);
         if (store.insert(words.data(), hash, no_marking, no_transition).what != store_insert_t::fresh)
             return full();
         if (observer && !observer->marking(seen(0)))
@@ -94,47 +96,56 @@ struct bfs_t {
     void move_to(marking_id_t id)
     {
         changed.clear();
+        before.clear();
         const marking_layout_t& l = store.layout;
         const std::uint8_t* bytes = store.packed(id);
         for (std::uint32_t k = 0; k < l.words; ++k) {
             const packed_word_t x = stored_word(l, bytes, k);
             if (x == words[k])
                 continue;
-            hash += word_hash(k, x) - word_hash(k, words[k]);
             words[k] = x;
             for (std::uint32_t i = l.word_begin[k]; i < l.word_begin[k + 1]; ++i) {
                 const unsigned p = l.word_places[i];
                 const tokens_t v = (x >> l.shift[p]) & field_max(l.width[p]);
                 if (v != cur[p]) {
-                    cur[p] = v;
+                    hash += place_hash(p, v) - place_hash(p, cur[p]);
                     changed.push_back(p);
+                    before.push_back(cur[p]);
+                    cur[p] = v;
                 }
             }
         }
-        enabled.refresh(net, cur.data(), changed);
+        enabled.refresh(net, cur.data(), changed, before.data());
     }
 
     // Widens the fields of t's touched places that its successor (in cur)
-    // outgrows, and packs the marking being expanded (id) anew.
+    // outgrows, and with them every field whose largest count so far fills
+    // its upper half (each widening reads the whole store: better fewer),
+    // then packs the marking being expanded (id) anew.
     bool widen_for(marking_id_t id, unsigned t)
     {
-        std::vector<std::uint8_t> widths;
-        for (std::uint32_t i = net.touched_begin[t]; i < net.touched_begin[t + 1]; ++i) {
-            const unsigned p = net.touched_place[i];
-            const std::uint8_t w = store.layout.width[p];
-            if (cur[p] <= field_max(w))
-                continue;
-            if (widths.empty())
-                widths = store.layout.width;
-            widths[p] = std::max<std::uint8_t>(std::min(2 * w, 64), width_for(cur[p]));
-        }
-        if (widths.empty())
+        const std::vector<std::uint8_t>& now = store.layout.width;
+        bool outgrown = false;
+        for (std::uint32_t i = net.touched_begin[t]; i < net.touched_begin[t + 1]; ++i)
+            outgrown |= cur[net.touched_place[i]] > field_max(now[net.touched_place[i]]);
+        if (!outgrown)
             return true;
-        if (!store.widen(widths))
+        std::vector<std::uint8_t> widths = now;
+        for (unsigned p = 0; p < net.places; ++p) {
+            const tokens_t most = std::max(result.max_tokens[p], cur[p]);
+            if (most > field_max(now[p]) || (now[p] >= 2 && most > field_max(now[p]) / 2))
+                widths[p] = std::max<std::uint8_t>(std::min(2 * now[p], 64), width_for(most));
+        }
+        switch (store.widen(widths, budget.stop)) {
+        case marking_store_t::widen_t::done:
+            break;
+        case marking_store_t::widen_t::no_room:
             return end(explore_status_t::bytes_budget);
+        case marking_store_t::widen_t::stopped:
+            return end(explore_status_t::stopped);
+        }
         words.assign(store.layout.words + 1, 0);
         store.load(id, words.data());
-        hash = marking_hash(store.layout, words.data());
         return true;
     }
 
@@ -144,19 +155,18 @@ struct bfs_t {
         if (!widen_for(id, t))
             return false;
         std::uint64_t h = hash;
-        for (std::uint32_t i = net.touched_begin[t]; i < net.touched_begin[t + 1]; ++i) {
+        const std::uint32_t first = net.touched_begin[t];
+        for (std::uint32_t i = first; i < net.touched_begin[t + 1]; ++i) {
             const unsigned p = net.touched_place[i];
-            const std::uint32_t k = store.layout.word[p];
-            h -= word_hash(k, words[k]);
+            h += place_hash(p, cur[p]) - place_hash(p, buffers.saved[i - first]);
             write_field(store.layout, words.data(), p, cur[p]);
-            h += word_hash(k, words[k]);
         }
         const store_found_t found = store.insert(words.data(), h, id, t);
         if (found.what == store_insert_t::full)
             return full();
         if (found.what == store_insert_t::known)
             return true;
-        for (std::uint32_t i = net.touched_begin[t]; i < net.touched_begin[t + 1]; ++i) {
+        for (std::uint32_t i = first; i < net.touched_begin[t + 1]; ++i) {
             const unsigned p = net.touched_place[i];
             result.max_tokens[p] = std::max(result.max_tokens[p], cur[p]);
         }

@@ -3,6 +3,21 @@
 #include <algorithm>
 #include <bit>
 
+namespace {
+
+// The readers of p that need more than lo and at most hi tokens there.
+std::pair<std::uint32_t, std::uint32_t> concerned(const explore_net_t& net, unsigned p, tokens_t lo, tokens_t hi)
+{
+    const auto first = net.reader_need.begin() + net.reader_begin[p];
+    const auto last = net.reader_need.begin() + net.reader_begin[p + 1];
+    const auto from = std::upper_bound(first, last, lo);
+    const auto to = std::upper_bound(from, last, hi);
+    return {static_cast<std::uint32_t>(from - net.reader_need.begin()),
+            static_cast<std::uint32_t>(to - net.reader_need.begin())};
+}
+
+} // namespace
+
 enabled_set_t::enabled_set_t(const explore_net_t& net)
     : bits((net.transitions + 63) / 64, 0), at(net.transitions, not_listed), stamp(net.transitions, 0)
 {
@@ -26,6 +41,14 @@ void enabled_set_t::put(unsigned t, bool enabled)
     }
 }
 
+void enabled_set_t::next_round()
+{
+    if (++round == 0) { // the stamps wrapped: start them afresh
+        std::fill(stamp.begin(), stamp.end(), 0);
+        round = 1;
+    }
+}
+
 void enabled_set_t::refresh_all(const explore_net_t& net, const tokens_t* m)
 {
     for (unsigned t = 0; t < net.transitions; ++t)
@@ -34,28 +57,29 @@ void enabled_set_t::refresh_all(const explore_net_t& net, const tokens_t* m)
     ++ctr_full;
 }
 
-void enabled_set_t::refresh(const explore_net_t& net, const tokens_t* m, std::span<const unsigned> changed)
+void enabled_set_t::refresh(const explore_net_t& net, const tokens_t* m, std::span<const unsigned> places,
+                            const tokens_t* before)
 {
-    std::size_t work = 0;
-    for (const unsigned p : changed)
-        work += net.reader_begin[p + 1] - net.reader_begin[p];
-    if (work > net.need_place.size()) {
-        refresh_all(net, m);
-        return;
-    }
-    if (++round == 0) { // the stamps wrapped: start them afresh
-        std::fill(stamp.begin(), stamp.end(), 0);
-        round = 1;
-    }
-    for (const unsigned p : changed)
-        for (std::uint32_t i = net.reader_begin[p]; i < net.reader_begin[p + 1]; ++i) {
-            const unsigned t = net.reader[i];
+    next_round();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const unsigned p = places[i];
+        const tokens_t was = before[i], now = m[p];
+        if (was == now)
+            continue;
+        const auto [from, to] = concerned(net, p, std::min(was, now), std::max(was, now));
+        for (std::uint32_t k = from; k < to; ++k) {
+            const unsigned t = net.reader[k];
             if (stamp[t] == round)
                 continue;
             stamp[t] = round;
-            put(t, explore_enabled(net, t, m));
-            ++ctr_checks;
+            if (now < was) {
+                put(t, false); // it needs more than p holds now
+            } else {
+                put(t, explore_enabled(net, t, m));
+                ++ctr_checks;
+            }
         }
+    }
     ++ctr_partial;
 }
 

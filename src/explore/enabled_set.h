@@ -1,6 +1,9 @@
 // The transitions enabled in a working marking, kept up to date as the
-// marking changes: after a firing (or a move to a similar marking) only the
-// transitions that read a changed place are checked again.
+// marking changes: when place p goes from a to b, only the transitions that
+// need more than min(a, b) and at most max(a, b) tokens there are concerned
+// (explore_net_t lists each place's readers by that need). Those that need
+// more than b are disabled outright; those that need at most b are checked
+// against the whole marking, the others keep their state.
 //
 // Invariant: bit t of `bits` is set exactly when t is in `list`, at index
 // at[t] (at[t] is not_listed otherwise); after a refresh, the set is the
@@ -23,8 +26,8 @@ struct enabled_set_t {
     std::uint32_t round = 0;
 
     std::uint64_t ctr_full = 0;    // refreshes that checked every transition
-    std::uint64_t ctr_partial = 0; // refreshes that checked the readers of changed places
-    std::uint64_t ctr_checks = 0;  // transitions checked
+    std::uint64_t ctr_partial = 0; // refreshes that looked at the changed places' readers
+    std::uint64_t ctr_checks = 0;  // transitions checked against a whole marking
 
     explicit enabled_set_t(const explore_net_t& net);
 
@@ -33,14 +36,15 @@ struct enabled_set_t {
 
     // Every transition checked against m.
     void refresh_all(const explore_net_t& net, const tokens_t* m);
-    // The readers of the changed places checked against m, which differs
-    // from the marking of the last refresh at most in those places (or every
-    // transition, when that is less work).
-    void refresh(const explore_net_t& net, const tokens_t* m, std::span<const unsigned> changed);
+    // m differs from the marking of the last refresh at most in `places`
+    // (distinct), where it held `before` (one count per place listed).
+    void refresh(const explore_net_t& net, const tokens_t* m, std::span<const unsigned> places,
+                 const tokens_t* before);
 
     // The enabled transitions in ascending order, into out.
     void ascending(std::vector<unsigned>& out) const;
 
 private:
     void put(unsigned t, bool enabled);
+    void next_round();
 };

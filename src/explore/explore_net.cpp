@@ -94,11 +94,19 @@ void compile_readers(explore_net_t& out)
     out.reader_begin.assign(out.places + 1, 0);
     for (unsigned p = 0; p < out.places; ++p)
         out.reader_begin[p + 1] = out.reader_begin[p] + count[p + 1];
-    out.reader.assign(out.need_place.size(), 0);
+    std::vector<std::pair<tokens_t, unsigned>> entries(out.need_place.size());
     std::vector<std::uint32_t> at(out.reader_begin.begin(), out.reader_begin.end() - 1);
-    for (unsigned t = 0; t < out.transitions; ++t) // ascending t: each range ascends
+    for (unsigned t = 0; t < out.transitions; ++t)
         for (std::uint32_t i = out.need_begin[t]; i < out.need_begin[t + 1]; ++i)
-            out.reader[at[out.need_place[i]]++] = t;
+            entries[at[out.need_place[i]]++] = {out.need_count[i], t};
+    for (unsigned p = 0; p < out.places; ++p)
+        std::sort(entries.begin() + out.reader_begin[p], entries.begin() + out.reader_begin[p + 1]);
+    out.reader.resize(entries.size());
+    out.reader_need.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        out.reader_need[i] = entries[i].first;
+        out.reader[i] = entries[i].second;
+    }
 }
 
 void compile_initial(const petri_net_t& net, explore_net_t& out)

@@ -3,7 +3,9 @@
 // changes, its transfers and the places its firing can change, each a range
 // of one flat array (a net of 100,000 transitions of a few entries each
 // holds no vector per transition); per place the transitions whose enabling
-// reads it. The exploration and the walks fire with it, on markings held as
+// reads it, by the count they need, so that a change of the place from a to
+// b concerns only the transitions that need more than min(a, b) and at most
+// max(a, b). The exploration and the walks fire with it, on markings held as
 // token counts per place.
 //
 // A transition is enabled in m exactly when m[p] >= count for each of its
@@ -15,8 +17,9 @@
 // table are its own; needs name distinct places, ascending, each with a
 // count of at least 1; constants are non-zero, ascending by place; touched
 // places are distinct and ascending, and include every place a constant or
-// transfer names; reader ranges list each transition once, ascending; every
-// index is below `places` or `transitions`.
+// transfer names; the reader range of place p lists each transition with a
+// need on p once, ascending by that need (then by transition); every index
+// is below `places` or `transitions`.
 #pragma once
 
 #include "petri/petri_net.h"
@@ -48,6 +51,7 @@ struct explore_net_t {
 
     std::vector<std::uint32_t> reader_begin; // per place, and one past the last
     std::vector<unsigned> reader;            // the transitions with a need there
+    std::vector<tokens_t> reader_need;       // and that need, the range ascending by it
 
     std::vector<tokens_t> initial; // the least initial marking
     // Every place starts with exactly its initial count; false when init

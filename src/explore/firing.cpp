@@ -1,7 +1,5 @@
 #include "explore/firing.h"
 
-#include <cassert>
-
 void unfire(const explore_net_t& net, unsigned t, tokens_t* m, const firing_buffers_t& b)
 {
     const std::uint32_t first = net.touched_begin[t];
@@ -11,7 +9,6 @@ void unfire(const explore_net_t& net, unsigned t, tokens_t* m, const firing_buff
 
 bool fire_in_place(const explore_net_t& net, unsigned t, tokens_t* m, firing_buffers_t& b)
 {
-    assert(explore_enabled(net, t, m));
     const std::uint32_t first = net.touched_begin[t];
     for (std::uint32_t i = first; i < net.touched_begin[t + 1]; ++i)
         b.saved[i - first] = m[net.touched_place[i]];

@@ -62,11 +62,3 @@ void load_marking(const marking_layout_t& l, const std::uint8_t* bytes, packed_w
     for (std::uint32_t k = 0; k < l.words; ++k)
         w[k] = stored_word(l, bytes, k);
 }
-
-std::uint64_t marking_hash(const marking_layout_t& l, const packed_word_t* w)
-{
-    std::uint64_t h = 0;
-    for (std::uint32_t k = 0; k < l.words; ++k)
-        h += word_hash(k, w[k]);
-    return h;
-}

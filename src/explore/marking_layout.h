@@ -4,9 +4,6 @@
 // hold 0 or 1 token costs one bit per place. The store keeps a marking's
 // first `bytes` bytes (the rest of its last word is zero).
 //
-// The hash of a packed marking is the sum of one mixed value per word, so
-// that a firing that changes a few fields changes the hash in a few steps.
-//
 // Invariant: width[p] is a power of two from 1 to 64; the fields of places
 // in layout order are consecutive from bit 0, widest first, so that field p
 // is bits [shift[p], shift[p] + width[p]) of word word[p]; word_places lists
@@ -70,12 +67,3 @@ void pack_marking(const marking_layout_t& l, const tokens_t* m, packed_word_t* w
 void unpack_marking(const marking_layout_t& l, const packed_word_t* w, tokens_t* m);
 void load_marking(const marking_layout_t& l, const std::uint8_t* bytes, packed_word_t* w);
 
-inline std::uint64_t word_hash(std::uint32_t k, packed_word_t x)
-{
-    std::uint64_t h = x + (std::uint64_t(k) + 1) * 0x9e3779b97f4a7c15ULL;
-    h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdULL;
-    h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53ULL;
-    return h ^ (h >> 33);
-}
-
-std::uint64_t marking_hash(const marking_layout_t& l, const packed_word_t* w);

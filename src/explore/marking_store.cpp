@@ -133,35 +133,35 @@ store_found_t marking_store_t::insert(const packed_word_t* w, std::uint64_t hash
     return {id, store_insert_t::fresh};
 }
 
-bool marking_store_t::widen(const std::vector<std::uint8_t>& widths)
+marking_store_t::widen_t marking_store_t::widen(const std::vector<std::uint8_t>& widths,
+                                                const std::function<bool()>& stop)
 {
     marking_layout_t wide = make_layout(widths);
     const std::uint32_t wide_stride = static_cast<std::uint32_t>(header_bytes + wide.bytes);
     const std::uint64_t wide_chunk = (std::uint64_t(1) << chunk_shift) * wide_stride;
     if (bytes() + chunks.size() * wide_chunk > max_bytes)
-        return false;
+        return widen_t::no_room;
     std::vector<std::unique_ptr<std::uint8_t[]>> fresh(chunks.size());
     for (auto& c : fresh)
         c = std::make_unique_for_overwrite<std::uint8_t[]>(wide_chunk);
     std::vector<tokens_t> m(places());
     std::vector<packed_word_t> w(wide.words + 1);
-    // Nothing is allocated from here on: the store changes whole or not at all.
-    std::fill(slots.begin(), slots.end(), empty_slot);
     const marking_id_t in_chunk = (marking_id_t(1) << chunk_shift) - 1;
     for (std::uint64_t i = 0; i < count; ++i) {
+        if (i % stop_interval == stop_interval - 1 && stop && stop())
+            return widen_t::stopped; // the fresh chunks go, the store stays as it was
         const marking_id_t id = static_cast<marking_id_t>(i);
         decode(id, m.data());
         pack_marking(wide, m.data(), w.data());
         std::uint8_t* r = fresh[id >> chunk_shift].get() + std::size_t(id & in_chunk) * wide_stride;
         std::memcpy(r, record(id), header_bytes);
         std::memcpy(r + header_bytes, w.data(), wide.bytes);
-        place_slot((std::uint64_t(marking_hash(wide, w.data()) >> 32) << 32) | id);
     }
     chunks.swap(fresh);
     layout = std::move(wide);
     stride = wide_stride;
     ++ctr_widenings;
-    return true;
+    return widen_t::done;
 }
 
 std::vector<unsigned> store_run(const marking_store_t& store, marking_id_t id)

@@ -8,8 +8,10 @@
 // allocated); a record is the parent id (4 bytes), the transition (4 bytes)
 // and the marking's layout.bytes bytes. When a count outgrows its field,
 // `widen` re-packs every record with wider fields. The table holds per
-// marking its id and the upper 32 bits of its hash (the tag); its position
-// comes from the tag alone, so the table grows without reading records.
+// marking its id and the upper 32 bits of its hash (marking_hash.h: of the
+// counts, not of their packing), the tag; its position comes from the tag
+// alone, so the table grows without reading records and stays as it is when
+// the fields widen.
 // Every allocation happens before anything changes, so an allocation that
 // fails (std::bad_alloc) leaves the store as it was.
 //
@@ -23,6 +25,7 @@
 #include "explore/marking_layout.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -84,15 +87,18 @@ public:
     void decode(marking_id_t id, tokens_t* m) const;
     std::vector<tokens_t> marking(marking_id_t id) const;
 
-    // Finds the marking packed in w (hash: marking_hash(layout, w)), or
+    // Finds the marking packed in w (hash: its marking_hash), or
     // stores it with its parent and transition. `full` when storing it
     // would take more than max_bytes or max_count markings.
     store_found_t insert(const packed_word_t* w, std::uint64_t hash, marking_id_t parent, unsigned transition);
 
     // Re-packs every record with these widths, none narrower than before.
-    // False, with nothing changed, when the two arenas together would take
-    // more than max_bytes.
-    bool widen(const std::vector<std::uint8_t>& widths);
+    // Nothing changes when the two arenas together would take more than
+    // max_bytes (no_room) or when `stop`, asked every stop_interval records,
+    // says so (stopped).
+    enum class widen_t { done, no_room, stopped };
+    widen_t widen(const std::vector<std::uint8_t>& widths, const std::function<bool()>& stop = {});
+    static constexpr std::uint64_t stop_interval = 1 << 16;
 
 private:
     std::uint64_t chunk_bytes() const { return (std::uint64_t(1) << chunk_shift) * stride; }

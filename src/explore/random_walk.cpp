@@ -93,7 +93,7 @@ struct walks_t {
                                                 net.touched_begin[t + 1] - net.touched_begin[t]);
         for (const unsigned p : touched)
             result.max_tokens[p] = std::max(result.max_tokens[p], cur[p]);
-        enabled.refresh(net, cur.data(), touched);
+        enabled.refresh(net, cur.data(), touched, buffers.saved.data());
         go_on = observe();
         return go_on;
     }

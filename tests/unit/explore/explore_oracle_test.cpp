@@ -145,7 +145,6 @@ TEST(ExploreOracle, StoresTheReferenceMarkingsInItsOrderWithItsBoundsAndEnabledT
         if (testing::Test::HasFatalFailure())
             return;
     }
-    std::cerr << "complete " << seen.complete << " least " << seen.least << " budget " << seen.budget << " overflow " << seen.overflow << " widened " << seen.widened << "\n";
     // The generated nets reach every ending and make fields grow.
     if (scale.full()) {
         EXPECT_GT(seen.complete, 100u);
