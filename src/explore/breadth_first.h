@@ -43,7 +43,10 @@ const char* explore_status_name(explore_status_t s);
 struct explore_budget_t {
     std::uint64_t max_markings = marking_store_t::max_markings;
     std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max(); // the store's records and table
-    std::function<bool()> stop; // asked every stop_interval firings and expansions; true ends the exploration
+    // Asked every stop_interval firings and expansions, and while fields
+    // widen every marking_store_t::stop_interval markings; true ends the
+    // exploration.
+    std::function<bool()> stop;
     std::uint64_t stop_interval = 4096;
 };
 

@@ -202,6 +202,24 @@ TEST(Explore, FieldsWidenAsCountsGrowAndEveryMarkingReadsBack)
     }
 }
 
+TEST(Explore, TheStopPredicateIsHeardWhileFieldsWiden)
+{
+    // A counter: at 65536 its field widens over a store of 65536 markings.
+    petri_net_t net = pt_net({0}, {});
+    net.transitions.push_back({0, "count", {}, {{0, 0, {}, 1}}});
+    explore_budget_t b;
+    b.max_markings = 100000; // should the predicate go unheard
+    b.stop_interval = std::numeric_limits<std::uint64_t>::max(); // never asked between firings
+    std::uint64_t calls = 0;
+    b.stop = [&] { return ++calls > 0; };
+    const exploration_t x = explore_breadth_first(compile_net(net), nullptr, b);
+    EXPECT_EQ(x.result.status, explore_status_t::stopped);
+    EXPECT_EQ(calls, 1u);
+    ASSERT_EQ(x.store->size(), 65536u); // the store as it was before the widening
+    EXPECT_EQ(x.store->layout.width[0], 16);
+    for_each_marking(*x.store, [&](marking_id_t id, std::span<const tokens_t> m) { ASSERT_EQ(m[0], id); });
+}
+
 TEST(Explore, ANetWithoutPlacesHasOneMarking)
 {
     petri_net_t net;
