@@ -44,8 +44,7 @@ struct explore_budget_t {
     std::uint64_t max_markings = marking_store_t::max_markings;
     std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max(); // the store's records and table
     // Asked every stop_interval firings and expansions, and while fields
-    // widen every marking_store_t::stop_interval markings; true ends the
-    // exploration.
+    // widen (marking_store_t::widen); true ends the exploration.
     std::function<bool()> stop;
     std::uint64_t stop_interval = 4096;
 };

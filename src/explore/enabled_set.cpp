@@ -49,6 +49,24 @@ void enabled_set_t::next_round()
     }
 }
 
+// Fewer transitions are enabled than p has concerned readers: the enabled
+// ones that need more than `now` tokens at p are found among themselves.
+void enabled_set_t::disable_needing(const explore_net_t& net, unsigned p, tokens_t now)
+{
+    for (std::size_t j = 0; j < list.size();) {
+        const unsigned t = list[j];
+        const auto first = net.need_place.begin() + net.need_begin[t];
+        const auto last = net.need_place.begin() + net.need_begin[t + 1];
+        const auto at_p = std::lower_bound(first, last, p);
+        if (at_p != last && *at_p == p && net.need_count[at_p - net.need_place.begin()] > now) {
+            put(t, false); // the last enabled one takes its index
+            stamp[t] = round;
+        } else {
+            ++j;
+        }
+    }
+}
+
 void enabled_set_t::refresh_all(const explore_net_t& net, const tokens_t* m)
 {
     for (unsigned t = 0; t < net.transitions; ++t)
@@ -67,6 +85,10 @@ void enabled_set_t::refresh(const explore_net_t& net, const tokens_t* m, std::sp
         if (was == now)
             continue;
         const auto [from, to] = concerned(net, p, std::min(was, now), std::max(was, now));
+        if (now < was && list.size() < to - from) {
+            disable_needing(net, p, now);
+            continue;
+        }
         for (std::uint32_t k = from; k < to; ++k) {
             const unsigned t = net.reader[k];
             if (stamp[t] == round)

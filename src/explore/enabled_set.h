@@ -2,8 +2,9 @@
 // marking changes: when place p goes from a to b, only the transitions that
 // need more than min(a, b) and at most max(a, b) tokens there are concerned
 // (explore_net_t lists each place's readers by that need). Those that need
-// more than b are disabled outright; those that need at most b are checked
-// against the whole marking, the others keep their state.
+// more than b are disabled outright (found among the enabled transitions
+// when those are fewer); those that need at most b are checked against the
+// whole marking, the others keep their state.
 //
 // Invariant: bit t of `bits` is set exactly when t is in `list`, at index
 // at[t] (at[t] is not_listed otherwise); after a refresh, the set is the
@@ -47,4 +48,5 @@ struct enabled_set_t {
 private:
     void put(unsigned t, bool enabled);
     void next_round();
+    void disable_needing(const explore_net_t& net, unsigned p, tokens_t now);
 };

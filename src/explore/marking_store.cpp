@@ -147,8 +147,10 @@ marking_store_t::widen_t marking_store_t::widen(const std::vector<std::uint8_t>&
     std::vector<tokens_t> m(places());
     std::vector<packed_word_t> w(wide.words + 1);
     const marking_id_t in_chunk = (marking_id_t(1) << chunk_shift) - 1;
+    // About as often as every stop_interval markings of one place.
+    const std::uint64_t interval = std::max<std::uint64_t>(1, stop_interval / std::max(1u, places() / 16));
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (i % stop_interval == stop_interval - 1 && stop && stop())
+        if (i % interval == interval - 1 && stop && stop())
             return widen_t::stopped; // the fresh chunks go, the store stays as it was
         const marking_id_t id = static_cast<marking_id_t>(i);
         decode(id, m.data());

@@ -94,8 +94,9 @@ public:
 
     // Re-packs every record with these widths, none narrower than before.
     // Nothing changes when the two arenas together would take more than
-    // max_bytes (no_room) or when `stop`, asked every stop_interval records,
-    // says so (stopped).
+    // max_bytes (no_room) or when `stop` says so (stopped): it is asked
+    // every stop_interval records, more often on nets of more than 16
+    // places (every stop_interval * 16 / places).
     enum class widen_t { done, no_room, stopped };
     widen_t widen(const std::vector<std::uint8_t>& widths, const std::function<bool()>& stop = {});
     static constexpr std::uint64_t stop_interval = 1 << 16;
