@@ -1,8 +1,8 @@
 // Measures the explorer on nets in the text form of bench/pnml_to_net.py:
 // per net, the breadth-first exploration within a budget of markings and
 // seconds (markings per second, bytes per marking, the packed width of a
-// marking, how often fields widened), then random walks for a number of
-// steps (steps per second). One line per net:
+// marking, how often fields widened, how many places a marking marks), then
+// random walks for a number of steps (steps per second). One line per net:
 //
 //   explore_nets [--markings N] [--seconds S] [--walk-steps N] NET...
 //
@@ -11,6 +11,7 @@
 #include "explore/breadth_first.h"
 #include "explore/random_walk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,13 +96,26 @@ void measure(const char* path, std::uint64_t markings, double seconds, std::uint
     const auto walk_start = std::chrono::steady_clock::now();
     const walk_result_t w = random_walks(compiled, nullptr, ws);
     const double wt = seconds_since(walk_start);
+    // How full the markings are: the places that hold tokens, over a sample.
+    double nonzero = 0;
+    std::uint64_t sampled = 0;
+    if (x.store && x.store->size() > 0) {
+        std::vector<tokens_t> m(compiled.places);
+        const std::uint64_t step = std::max<std::uint64_t>(1, x.store->size() / 10000);
+        for (std::uint64_t id = 0; id < x.store->size(); id += step, ++sampled) {
+            x.store->decode(static_cast<marking_id_t>(id), m.data());
+            for (const tokens_t v : m)
+                nonzero += v != 0;
+        }
+    }
     std::printf("%-40s P %6u T %6u | %-22s markings %10llu in %6.2f s: %9.0f /s, %6.1f B/marking (record %u B, "
-                "%llu widenings), %6.1f firings/marking | walks %9.0f steps/s\n",
+                "%llu widenings), %6.1f firings/marking, %7.1f places marked | walks %9.0f steps/s\n",
                 base_name(path), compiled.places, compiled.transitions, explore_status_name(r.status),
                 static_cast<unsigned long long>(r.markings), t, r.markings / t,
                 r.markings ? double(r.bytes) / double(r.markings) : 0.0, x.store ? x.store->stride : 0,
                 static_cast<unsigned long long>(x.store ? x.store->ctr_widenings : 0),
-                r.expanded ? double(r.firings) / double(r.expanded) : 0.0, wt > 0 ? w.steps / wt : 0.0);
+                r.expanded ? double(r.firings) / double(r.expanded) : 0.0, sampled ? nonzero / double(sampled) : 0.0,
+                wt > 0 ? w.steps / wt : 0.0);
     std::fflush(stdout);
 }
 
