@@ -83,7 +83,7 @@ void measure(const char* path, std::uint64_t markings, double seconds, std::uint
 {
     const petri_net_t net = read_net(path);
     const explore_net_t compiled = compile_net(net);
-    explore_budget_t budget;
+    explore_settings_t budget;
     budget.max_markings = markings;
     const auto start = std::chrono::steady_clock::now();
     budget.stop = [&] { return seconds_since(start) > seconds; };
@@ -113,7 +113,7 @@ void measure(const char* path, std::uint64_t markings, double seconds, std::uint
                 base_name(path), compiled.places, compiled.transitions, explore_status_name(r.status),
                 static_cast<unsigned long long>(r.markings), t, r.markings / t,
                 r.markings ? double(r.bytes) / double(r.markings) : 0.0, x.store ? x.store->stride : 0,
-                static_cast<unsigned long long>(x.store ? x.store->ctr_widenings : 0),
+                static_cast<unsigned long long>(x.store ? x.store->ctr_relayouts : 0),
                 r.expanded ? double(r.firings) / double(r.expanded) : 0.0, sampled ? nonzero / double(sampled) : 0.0,
                 wt > 0 ? w.steps / wt : 0.0);
     std::fflush(stdout);

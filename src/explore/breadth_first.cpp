@@ -2,9 +2,10 @@
 
 #include "explore/enabled_set.h"
 #include "explore/firing.h"
-#include "explore/marking_hash.h"
+#include "explore/working_marking.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 
 const char* explore_status_name(explore_status_t s)
@@ -32,28 +33,26 @@ const char* explore_status_name(explore_status_t s)
 
 namespace {
 
-// One exploration under way. `cur` holds the counts of the marking being
-// expanded and `words` its packed form (both patched while a successor is
-// looked up, restored after), `hash` its hash.
+// One exploration under way. `wm` holds the marking being expanded, counts
+// and packed form (both patched while a successor is looked up, restored
+// after); max_ones bounds the 1-bit places any stored marking marks.
 struct bfs_t {
     const explore_net_t& net;
     explore_observer_t* observer;
-    const explore_budget_t& budget;
+    const explore_settings_t& settings;
     marking_store_t& store;
     explore_result_t& result;
-    std::vector<tokens_t> cur;
-    std::vector<packed_word_t> words;
-    std::uint64_t hash = 0;
+    working_marking_t wm;
     enabled_set_t enabled;
     firing_buffers_t buffers;
     std::vector<unsigned> fireable, changed;
     std::vector<tokens_t> before; // the counts of the changed places before
+    std::uint32_t max_ones = 0;
     std::uint64_t work = 0;
 
-    bfs_t(const explore_net_t& n, explore_observer_t* o, const explore_budget_t& b, marking_store_t& s,
+    bfs_t(const explore_net_t& n, explore_observer_t* o, const explore_settings_t& s, marking_store_t& st,
           explore_result_t& r)
-        : net(n), observer(o), budget(b), store(s), result(r), cur(n.initial), words(s.layout.words + 1),
-          enabled(n), buffers(n)
+        : net(n), observer(o), settings(s), store(st), result(r), wm(n.initial), enabled(n), buffers(n)
     {
     }
 
@@ -63,11 +62,11 @@ struct bfs_t {
         return false;
     }
 
-    explore_seen_t seen(marking_id_t id) const { return {cur, &store, id, {}, false}; }
+    explore_seen_t seen(marking_id_t id) const { return {wm.counts, &store, id, {}, false}; }
 
     bool tick()
     {
-        if (++work % std::max<std::uint64_t>(budget.stop_interval, 1) == 0 && budget.stop && budget.stop())
+        if (++work % std::max<std::uint64_t>(settings.stop_interval, 1) == 0 && settings.stop && settings.stop())
             return end(explore_status_t::stopped);
         return true;
     }
@@ -80,95 +79,82 @@ struct bfs_t {
 
     bool start()
     {
-        pack_marking(store.layout, cur.data(), words.data());
-        hash = marking_hash(cur.data(), net.places);
-        if (store.insert(words.data(), hash, no_marking, no_transition).what != store_insert_t::fresh)
+        wm.reset(store.layout);
+        max_ones = wm.ones;
+        if (store.insert(wm.words.data(), wm.hash, no_marking, no_transition).what != store_insert_t::fresh)
             return full();
         if (observer && !observer->marking(seen(0)))
             return end(explore_status_t::observer_done);
-        enabled.refresh_all(net, cur.data());
+        enabled.refresh_all(net, wm.counts.data());
         return true;
     }
 
-    // From the marking just expanded (id - 1) to marking id: only the words
-    // that differ are read, only the transitions reading a changed place
-    // checked again.
+    // From the marking just expanded to marking id: only the words that
+    // differ are read, only the transitions their changes concern checked.
     void move_to(marking_id_t id)
     {
-        changed.clear();
-        before.clear();
-        const marking_layout_t& l = store.layout;
-        const std::uint8_t* bytes = store.packed(id);
-        for (std::uint32_t k = 0; k < l.words; ++k) {
-            const packed_word_t x = stored_word(l, bytes, k);
-            if (x == words[k])
-                continue;
-            words[k] = x;
-            for (std::uint32_t i = l.word_begin[k]; i < l.word_begin[k + 1]; ++i) {
-                const unsigned p = l.word_places[i];
-                const tokens_t v = (x >> l.shift[p]) & field_max(l.width[p]);
-                if (v != cur[p]) {
-                    hash += place_hash(p, v) - place_hash(p, cur[p]);
-                    changed.push_back(p);
-                    before.push_back(cur[p]);
-                    cur[p] = v;
-                }
-            }
-        }
-        enabled.refresh(net, cur.data(), changed, before.data());
+        wm.move_to(store.layout, store.packed(id), changed, before);
+        enabled.refresh(net, wm.counts.data(), changed, before.data());
     }
 
-    // Widens the fields of t's touched places that its successor (in cur)
-    // outgrows, and with them every field whose largest count so far fills
-    // its upper half (each widening reads the whole store: better fewer),
-    // then packs the marking being expanded (id) anew.
-    bool widen_for(marking_id_t id, unsigned t)
+    // The widths for the successor by t (in wm.counts): its outgrown fields
+    // and with them every field whose largest count so far fills its upper
+    // half (a new layout reads the whole store: better seldom).
+    std::vector<std::uint8_t> widths_for(unsigned t) const
     {
         const std::vector<std::uint8_t>& now = store.layout.width;
         bool outgrown = false;
         for (std::uint32_t i = net.touched_begin[t]; i < net.touched_begin[t + 1]; ++i)
-            outgrown |= cur[net.touched_place[i]] > field_max(now[net.touched_place[i]]);
-        if (!outgrown)
-            return true;
+            outgrown |= wm.counts[net.touched_place[i]] > field_max(now[net.touched_place[i]]);
         std::vector<std::uint8_t> widths = now;
-        for (unsigned p = 0; p < net.places; ++p) {
-            const tokens_t most = std::max(result.max_tokens[p], cur[p]);
+        for (unsigned p = 0; p < net.places && outgrown; ++p) {
+            const tokens_t most = std::max(result.max_tokens[p], wm.counts[p]);
             if (most > field_max(now[p]) || (now[p] >= 2 && most > field_max(now[p]) / 2))
                 widths[p] = std::max<std::uint8_t>(std::min(2 * now[p], 64), width_for(most));
         }
-        switch (store.widen(widths, budget.stop)) {
-        case marking_store_t::widen_t::done:
+        return widths;
+    }
+
+    // The store packed anew so that the successor by t (in wm.counts) fits;
+    // wm holds it again after.
+    bool relayout_for(unsigned t)
+    {
+        const layout_spec_t spec =
+            choose_layout(widths_for(t), std::max(max_ones, wm.next_ones), settings.encoding);
+        unfire(net, t, wm.counts.data(), buffers);
+        switch (store.relayout(spec.widths, spec.slots, settings.stop)) {
+        case marking_store_t::relayout_t::done:
             break;
-        case marking_store_t::widen_t::no_room:
+        case marking_store_t::relayout_t::no_room:
             return end(explore_status_t::bytes_budget);
-        case marking_store_t::widen_t::stopped:
+        case marking_store_t::relayout_t::stopped:
             return end(explore_status_t::stopped);
         }
-        words.assign(store.layout.words + 1, 0);
-        store.load(id, words.data());
+        wm.reset(store.layout);
+        const bool fired = fire_in_place(net, t, wm.counts.data(), buffers);
+        const bool fits = wm.fits(store.layout, net, t, buffers.saved.data()); // sets next_ones
+        assert(fired && fits);
+        (void)fired;
+        (void)fits;
         return true;
     }
 
-    // Looks up the successor of id by t, held in cur, and stores it when new.
+    // Looks up the successor of id by t, held in wm.counts, and stores it
+    // when new.
     bool successor(marking_id_t id, unsigned t)
     {
-        if (!widen_for(id, t))
+        if (!wm.fits(store.layout, net, t, buffers.saved.data()) && !relayout_for(t))
             return false;
-        std::uint64_t h = hash;
-        const std::uint32_t first = net.touched_begin[t];
-        for (std::uint32_t i = first; i < net.touched_begin[t + 1]; ++i) {
-            const unsigned p = net.touched_place[i];
-            h += place_hash(p, cur[p]) - place_hash(p, buffers.saved[i - first]);
-            write_field(store.layout, words.data(), p, cur[p]);
-        }
-        const store_found_t found = store.insert(words.data(), h, id, t);
+        const std::uint64_t h = wm.pack_successor(store.layout, net, t, buffers.saved.data());
+        const store_found_t found = store.insert(wm.words.data(), h, id, t);
         if (found.what == store_insert_t::full)
             return full();
         if (found.what == store_insert_t::known)
             return true;
-        for (std::uint32_t i = first; i < net.touched_begin[t + 1]; ++i) {
+        max_ones = std::max(max_ones, wm.next_ones);
+        for (std::uint32_t i = net.touched_begin[t]; i < net.touched_begin[t + 1]; ++i) {
             const unsigned p = net.touched_place[i];
-            result.max_tokens[p] = std::max(result.max_tokens[p], cur[p]);
+            result.max_tokens[p] = std::max(result.max_tokens[p], wm.counts[p]);
         }
         if (observer && !observer->marking(seen(found.id)))
             return end(explore_status_t::observer_done);
@@ -185,15 +171,14 @@ struct bfs_t {
         for (const unsigned t : fireable) {
             if (!tick())
                 return false;
-            if (!fire_in_place(net, t, cur.data(), buffers)) {
+            if (!fire_in_place(net, t, wm.counts.data(), buffers)) {
                 result.overflowed = true;
                 continue;
             }
             ++result.firings;
             const bool go_on = successor(id, t);
-            unfire(net, t, cur.data(), buffers);
-            for (std::uint32_t i = net.touched_begin[t]; i < net.touched_begin[t + 1]; ++i)
-                write_field(store.layout, words.data(), net.touched_place[i], cur[net.touched_place[i]]);
+            unfire(net, t, wm.counts.data(), buffers);
+            wm.unpack_successor(store.layout, net, t);
             if (!go_on)
                 return false;
         }
@@ -218,18 +203,21 @@ struct bfs_t {
     }
 };
 
-std::vector<std::uint8_t> initial_widths(const explore_net_t& net)
+layout_spec_t initial_layout(const explore_net_t& net, marking_encoding_t encoding)
 {
     std::vector<std::uint8_t> widths(net.places);
-    for (unsigned p = 0; p < net.places; ++p)
+    std::uint32_t ones = 0;
+    for (unsigned p = 0; p < net.places; ++p) {
         widths[p] = width_for(net.initial[p]);
-    return widths;
+        ones += net.initial[p] == 1;
+    }
+    return choose_layout(std::move(widths), ones, encoding);
 }
 
 } // namespace
 
 exploration_t explore_breadth_first(const explore_net_t& net, explore_observer_t* observer,
-                                    const explore_budget_t& budget)
+                                    const explore_settings_t& settings)
 {
     exploration_t x;
     explore_result_t& r = x.result;
@@ -237,9 +225,10 @@ exploration_t explore_breadth_first(const explore_net_t& net, explore_observer_t
     try {
         r.max_tokens = net.initial;
         r.ever_enabled.assign(net.transitions, 0);
-        x.store = std::make_unique<marking_store_t>(initial_widths(net), budget.max_bytes);
-        x.store->max_count = budget.max_markings;
-        bfs_t bfs(net, observer, budget, *x.store, r);
+        const layout_spec_t spec = initial_layout(net, settings.encoding);
+        x.store = std::make_unique<marking_store_t>(spec.widths, spec.slots, settings.max_bytes);
+        x.store->max_count = settings.max_markings;
+        bfs_t bfs(net, observer, settings, *x.store, r);
         bfs.run();
     } catch (const std::bad_alloc&) {
         r.status = explore_status_t::out_of_memory;

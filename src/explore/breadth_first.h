@@ -19,6 +19,7 @@
 
 #include "explore/explore_net.h"
 #include "explore/explore_observer.h"
+#include "explore/layout_policy.h"
 #include "explore/marking_store.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ enum class explore_status_t {
     complete,            // every reachable marking stored
     complete_from_least, // every marking reachable from the least initial marking; others exist
     observer_done,       // the observer needed no more markings
-    markings_budget,     // one more marking would exceed max_markings
+    markings_budget,     // one more marking would exceed max_markings (or the store's most)
     bytes_budget,        // storing one more would exceed max_bytes
     out_of_memory,       // an allocation failed
     stopped,             // the stop predicate said so
@@ -40,13 +41,15 @@ enum class explore_status_t {
 
 const char* explore_status_name(explore_status_t s);
 
-struct explore_budget_t {
+// The budget of an exploration, and how it packs its markings.
+struct explore_settings_t {
     std::uint64_t max_markings = marking_store_t::max_markings;
     std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max(); // the store's records and table
-    // Asked every stop_interval firings and expansions, and while fields
-    // widen (marking_store_t::widen); true ends the exploration.
+    // Asked every stop_interval firings and expansions, and while the store
+    // is packed anew (marking_store_t::relayout); true ends the exploration.
     std::function<bool()> stop;
     std::uint64_t stop_interval = 4096;
+    marking_encoding_t encoding = marking_encoding_t::automatic; // the others: for tests and measurements
 };
 
 struct explore_result_t {
@@ -70,4 +73,4 @@ struct exploration_t {
 
 // Explores from the least initial marking; `observer` may be null.
 exploration_t explore_breadth_first(const explore_net_t& net, explore_observer_t* observer,
-                                    const explore_budget_t& budget);
+                                    const explore_settings_t& settings);

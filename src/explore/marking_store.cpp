@@ -31,15 +31,16 @@ void write_u32(std::uint8_t* at, std::uint32_t x) { std::memcpy(at, &x, 4); }
 
 } // namespace
 
-marking_store_t::marking_store_t(const std::vector<std::uint8_t>& widths, std::uint64_t max_bytes_)
-    : layout(make_layout(widths)), max_bytes(max_bytes_)
+marking_store_t::marking_store_t(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots,
+                                 std::uint64_t max_bytes_)
+    : layout(make_layout(widths, list_slots)), max_bytes(max_bytes_)
 {
     stride = static_cast<std::uint32_t>(header_bytes + layout.bytes);
     chunk_shift = std::max<std::uint32_t>(min_chunk_shift, std::bit_width(target_chunk_bytes / stride) - 1);
-    slots.assign(min_slots, empty_slot);
+    table.assign(min_slots, empty_slot);
 }
 
-std::uint64_t marking_store_t::bytes() const { return chunks.size() * chunk_bytes() + slots.size() * 8; }
+std::uint64_t marking_store_t::bytes() const { return chunks.size() * chunk_bytes() + table.size() * 8; }
 
 marking_id_t marking_store_t::parent(marking_id_t id) const { return read_u32(record(id)); }
 
@@ -48,12 +49,24 @@ unsigned marking_store_t::transition(marking_id_t id) const { return read_u32(re
 void marking_store_t::decode(marking_id_t id, tokens_t* m) const
 {
     const std::uint8_t* bytes = packed(id);
-    for (std::uint32_t k = 0; k < layout.words; ++k) {
+    for (std::uint32_t k = 0; k + 1 < layout.word_begin.size(); ++k) {
         const packed_word_t x = stored_word(layout, bytes, k);
         for (std::uint32_t i = layout.word_begin[k]; i < layout.word_begin[k + 1]; ++i) {
             const unsigned p = layout.word_places[i];
             m[p] = (x >> layout.shift[p]) & field_max(layout.width[p]);
         }
+    }
+    for (const unsigned p : layout.listed)
+        m[p] = 0;
+    const packed_word_t mask = field_max(layout.slot_bits);
+    for (std::uint32_t i = 0; i < layout.slots; ++i) {
+        const std::uint64_t bit = layout.list_bit + std::uint64_t(i) * layout.slot_bits;
+        packed_word_t x;
+        std::memcpy(&x, bytes + bit / 8, 8); // within the record or the chunk's spare bytes
+        const std::uint32_t index = static_cast<std::uint32_t>((x >> (bit % 8)) & mask);
+        if (index == layout.sentinel)
+            break;
+        m[layout.listed[index]] = 1;
     }
 }
 
@@ -68,9 +81,9 @@ std::vector<tokens_t> marking_store_t::marking(marking_id_t id) const
 // free slot where it belongs.
 std::uint64_t marking_store_t::find(const packed_word_t* w, std::uint32_t tag, std::uint64_t& pos)
 {
-    const std::uint64_t mask = slots.size() - 1;
-    for (pos = home(tag, slots.size());; pos = (pos + 1) & mask) {
-        const std::uint64_t s = slots[pos];
+    const std::uint64_t mask = table.size() - 1;
+    for (pos = home(tag, table.size());; pos = (pos + 1) & mask) {
+        const std::uint64_t s = table[pos];
         if (s == empty_slot)
             return empty_slot;
         if (slot_tag(s) != tag)
@@ -83,17 +96,17 @@ std::uint64_t marking_store_t::find(const packed_word_t* w, std::uint32_t tag, s
 
 void marking_store_t::place_slot(std::uint64_t slot)
 {
-    const std::uint64_t mask = slots.size() - 1;
-    std::uint64_t pos = home(slot_tag(slot), slots.size());
-    while (slots[pos] != empty_slot)
+    const std::uint64_t mask = table.size() - 1;
+    std::uint64_t pos = home(slot_tag(slot), table.size());
+    while (table[pos] != empty_slot)
         pos = (pos + 1) & mask;
-    slots[pos] = slot;
+    table[pos] = slot;
 }
 
 void marking_store_t::grow_table()
 {
-    std::vector<std::uint64_t> old(slots.size() * 2, empty_slot);
-    old.swap(slots);
+    std::vector<std::uint64_t> old(table.size() * 2, empty_slot);
+    old.swap(table);
     for (const std::uint64_t s : old)
         if (s != empty_slot)
             place_slot(s);
@@ -111,13 +124,14 @@ store_found_t marking_store_t::insert(const packed_word_t* w, std::uint64_t hash
     if (count >= max_count || count >= max_markings)
         return {};
     const bool new_chunk = (count >> chunk_shift) >= chunks.size();
-    const bool new_table = (count + 1) * 4 > slots.size() * 3;
-    const std::uint64_t needed = bytes() + (new_chunk ? chunk_bytes() : 0) + (new_table ? slots.size() * 16 : 0);
+    const bool new_table = (count + 1) * 4 > table.size() * 3;
+    const std::uint64_t needed = bytes() + (new_chunk ? chunk_bytes() : 0) + (new_table ? table.size() * 16 : 0);
     if (needed > max_bytes)
         return {};
     if (new_chunk) {
         chunks.reserve(chunks.size() + 1);
         chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(chunk_bytes()));
+        std::memset(chunks.back().get() + chunk_bytes() - 8, 0, 8);
     }
     if (new_table) {
         grow_table();
@@ -128,22 +142,24 @@ store_found_t marking_store_t::insert(const packed_word_t* w, std::uint64_t hash
     write_u32(r, parent_id);
     write_u32(r + 4, transition_index);
     std::memcpy(r + header_bytes, w, layout.bytes);
-    slots[pos] = (std::uint64_t(tag) << 32) | id;
+    table[pos] = (std::uint64_t(tag) << 32) | id;
     ++count;
     return {id, store_insert_t::fresh};
 }
 
-marking_store_t::widen_t marking_store_t::widen(const std::vector<std::uint8_t>& widths,
-                                                const std::function<bool()>& stop)
+marking_store_t::relayout_t marking_store_t::relayout(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots,
+                                                     const std::function<bool()>& stop)
 {
-    marking_layout_t wide = make_layout(widths);
+    marking_layout_t wide = make_layout(widths, list_slots);
     const std::uint32_t wide_stride = static_cast<std::uint32_t>(header_bytes + wide.bytes);
-    const std::uint64_t wide_chunk = (std::uint64_t(1) << chunk_shift) * wide_stride;
+    const std::uint64_t wide_chunk = (std::uint64_t(1) << chunk_shift) * wide_stride + 8;
     if (bytes() + chunks.size() * wide_chunk > max_bytes)
-        return widen_t::no_room;
+        return relayout_t::no_room;
     std::vector<std::unique_ptr<std::uint8_t[]>> fresh(chunks.size());
-    for (auto& c : fresh)
+    for (auto& c : fresh) {
         c = std::make_unique_for_overwrite<std::uint8_t[]>(wide_chunk);
+        std::memset(c.get() + wide_chunk - 8, 0, 8);
+    }
     std::vector<tokens_t> m(places());
     std::vector<packed_word_t> w(wide.words + 1);
     const marking_id_t in_chunk = (marking_id_t(1) << chunk_shift) - 1;
@@ -151,7 +167,7 @@ marking_store_t::widen_t marking_store_t::widen(const std::vector<std::uint8_t>&
     const std::uint64_t interval = std::max<std::uint64_t>(1, stop_interval / std::max(1u, places() / 16));
     for (std::uint64_t i = 0; i < count; ++i) {
         if (i % interval == interval - 1 && stop && stop())
-            return widen_t::stopped; // the fresh chunks go, the store stays as it was
+            return relayout_t::stopped; // the fresh chunks go, the store stays as it was
         const marking_id_t id = static_cast<marking_id_t>(i);
         decode(id, m.data());
         pack_marking(wide, m.data(), w.data());
@@ -162,8 +178,8 @@ marking_store_t::widen_t marking_store_t::widen(const std::vector<std::uint8_t>&
     chunks.swap(fresh);
     layout = std::move(wide);
     stride = wide_stride;
-    ++ctr_widenings;
-    return widen_t::done;
+    ++ctr_relayouts;
+    return relayout_t::done;
 }
 
 std::vector<unsigned> store_run(const marking_store_t& store, marking_id_t id)

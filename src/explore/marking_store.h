@@ -6,18 +6,18 @@
 //
 // Records live in chunks of a fixed number of records (no chunk moves once
 // allocated); a record is the parent id (4 bytes), the transition (4 bytes)
-// and the marking's layout.bytes bytes. When a count outgrows its field,
-// `widen` re-packs every record with wider fields. The table holds per
-// marking its id and the upper 32 bits of its hash (marking_hash.h: of the
-// counts, not of their packing), the tag; its position comes from the tag
-// alone, so the table grows without reading records and stays as it is when
-// the fields widen.
-// Every allocation happens before anything changes, so an allocation that
-// fails (std::bad_alloc) leaves the store as it was.
+// and the marking's layout.bytes bytes. When a count outgrows its field or a
+// list its slots, `relayout` re-packs every record in a new layout. The
+// table holds per marking its id and the upper 32 bits of its hash
+// (marking_hash.h: of the counts, not of their packing), the tag; its
+// position comes from the tag alone, so the table grows without reading
+// records and stays as it is when the layout changes. Every allocation
+// happens before anything changes, so an allocation that fails
+// (std::bad_alloc) leaves the store as it was.
 //
 // Invariant: ids 0 to count - 1 are stored, each exactly once in the table,
 // and no two hold the same marking; the marking of id 0 has no parent; every
-// other record's parent is a smaller id; `slots` has a power-of-two size of
+// other record's parent is a smaller id; `table` has a power-of-two size of
 // at least min_slots and at most max_slots, more than count * 4 / 3; bytes()
 // never exceeded max_bytes when an allocation was made; count <= max_count.
 #pragma once
@@ -55,17 +55,17 @@ public:
     std::uint32_t chunk_shift = 0; // records per chunk: 1 << chunk_shift
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
     std::uint64_t count = 0;
-    std::vector<std::uint64_t> slots; // (tag << 32) | id, or empty_slot
+    std::vector<std::uint64_t> table; // (tag << 32) | id, or empty_slot
     std::uint64_t max_bytes;
     std::uint64_t max_count = max_markings; // at most max_markings
 
-    std::uint64_t ctr_widenings = 0;
+    std::uint64_t ctr_relayouts = 0;
     std::uint64_t ctr_table_growths = 0;
     std::uint64_t ctr_compares = 0; // records compared byte by byte on a tag match
 
-    // An empty store for markings of widths.size() places packed with these
-    // widths, whose storage may grow to max_bytes.
-    marking_store_t(const std::vector<std::uint8_t>& widths, std::uint64_t max_bytes);
+    // An empty store for markings of widths.size() places in the layout of
+    // these widths and list slots, whose storage may grow to max_bytes.
+    marking_store_t(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots, std::uint64_t max_bytes);
     marking_store_t(const marking_store_t&) = delete;
     marking_store_t& operator=(const marking_store_t&) = delete;
 
@@ -92,17 +92,21 @@ public:
     // would take more than max_bytes or max_count markings.
     store_found_t insert(const packed_word_t* w, std::uint64_t hash, marking_id_t parent, unsigned transition);
 
-    // Re-packs every record with these widths, none narrower than before.
-    // Nothing changes when the two arenas together would take more than
-    // max_bytes (no_room) or when `stop` says so (stopped): it is asked
+    // Re-packs every record in the layout of these widths and list slots, which
+    // must hold every stored marking (no width narrower than before, enough
+    // slots). Nothing changes when the two arenas together would take more
+    // than max_bytes (no_room) or when `stop` says so (stopped): it is asked
     // every stop_interval records, more often on nets of more than 16
     // places (every stop_interval * 16 / places).
-    enum class widen_t { done, no_room, stopped };
-    widen_t widen(const std::vector<std::uint8_t>& widths, const std::function<bool()>& stop = {});
+    enum class relayout_t { done, no_room, stopped };
+    relayout_t relayout(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots,
+                        const std::function<bool()>& stop = {});
     static constexpr std::uint64_t stop_interval = 1 << 16;
 
 private:
-    std::uint64_t chunk_bytes() const { return (std::uint64_t(1) << chunk_shift) * stride; }
+    // A chunk's records and 8 bytes more, so that a slot can be read with
+    // one 8-byte load anywhere in a record.
+    std::uint64_t chunk_bytes() const { return (std::uint64_t(1) << chunk_shift) * stride + 8; }
     std::uint64_t find(const packed_word_t* w, std::uint32_t tag, std::uint64_t& pos);
     void grow_table();
     void place_slot(std::uint64_t slot);

@@ -1,7 +1,8 @@
 // The exploration and the walks against the independent explorer
 // (explore_reference.h) on many small generated nets: weights, self-loops,
 // transfers, dead transitions, bounded and unbounded nets, huge constants
-// and inexact initial values.
+// and inexact initial values; the exploration in each way of packing
+// markings (dense, listed, and as it chooses).
 #include "explore/breadth_first.h"
 #include "explore/random_walk.h"
 
@@ -101,35 +102,42 @@ void expect_closed(const petri_net_t& net, const exploration_t& x)
 }
 
 struct coverage_t {
-    unsigned complete = 0, budget = 0, overflow = 0, least = 0, widened = 0;
+    unsigned complete = 0, budget = 0, overflow = 0, least = 0, relayouts = 0, listed = 0;
 };
 
+// One net explored in each encoding, each time as the reference explores it.
 void explore_one(std::uint32_t seed, std::size_t budget, coverage_t& seen)
 {
     const petri_net_t net = random_petri_net(seed).net();
     const explore_net_t compiled = compile_net(net);
-    recorder_t rec;
-    explore_budget_t b;
-    b.max_markings = budget;
-    const exploration_t x = explore_breadth_first(compiled, &rec, b);
     const reference::exploration_t ref = reference::explore(net, budget);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    ASSERT_TRUE(x.store);
-    EXPECT_EQ(x.result.status, expected_status(net, ref)) << explore_status_name(x.result.status);
-    EXPECT_EQ(x.result.overflowed, ref.overflow);
-    EXPECT_EQ(x.result.initial_exact, reference::initial_exact(net));
-    EXPECT_EQ(x.result.markings, ref.order.size());
-    EXPECT_EQ(x.result.expanded, ref.expanded);
-    EXPECT_EQ(x.result.max_tokens, ref.max_tokens);
-    EXPECT_EQ(x.result.ever_enabled, ref.ever_enabled);
-    expect_same_store(net, x, ref, rec);
-    if (x.result.status == explore_status_t::complete || x.result.status == explore_status_t::complete_from_least)
-        expect_closed(net, x);
-    seen.complete += x.result.status == explore_status_t::complete;
-    seen.least += x.result.status == explore_status_t::complete_from_least;
+    for (const marking_encoding_t encoding :
+         {marking_encoding_t::automatic, marking_encoding_t::dense, marking_encoding_t::listed}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", encoding " + std::to_string(int(encoding)));
+        recorder_t rec;
+        explore_settings_t s;
+        s.max_markings = budget;
+        s.encoding = encoding;
+        const exploration_t x = explore_breadth_first(compiled, &rec, s);
+        ASSERT_TRUE(x.store);
+        EXPECT_EQ(x.result.status, expected_status(net, ref)) << explore_status_name(x.result.status);
+        EXPECT_EQ(x.result.overflowed, ref.overflow);
+        EXPECT_EQ(x.result.initial_exact, reference::initial_exact(net));
+        EXPECT_EQ(x.result.markings, ref.order.size());
+        EXPECT_EQ(x.result.expanded, ref.expanded);
+        EXPECT_EQ(x.result.max_tokens, ref.max_tokens);
+        EXPECT_EQ(x.result.ever_enabled, ref.ever_enabled);
+        expect_same_store(net, x, ref, rec);
+        if (x.result.status == explore_status_t::complete ||
+            x.result.status == explore_status_t::complete_from_least)
+            expect_closed(net, x);
+        seen.relayouts += x.store->ctr_relayouts > 0;
+        seen.listed += x.store->layout.slots > 0;
+    }
+    seen.complete += ref.closed && reference::initial_exact(net);
+    seen.least += ref.closed && !reference::initial_exact(net);
     seen.budget += ref.budget;
     seen.overflow += ref.overflow;
-    seen.widened += x.store->ctr_widenings > 0;
 }
 
 } // namespace
@@ -145,13 +153,15 @@ TEST(ExploreOracle, StoresTheReferenceMarkingsInItsOrderWithItsBoundsAndEnabledT
         if (testing::Test::HasFatalFailure())
             return;
     }
-    // The generated nets reach every ending and make fields grow.
+    // The generated nets reach every ending, make the store change its
+    // layout and end with lists.
     if (scale.full()) {
         EXPECT_GT(seen.complete, 100u);
         EXPECT_GT(seen.least, 20u);
         EXPECT_GT(seen.budget, 100u);
         EXPECT_GT(seen.overflow, 10u);
-        EXPECT_GT(seen.widened, 100u);
+        EXPECT_GT(seen.relayouts, 300u);
+        EXPECT_GT(seen.listed, 300u);
     }
 }
 

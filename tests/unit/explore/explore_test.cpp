@@ -119,7 +119,7 @@ TEST(Explore, EachEndingStopsWithItsStatusAfterAPrefixOfTheReferenceOrder)
         stopping_observer_t obs;
         obs.stop_markings = row.stop_markings;
         obs.stop_enabled = row.stop_enabled;
-        explore_budget_t b;
+        explore_settings_t b;
         b.max_markings = row.max_markings;
         b.max_bytes = row.max_bytes;
         std::uint64_t calls = 0;
@@ -188,11 +188,11 @@ TEST(Explore, FieldsWidenAsCountsGrowAndEveryMarkingReadsBack)
         SCOPED_TRACE(row.step);
         petri_net_t net = pt_net({0, 1}, {});
         net.transitions.push_back({0, "count", {}, {{0, 0, {}, row.step}}});
-        explore_budget_t b;
+        explore_settings_t b;
         b.max_markings = row.markings;
         const exploration_t x = explore_breadth_first(compile_net(net), nullptr, b);
         EXPECT_EQ(x.result.status, explore_status_t::markings_budget);
-        EXPECT_GE(x.store->ctr_widenings, row.widenings);
+        EXPECT_GE(x.store->ctr_relayouts, row.widenings);
         ASSERT_EQ(x.store->size(), row.markings);
         for_each_marking(*x.store, [&](marking_id_t id, std::span<const tokens_t> m) {
             ASSERT_EQ(m[0], tokens_t(id) * tokens_t(row.step));
@@ -207,7 +207,7 @@ TEST(Explore, TheStopPredicateIsHeardWhileFieldsWiden)
     // A counter: at 65536 its field widens over a store of 65536 markings.
     petri_net_t net = pt_net({0}, {});
     net.transitions.push_back({0, "count", {}, {{0, 0, {}, 1}}});
-    explore_budget_t b;
+    explore_settings_t b;
     b.max_markings = 100000; // should the predicate go unheard
     b.stop_interval = std::numeric_limits<std::uint64_t>::max(); // never asked between firings
     std::uint64_t calls = 0;
