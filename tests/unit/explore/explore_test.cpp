@@ -1,8 +1,8 @@
 // The explorer's endings on hand-made nets: observer, budgets and the stop
 // predicate each end it with their status and a prefix of the reference
-// order; counts that outgrow their fields or 64 bits; the walks' statuses
-// and the uniformity of their draws; allocation failure under a memory
-// limit.
+// order; counts that outgrow their fields or 64 bits; sparse markings
+// listed; the walks' statuses and the uniformity of their draws; allocation
+// failure under a memory limit.
 #include "explore/breadth_first.h"
 #include "explore/random_walk.h"
 
@@ -218,6 +218,34 @@ TEST(Explore, TheStopPredicateIsHeardWhileFieldsWiden)
     ASSERT_EQ(x.store->size(), 65536u); // the store as it was before the widening
     EXPECT_EQ(x.store->layout.width[0], 16);
     for_each_marking(*x.store, [&](marking_id_t id, std::span<const tokens_t> m) { ASSERT_EQ(m[0], id); });
+}
+
+TEST(Explore, SparseMarkingsOfManyPlacesAreListed)
+{
+    // Two rings of 100 places with one token each: 10,000 markings of 200
+    // places that mark 2. Listed: 5 slots of 8 bits; dense: 200 bits.
+    std::vector<std::uint32_t> m0(200, 0);
+    m0[0] = m0[100] = 1;
+    std::vector<arc_transition_t> ts;
+    for (unsigned ring = 0; ring < 2; ++ring)
+        for (unsigned p = 0; p < 100; ++p)
+            ts.push_back({{{ring * 100 + p, 1}}, {{ring * 100 + (p + 1) % 100, 1}}});
+    const petri_net_t net = pt_net(m0, ts);
+    const reference::exploration_t ref = reference::explore(net, 20000);
+    const struct {
+        marking_encoding_t encoding;
+        std::uint32_t slots, bytes;
+    } rows[] = {{marking_encoding_t::automatic, 5, 5}, {marking_encoding_t::dense, 0, 25}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.encoding));
+        explore_settings_t s;
+        s.encoding = row.encoding;
+        const exploration_t x = explore_breadth_first(compile_net(net), nullptr, s);
+        EXPECT_EQ(x.result.status, explore_status_t::complete);
+        EXPECT_EQ(x.store->layout.slots, row.slots);
+        EXPECT_EQ(x.store->layout.bytes, row.bytes);
+        EXPECT_EQ(stored(*x.store), ref.order);
+    }
 }
 
 TEST(Explore, ANetWithoutPlacesHasOneMarking)
