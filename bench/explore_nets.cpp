@@ -4,7 +4,8 @@
 // marking, how often fields widened, how many places a marking marks), then
 // random walks for a number of steps (steps per second). One line per net:
 //
-//   explore_nets [--markings N] [--seconds S] [--walk-steps N] NET...
+//   explore_nets [--markings N] [--seconds S] [--walk-steps N]
+//                [--encoding automatic|dense|listed] NET...
 //
 // Times are wall-clock seconds of this process alone; nothing here is a
 // test, and no figure is checked.
@@ -79,12 +80,14 @@ const char* base_name(const char* path)
     return slash ? slash + 1 : path;
 }
 
-void measure(const char* path, std::uint64_t markings, double seconds, std::uint64_t walk_steps)
+void measure(const char* path, std::uint64_t markings, double seconds, std::uint64_t walk_steps,
+             marking_encoding_t encoding)
 {
     const petri_net_t net = read_net(path);
     const explore_net_t compiled = compile_net(net);
     explore_settings_t budget;
     budget.max_markings = markings;
+    budget.encoding = encoding;
     const auto start = std::chrono::steady_clock::now();
     budget.stop = [&] { return seconds_since(start) > seconds; };
     const exploration_t x = explore_breadth_first(compiled, nullptr, budget);
@@ -109,11 +112,11 @@ void measure(const char* path, std::uint64_t markings, double seconds, std::uint
         }
     }
     std::printf("%-40s P %6u T %6u | %-22s markings %10llu in %6.2f s: %9.0f /s, %6.1f B/marking (record %u B, "
-                "%llu widenings), %6.1f firings/marking, %7.1f places marked | walks %9.0f steps/s\n",
+                "%llu layouts, %u slots), %6.1f firings/marking, %7.1f places marked | walks %9.0f steps/s\n",
                 base_name(path), compiled.places, compiled.transitions, explore_status_name(r.status),
                 static_cast<unsigned long long>(r.markings), t, r.markings / t,
                 r.markings ? double(r.bytes) / double(r.markings) : 0.0, x.store ? x.store->stride : 0,
-                static_cast<unsigned long long>(x.store ? x.store->ctr_relayouts : 0),
+                static_cast<unsigned long long>(x.store ? x.store->ctr_relayouts : 0), x.store ? x.store->layout.slots : 0,
                 r.expanded ? double(r.firings) / double(r.expanded) : 0.0, sampled ? nonzero / double(sampled) : 0.0,
                 wt > 0 ? w.steps / wt : 0.0);
     std::fflush(stdout);
@@ -124,6 +127,7 @@ void measure(const char* path, std::uint64_t markings, double seconds, std::uint
 int main(int argc, char** argv)
 {
     std::uint64_t markings = 2000000, walk_steps = 2000000;
+    marking_encoding_t encoding = marking_encoding_t::automatic;
     double seconds = 10;
     int i = 1;
     for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
@@ -131,6 +135,10 @@ int main(int argc, char** argv)
             markings = std::strtoull(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::strtod(argv[i + 1], nullptr);
+        else if (std::strcmp(argv[i], "--encoding") == 0)
+            encoding = std::strcmp(argv[i + 1], "dense") == 0    ? marking_encoding_t::dense
+                       : std::strcmp(argv[i + 1], "listed") == 0 ? marking_encoding_t::listed
+                                                                  : marking_encoding_t::automatic;
         else if (std::strcmp(argv[i], "--walk-steps") == 0)
             walk_steps = std::strtoull(argv[i + 1], nullptr, 10);
         else {
@@ -140,7 +148,7 @@ int main(int argc, char** argv)
     }
     for (; i < argc; ++i) {
         try {
-            measure(argv[i], markings, seconds, walk_steps);
+            measure(argv[i], markings, seconds, walk_steps, encoding);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
         }

@@ -14,7 +14,7 @@ layout_spec_t choose_layout(std::vector<std::uint8_t> widths, std::uint32_t ones
     // packed anew) seldom.
     const std::uint64_t slots = std::uint64_t(ones) + ones / 2 + 2;
     const std::uint64_t list_bits = slots * std::bit_width(narrow);
-    if (encoding == marking_encoding_t::listed || 4 * list_bits < 3 * narrow)
+    if (encoding == marking_encoding_t::listed || 2 * list_bits < narrow)
         spec.slots = static_cast<std::uint32_t>(std::min<std::uint64_t>(slots, narrow));
     return spec;
 }
