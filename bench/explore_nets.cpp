@@ -1,89 +1,54 @@
-// Measures the explorer on nets in the text form of bench/pnml_to_net.py:
-// per net, the breadth-first exploration within a budget of markings and
+// Measures the explorer on the nets of PNML files (an instance folder of the
+// Model Checking Contest, or its model.pnml): per net, the breadth-first exploration within a budget of markings and
 // seconds (markings per second, bytes per marking, the packed width of a
 // marking, how often fields widened, how many places a marking marks), then
 // random walks for a number of steps (steps per second). One line per net:
 //
 //   explore_nets [--markings N] [--seconds S] [--walk-steps N]
-//                [--encoding automatic|dense|listed] NET...
+//                [--encoding automatic|dense|listed] FOLDER-OR-PNML...
 //
 // Times are wall-clock seconds of this process alone; nothing here is a
 // test, and no figure is checked.
 #include "explore/breadth_first.h"
 #include "explore/random_walk.h"
+#include "pnml/pnml_reader.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <stdexcept>
 #include <string>
 
 namespace {
-
-petri_net_t read_net(const char* path)
-{
-    std::ifstream in(path);
-    std::string word;
-    std::size_t places = 0, transitions = 0;
-    if (!(in >> word >> places) || word != "places")
-        throw std::runtime_error(std::string(path) + ": no \"places N\"");
-    petri_net_t net;
-    for (unsigned p = 0; p < places; ++p) {
-        std::uint32_t m = 0;
-        in >> m >> word;
-        net.places.push_back(word);
-        net.init.push_back({0, p, m, false});
-    }
-    if (!(in >> word >> transitions) || word != "transitions")
-        throw std::runtime_error(std::string(path) + ": no \"transitions N\"");
-    for (std::size_t t = 0; t < transitions; ++t) {
-        petri_transition_t tr;
-        std::map<unsigned, std::int64_t> delta;
-        std::size_t k = 0;
-        in >> tr.id >> k;
-        for (std::size_t i = 0; i < k; ++i) {
-            unsigned p = 0;
-            std::uint32_t w = 0;
-            in >> p >> w;
-            tr.guards.push_back({p, w});
-            delta[p] -= w;
-        }
-        in >> k;
-        for (std::size_t i = 0; i < k; ++i) {
-            unsigned p = 0;
-            std::uint32_t w = 0;
-            in >> p >> w;
-            delta[p] += w;
-        }
-        for (const auto& [p, d] : delta)
-            if (d != 0)
-                tr.updates.push_back({0, p, {}, d});
-        net.transitions.push_back(std::move(tr));
-    }
-    if (!in)
-        throw std::runtime_error(std::string(path) + ": truncated");
-    return net;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-const char* base_name(const char* path)
+// The instance's name: the folder, or the folder of model.pnml.
+std::string net_name(std::string path)
 {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".pnml") == 0) {
+        const std::size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    }
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void measure(const char* path, std::uint64_t markings, double seconds, std::uint64_t walk_steps,
+std::string pnml_path(const std::string& path)
+{
+    return path.size() > 5 && path.compare(path.size() - 5, 5, ".pnml") == 0 ? path : path + "/model.pnml";
+}
+
+void measure(const std::string& path, std::uint64_t markings, double seconds, std::uint64_t walk_steps,
              marking_encoding_t encoding)
 {
-    const petri_net_t net = read_net(path);
+    const petri_net_t net = read_pnml_file(pnml_path(path));
     const explore_net_t compiled = compile_net(net);
     explore_settings_t budget;
     budget.max_markings = markings;
@@ -113,7 +78,7 @@ void measure(const char* path, std::uint64_t markings, double seconds, std::uint
     }
     std::printf("%-40s P %6u T %6u | %-22s markings %10llu in %6.2f s: %9.0f /s, %6.1f B/marking (record %u B, "
                 "%llu layouts, %u slots), %6.1f firings/marking, %7.1f places marked | walks %9.0f steps/s\n",
-                base_name(path), compiled.places, compiled.transitions, explore_status_name(r.status),
+                net_name(path).c_str(), compiled.places, compiled.transitions, explore_status_name(r.status),
                 static_cast<unsigned long long>(r.markings), t, r.markings / t,
                 r.markings ? double(r.bytes) / double(r.markings) : 0.0, x.store ? x.store->stride : 0,
                 static_cast<unsigned long long>(x.store ? x.store->ctr_relayouts : 0), x.store ? x.store->layout.slots : 0,
