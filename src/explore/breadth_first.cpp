@@ -122,7 +122,7 @@ struct bfs_t {
         const layout_spec_t spec =
             choose_layout(widths_for(t), std::max(max_ones, wm.next_ones), settings.encoding);
         unfire(net, t, wm.counts.data(), buffers);
-        switch (store.relayout(spec.widths, spec.slots, settings.stop)) {
+        switch (store.relayout(spec.widths, spec.slots)) {
         case marking_store_t::relayout_t::done:
             break;
         case marking_store_t::relayout_t::no_room:
@@ -149,6 +149,8 @@ struct bfs_t {
         const store_found_t found = store.insert(wm.words.data(), h, id, t);
         if (found.what == store_insert_t::full)
             return full();
+        if (found.what == store_insert_t::stopped)
+            return end(explore_status_t::stopped);
         if (found.what == store_insert_t::known)
             return true;
         max_ones = std::max(max_ones, wm.next_ones);
@@ -228,6 +230,7 @@ exploration_t explore_breadth_first(const explore_net_t& net, explore_observer_t
         const layout_spec_t spec = initial_layout(net, settings.encoding);
         x.store = std::make_unique<marking_store_t>(spec.widths, spec.slots, settings.max_bytes);
         x.store->max_count = settings.max_markings;
+        x.store->stop = settings.stop;
         bfs_t bfs(net, observer, settings, *x.store, r);
         bfs.run();
     } catch (const std::bad_alloc&) {

@@ -45,8 +45,9 @@ const char* explore_status_name(explore_status_t s);
 struct explore_settings_t {
     std::uint64_t max_markings = marking_store_t::max_markings;
     std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max(); // the store's records and table
-    // Asked every stop_interval firings and expansions, and while the store
-    // is packed anew (marking_store_t::relayout); true ends the exploration.
+    // Asked every stop_interval firings and expansions, and while the
+    // store's table grows or its records are packed anew
+    // (marking_store_t::stop); true ends the exploration.
     std::function<bool()> stop;
     std::uint64_t stop_interval = 4096;
     marking_encoding_t encoding = marking_encoding_t::automatic; // the others: for tests and measurements

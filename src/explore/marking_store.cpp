@@ -103,14 +103,21 @@ void marking_store_t::place_slot(std::uint64_t slot)
     table[pos] = slot;
 }
 
-void marking_store_t::grow_table()
+// False, with the table as it was, when `stop` says so.
+bool marking_store_t::grow_table()
 {
     std::vector<std::uint64_t> old(table.size() * 2, empty_slot);
     old.swap(table);
-    for (const std::uint64_t s : old)
-        if (s != empty_slot)
-            place_slot(s);
+    for (std::uint64_t i = 0; i < old.size(); ++i) {
+        if (i % stop_interval == stop_interval - 1 && stop && stop()) {
+            old.swap(table);
+            return false;
+        }
+        if (old[i] != empty_slot)
+            place_slot(old[i]);
+    }
     ++ctr_table_growths;
+    return true;
 }
 
 store_found_t marking_store_t::insert(const packed_word_t* w, std::uint64_t hash, marking_id_t parent_id,
@@ -134,7 +141,8 @@ store_found_t marking_store_t::insert(const packed_word_t* w, std::uint64_t hash
         std::memset(chunks.back().get() + chunk_bytes() - 8, 0, 8);
     }
     if (new_table) {
-        grow_table();
+        if (!grow_table())
+            return {no_marking, store_insert_t::stopped};
         find(w, tag, pos);
     }
     const marking_id_t id = static_cast<marking_id_t>(count);
@@ -147,8 +155,7 @@ store_found_t marking_store_t::insert(const packed_word_t* w, std::uint64_t hash
     return {id, store_insert_t::fresh};
 }
 
-marking_store_t::relayout_t marking_store_t::relayout(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots,
-                                                     const std::function<bool()>& stop)
+marking_store_t::relayout_t marking_store_t::relayout(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots)
 {
     marking_layout_t wide = make_layout(widths, list_slots);
     const std::uint32_t wide_stride = static_cast<std::uint32_t>(header_bytes + wide.bytes);

@@ -34,10 +34,10 @@ typedef std::uint32_t marking_id_t;
 constexpr marking_id_t no_marking = ~marking_id_t(0);
 constexpr unsigned no_transition = ~0u;
 
-enum class store_insert_t { fresh, known, full };
+enum class store_insert_t { fresh, known, full, stopped };
 
 struct store_found_t {
-    marking_id_t id = no_marking; // the marking's id (fresh or known); no_marking when full
+    marking_id_t id = no_marking; // the marking's id (fresh or known); no_marking when full or stopped
     store_insert_t what = store_insert_t::full;
 };
 
@@ -58,6 +58,12 @@ public:
     std::vector<std::uint64_t> table; // (tag << 32) | id, or empty_slot
     std::uint64_t max_bytes;
     std::uint64_t max_count = max_markings; // at most max_markings
+    // Asked while the table grows and while the records are packed anew
+    // (every stop_interval entries or records; on nets of more than 16
+    // places every stop_interval * 16 / places records): true leaves the
+    // store as it was and the operation undone.
+    std::function<bool()> stop;
+    static constexpr std::uint64_t stop_interval = 1 << 16;
 
     std::uint64_t ctr_relayouts = 0;
     std::uint64_t ctr_table_growths = 0;
@@ -89,26 +95,23 @@ public:
 
     // Finds the marking packed in w (hash: its marking_hash), or
     // stores it with its parent and transition. `full` when storing it
-    // would take more than max_bytes or max_count markings.
+    // would take more than max_bytes or max_count markings, `stopped` when
+    // `stop` said so while the table grew.
     store_found_t insert(const packed_word_t* w, std::uint64_t hash, marking_id_t parent, unsigned transition);
 
-    // Re-packs every record in the layout of these widths and list slots, which
-    // must hold every stored marking (no width narrower than before, enough
-    // slots). Nothing changes when the two arenas together would take more
-    // than max_bytes (no_room) or when `stop` says so (stopped): it is asked
-    // every stop_interval records, more often on nets of more than 16
-    // places (every stop_interval * 16 / places).
+    // Re-packs every record in the layout of these widths and list slots,
+    // which must hold every stored marking (no width narrower than before,
+    // enough slots). Nothing changes when the two arenas together would
+    // take more than max_bytes (no_room) or when `stop` says so (stopped).
     enum class relayout_t { done, no_room, stopped };
-    relayout_t relayout(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots,
-                        const std::function<bool()>& stop = {});
-    static constexpr std::uint64_t stop_interval = 1 << 16;
+    relayout_t relayout(const std::vector<std::uint8_t>& widths, std::uint32_t list_slots);
 
 private:
     // A chunk's records and 8 bytes more, so that a slot can be read with
     // one 8-byte load anywhere in a record.
     std::uint64_t chunk_bytes() const { return (std::uint64_t(1) << chunk_shift) * stride + 8; }
     std::uint64_t find(const packed_word_t* w, std::uint32_t tag, std::uint64_t& pos);
-    void grow_table();
+    bool grow_table();
     void place_slot(std::uint64_t slot);
 };
 

@@ -202,22 +202,33 @@ TEST(Explore, FieldsWidenAsCountsGrowAndEveryMarkingReadsBack)
     }
 }
 
-TEST(Explore, TheStopPredicateIsHeardWhileFieldsWiden)
+TEST(Explore, TheStopPredicateIsHeardWhileTheStoreGrowsOrIsPackedAnew)
 {
-    // A counter: at 65536 its field widens over a store of 65536 markings.
-    petri_net_t net = pt_net({0}, {});
-    net.transitions.push_back({0, "count", {}, {{0, 0, {}, 1}}});
-    explore_settings_t b;
-    b.max_markings = 100000; // should the predicate go unheard
-    b.stop_interval = std::numeric_limits<std::uint64_t>::max(); // never asked between firings
-    std::uint64_t calls = 0;
-    b.stop = [&] { return ++calls > 0; };
-    const exploration_t x = explore_breadth_first(compile_net(net), nullptr, b);
-    EXPECT_EQ(x.result.status, explore_status_t::stopped);
-    EXPECT_EQ(calls, 1u);
-    ASSERT_EQ(x.store->size(), 65536u); // the store as it was before the widening
-    EXPECT_EQ(x.store->layout.width[0], 16);
-    for_each_marking(*x.store, [&](marking_id_t id, std::span<const tokens_t> m) { ASSERT_EQ(m[0], id); });
+    // A counter: its table of 65,536 entries grows at 49,153 markings. With
+    // 16,383 places beside it, the store is packed anew at 256 markings (its
+    // field from 8 bits to 16) and asks to stop every 64 records.
+    const struct {
+        const char* name;
+        unsigned idle_places;
+        std::uint64_t markings;
+        std::uint8_t width;
+    } rows[] = {{"table", 0, 49152, 16}, {"records", 16383, 256, 8}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        petri_net_t net = pt_net(std::vector<std::uint32_t>(1 + row.idle_places, 0), {});
+        net.transitions.push_back({0, "count", {}, {{0, 0, {}, 1}}});
+        explore_settings_t s;
+        s.max_markings = 100000; // should the predicate go unheard
+        s.stop_interval = std::numeric_limits<std::uint64_t>::max(); // never asked between firings
+        std::uint64_t calls = 0;
+        s.stop = [&] { return ++calls > 0; };
+        const exploration_t x = explore_breadth_first(compile_net(net), nullptr, s);
+        EXPECT_EQ(x.result.status, explore_status_t::stopped) << explore_status_name(x.result.status);
+        EXPECT_EQ(calls, 1u);
+        ASSERT_EQ(x.store->size(), row.markings); // the store as it was before
+        EXPECT_EQ(x.store->layout.width[0], row.width);
+        for_each_marking(*x.store, [&](marking_id_t id, std::span<const tokens_t> m) { ASSERT_EQ(m[0], id); });
+    }
 }
 
 TEST(Explore, SparseMarkingsOfManyPlacesAreListed)
