@@ -3,11 +3,11 @@
 // to it, and the transitions enabled there. An observer that has its
 // answers says so, and the exploration stops.
 //
-// Invariant of explore_seen_t: exactly one of `store` (a breadth-first
-// exploration: the marking is store's id) and `walk` (a random walk: the
-// transitions fired since the walk left the initial marking) says where the
-// marking lies; `tokens` holds one count per place and is valid only
-// during the call.
+// Invariant of explore_seen_t: in a breadth-first exploration (in_walk
+// false) the marking is `store`'s `id`; in a random walk (in_walk true)
+// `walk` holds the transitions fired since the walk left the initial
+// marking, and store is null. `tokens` holds one count per place; it and
+// `walk` are valid only during the call.
 #pragma once
 
 #include "explore/marking_store.h"
