@@ -1,8 +1,8 @@
 // The explorer's endings on hand-made nets: observer, budgets and the stop
-// predicate each end it with their status and a prefix of the reference
-// order; counts that outgrow their fields or 64 bits; sparse markings
-// listed; the walks' statuses and the uniformity of their draws; allocation
-// failure under a memory limit.
+// predicate (also while the store grows or is packed anew) each end it with
+// their status and a prefix of the reference order; counts that outgrow
+// their fields or 64 bits; sparse markings listed; the walks' statuses and
+// the uniformity of their draws; allocation failure under a memory limit.
 #include "explore/breadth_first.h"
 #include "explore/random_walk.h"
 
