@@ -117,3 +117,42 @@ void load_marking(const marking_layout_t& l, const std::uint8_t* bytes, packed_w
     for (std::uint32_t k = 0; k < l.words; ++k)
         w[k] = stored_word(l, bytes, k);
 }
+
+void marked_places(const marking_layout_t& l, const packed_word_t* w, std::vector<place_count_t>& out)
+{
+    out.clear();
+    for (std::uint32_t k = 0; k + 1 < l.word_begin.size(); ++k) {
+        if (w[k] == 0)
+            continue;
+        for (std::uint32_t i = l.word_begin[k]; i < l.word_begin[k + 1]; ++i) {
+            const unsigned p = l.word_places[i];
+            if (const tokens_t v = read_field(l, w, p))
+                out.push_back({p, v});
+        }
+    }
+    for (std::uint32_t i = 0; i < l.slots; ++i) {
+        const std::uint32_t x = read_slot(l, w, i);
+        if (x == l.sentinel)
+            break;
+        out.push_back({l.listed[x], 1});
+    }
+}
+
+void pack_marked(const marking_layout_t& l, const std::vector<place_count_t>& marked, packed_word_t* w,
+                 std::vector<std::uint32_t>& indices)
+{
+    std::fill(w, w + l.words, packed_word_t(0));
+    indices.clear();
+    for (const place_count_t& e : marked) {
+        if (l.is_listed(e.place)) {
+            assert(e.count == 1);
+            indices.push_back(l.list_index[e.place]);
+        } else {
+            assert(e.count <= field_max(l.width[e.place]));
+            w[l.word[e.place]] |= e.count << l.shift[e.place];
+        }
+    }
+    assert(indices.size() <= l.slots);
+    std::sort(indices.begin(), indices.end());
+    write_list(l, w, indices, 0, l.slots);
+}

@@ -116,6 +116,21 @@ inline packed_word_t stored_word(const marking_layout_t& l, const std::uint8_t* 
     return x;
 }
 
+// A place that holds tokens, and how many.
+struct place_count_t {
+    unsigned place = 0;
+    tokens_t count = 0;
+};
+
+// The places of w that hold tokens (each once, in no particular order):
+// the work is in the words, the listed places and the marked ones, not in
+// the places of an empty word.
+void marked_places(const marking_layout_t& l, const packed_word_t* w, std::vector<place_count_t>& out);
+// Packs the marking whose marked places these are (each once, every count
+// fitting l); `indices` is room for the listed ones.
+void pack_marked(const marking_layout_t& l, const std::vector<place_count_t>& marked, packed_word_t* w,
+                 std::vector<std::uint32_t>& indices);
+
 // Requires every count to fit: placed ones their field, listed ones 0 or
 // 1, and at most `slots` listed places marked.
 void pack_marking(const marking_layout_t& l, const tokens_t* m, packed_word_t* w);

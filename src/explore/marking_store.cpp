@@ -167,8 +167,9 @@ marking_store_t::relayout_t marking_store_t::relayout(const std::vector<std::uin
         c = std::make_unique_for_overwrite<std::uint8_t[]>(wide_chunk);
         std::memset(c.get() + wide_chunk - 8, 0, 8);
     }
-    std::vector<tokens_t> m(places());
-    std::vector<packed_word_t> w(wide.words + 1);
+    std::vector<packed_word_t> narrow(layout.words + 1), w(wide.words + 1);
+    std::vector<place_count_t> marked;
+    std::vector<std::uint32_t> indices;
     const marking_id_t in_chunk = (marking_id_t(1) << chunk_shift) - 1;
     // About as often as every stop_interval markings of one place.
     const std::uint64_t interval = std::max<std::uint64_t>(1, stop_interval / std::max(1u, places() / 16));
@@ -176,8 +177,9 @@ marking_store_t::relayout_t marking_store_t::relayout(const std::vector<std::uin
         if (i % interval == interval - 1 && stop && stop())
             return relayout_t::stopped; // the fresh chunks go, the store stays as it was
         const marking_id_t id = static_cast<marking_id_t>(i);
-        decode(id, m.data());
-        pack_marking(wide, m.data(), w.data());
+        load(id, narrow.data());
+        marked_places(layout, narrow.data(), marked);
+        pack_marked(wide, marked, w.data(), indices);
         std::uint8_t* r = fresh[id >> chunk_shift].get() + std::size_t(id & in_chunk) * wide_stride;
         std::memcpy(r, record(id), header_bytes);
         std::memcpy(r + header_bytes, w.data(), wide.bytes);
