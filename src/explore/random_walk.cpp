@@ -28,8 +28,9 @@ const char* walk_status_name(walk_status_t s)
 namespace {
 
 // The walks under way: `cur` and `enabled` are the walk's marking and its
-// enabled transitions, `run` the transitions fired since the walk started;
-// `start` is the enabled set of the initial marking, copied at each start.
+// enabled transitions, `run` the transitions fired since the walk started,
+// `moved` the places a firing touched since then (marked in `is_moved`),
+// which a new walk puts back to their initial counts.
 struct walks_t {
     const explore_net_t& net;
     explore_observer_t* observer;
@@ -37,15 +38,17 @@ struct walks_t {
     walk_result_t& result;
     walk_random_t random;
     std::vector<tokens_t> cur;
-    enabled_set_t enabled, start;
+    enabled_set_t enabled;
     firing_buffers_t buffers;
-    std::vector<unsigned> run;
+    std::vector<unsigned> run, moved;
+    std::vector<tokens_t> before;
+    std::vector<char> is_moved;
 
     walks_t(const explore_net_t& n, explore_observer_t* o, const walk_settings_t& s, walk_result_t& r)
-        : net(n), observer(o), settings(s), result(r), random(s.seed), cur(n.initial), enabled(n), start(n),
-          buffers(n)
+        : net(n), observer(o), settings(s), result(r), random(s.seed), cur(n.initial), enabled(n), buffers(n),
+          is_moved(n.places, 0)
     {
-        start.refresh_all(net, cur.data());
+        enabled.refresh_all(net, cur.data());
         run.reserve(std::min<std::uint64_t>(std::max<std::uint64_t>(settings.max_depth, 1), 1 << 20));
     }
 
@@ -91,20 +94,37 @@ struct walks_t {
         run.push_back(t);
         const std::span<const unsigned> touched(net.touched_place.data() + net.touched_begin[t],
                                                 net.touched_begin[t + 1] - net.touched_begin[t]);
-        for (const unsigned p : touched)
+        for (const unsigned p : touched) {
             result.max_tokens[p] = std::max(result.max_tokens[p], cur[p]);
+            if (!is_moved[p]) {
+                is_moved[p] = 1;
+                moved.push_back(p);
+            }
+        }
         enabled.refresh(net, cur.data(), touched, buffers.saved.data());
         go_on = observe();
         return go_on;
+    }
+
+    // Back to the initial marking, the enabled set refreshed from the places moved.
+    void restart()
+    {
+        before.clear();
+        for (const unsigned p : moved) {
+            before.push_back(cur[p]);
+            cur[p] = net.initial[p];
+            is_moved[p] = 0;
+        }
+        enabled.refresh(net, cur.data(), moved, before.data());
+        moved.clear();
+        run.clear();
     }
 
     // One walk from the initial marking. False ends all walks.
     bool walk()
     {
         ++result.walks;
-        cur = net.initial;
-        enabled = start;
-        run.clear();
+        restart();
         if (!observe())
             return false;
         if (enabled.list.empty())
