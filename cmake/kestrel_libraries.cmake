@@ -65,6 +65,13 @@ add_library(kestrel_reduce STATIC ${KESTREL_REDUCE_SOURCES})
 target_include_directories(kestrel_reduce PUBLIC ${KESTREL_ROOT}/src)
 target_link_libraries(kestrel_reduce PUBLIC kestrel_petri)
 
+# The explicit exploration of a net's reachable markings (breadth first and
+# random walks): plain code on the net model alone.
+file(GLOB KESTREL_EXPLORE_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/explore/*.cpp)
+add_library(kestrel_explore STATIC ${KESTREL_EXPLORE_SOURCES})
+target_include_directories(kestrel_explore PUBLIC ${KESTREL_ROOT}/src)
+target_link_libraries(kestrel_explore PUBLIC kestrel_petri)
+
 # The .spec reader (Petri nets and transfer nets) and its translation into a
 # thread transition system: plain functions on plain data, no engine code.
 # The reader is a library of its own (kestrel_spec_reader), so that the
