@@ -7,7 +7,11 @@ lines against the agreed answers (oracle/) and puts them beside what the
 
 usage: bench/mcc_bench.py [--inputs DIR] [--kestrel BIN] [--time S] [--mem MIB]
                           [--jobs N] [--examinations EX,...] [--instances REGEX]
-                          [--sample N] [--out CSV] [--plot PNG]
+                          [--sample N] [--check] [--out CSV] [--plot PNG]
+
+With --check, every file's answers are written with their evidence
+(kestrel --witness) and kestrel-check (beside kestrel) checks it; a file
+whose evidence it does not confirm is reported and counts as a failure.
 
 Every answer is timed as it is printed (kestrel prints each as soon as it is
 known). A file whose question ids are not all of 2025 (some archives mix ids
@@ -73,11 +77,20 @@ def read_table(inputs):
     return rows
 
 
+UNPACKING = collections.defaultdict(threading.Lock)
+UNPACKING_LOCK = threading.Lock()
+
+
 def unpack(inputs, instance, scratch):
+    """The instance's folder, unpacked once (the files of one instance run
+    in parallel wait for the first to unpack it)."""
     folder = os.path.join(scratch, instance)
-    if not os.path.isdir(folder):
-        with tarfile.open(os.path.join(inputs, "INPUTS", instance + ".tgz")) as t:
-            t.extractall(scratch)
+    with UNPACKING_LOCK:
+        lock = UNPACKING[instance]
+    with lock:
+        if not os.path.isdir(folder):
+            with tarfile.open(os.path.join(inputs, "INPUTS", instance + ".tgz")) as t:
+                t.extractall(scratch)
     return folder
 
 
@@ -90,6 +103,9 @@ def run_file(args, instance, ex, scratch):
     timing = tempfile.NamedTemporaryFile(delete=False)
     timing.close()
     cmd = ["/usr/bin/time", "-f", "%M", "-o", timing.name, "bash", os.path.join(ROOT, "BenchKit_head.sh")]
+    evidence = os.path.join(scratch, f"{instance}-{ex}.evidence") if args.check else ""
+    if evidence:
+        env["KESTREL_OPTIONS"] = f"--witness {evidence}"
     start = time.monotonic()
     answers = {}
     p = subprocess.Popen(cmd, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -107,7 +123,18 @@ def run_file(args, instance, ex, scratch):
     except (ValueError, IndexError):
         peak = 0
     os.unlink(timing.name)
-    return answers, wall, peak, status
+    checked = check_evidence(args, folder, evidence) if evidence else ""
+    return answers, wall, peak, status, checked
+
+
+def check_evidence(args, folder, evidence):
+    """kestrel-check's verdict on a file's evidence: "" when confirmed."""
+    checker = os.path.join(os.path.dirname(os.path.abspath(args.kestrel)), "kestrel-check")
+    if not os.path.exists(evidence):
+        return "no evidence file"
+    r = subprocess.run([checker, folder, evidence], capture_output=True, text=True)
+    os.unlink(evidence)
+    return "" if r.returncode == 0 else (r.stdout + r.stderr).strip()
 
 
 def questions_of(table, instance, ex):
@@ -197,6 +224,7 @@ def main():
     ap.add_argument("--examinations", default=",".join(EXAMINATIONS))
     ap.add_argument("--instances", default="", help="only instances whose name matches this regular expression")
     ap.add_argument("--sample", type=int, default=0, help="every N-th instance only (a fixed sample)")
+    ap.add_argument("--check", action="store_true", help="check every file's evidence with kestrel-check")
     ap.add_argument("--out", default="")
     ap.add_argument("--plot", default="")
     args = ap.parse_args()
@@ -214,18 +242,21 @@ def main():
     out = args.out or os.path.join(ROOT, "bench", "results", f"mcc-{stamp}.csv")
     os.makedirs(os.path.dirname(out), exist_ok=True)
     scratch = tempfile.mkdtemp(prefix="kestrel-mcc-")
-    rows, files = [], []
+    rows, files, unconfirmed = [], [], []
     lock = threading.Lock()
 
     def one(instance, ex):
-        answers, wall, peak, status = run_file(args, instance, ex, scratch)
+        answers, wall, peak, status, checked = run_file(args, instance, ex, scratch)
         scored = score(args, instance, ex, answers, table)
         with lock:
             rows.extend(scored)
             files.append((instance, ex, wall, peak, status))
             wrong = sum(r["verdict"] == "wrong" for r in scored)
             print(f"{instance} {ex}: {sum(r['verdict'] not in ('none', 'unasked') for r in scored)}/{len(scored)} "
-                  f"answered in {wall:.1f} s, {peak // 1024} MB" + (f", {wrong} WRONG" if wrong else ""), flush=True)
+                  f"answered in {wall:.1f} s, {peak // 1024} MB" + (f", {wrong} WRONG" if wrong else "")
+                  + (f", EVIDENCE NOT CONFIRMED: {checked}" if checked else ""), flush=True)
+            if checked:
+                unconfirmed.append((instance, ex, checked))
 
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
@@ -252,7 +283,9 @@ def main():
     print(f"rows: {out}")
     if args.plot:
         plot(rows, args.plot)
-    return 1 if any(r["verdict"] == "wrong" for r in rows) else 0
+    if args.check:
+        print(f"evidence: {len(files) - len(unconfirmed)} of {len(files)} files confirmed by kestrel-check")
+    return 1 if any(r["verdict"] == "wrong" for r in rows) or unconfirmed else 0
 
 
 if __name__ == "__main__":

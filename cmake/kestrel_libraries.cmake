@@ -98,7 +98,7 @@ file(GLOB KESTREL_CHECK_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/check/*.cp
 list(FILTER KESTREL_CHECK_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kestrel_check STATIC ${KESTREL_CHECK_SOURCES})
 target_include_directories(kestrel_check PUBLIC ${KESTREL_ROOT}/src)
-target_link_libraries(kestrel_check PUBLIC kestrel_spec kestrel_netcert)
+target_link_libraries(kestrel_check PUBLIC kestrel_spec kestrel_netcert kestrel_pnml kestrel_mcc)
 
 # The evidence search, on the system as the checker reads it: it links the
 # checker's library alone, so it cannot share code with the engines.
@@ -147,6 +147,7 @@ target_link_libraries(kestrel_mcc PUBLIC kestrel_petri PRIVATE ${KESTREL_PUGIXML
 #   kestrel_model     the problem and its readers
 #   kestrel_forward   the forward search
 #   kestrel_backward  the backward search
+#   kestrel_contest   the contest's examinations answered: the stages on one net
 #   kestrel_cli       the program: options, the driver, reports, evidence
 # kestrel_lib is everything but main, for the program, the tests, the fuzz
 # targets and the benchmarks.
@@ -163,7 +164,8 @@ kestrel_folder_library(kestrel_run run kestrel_core kestrel_io kestrel_evidence 
 kestrel_folder_library(kestrel_model model kestrel_run kestrel_spec)
 kestrel_folder_library(kestrel_forward forward kestrel_model)
 kestrel_folder_library(kestrel_backward backward kestrel_model kestrel_relax)
+kestrel_folder_library(kestrel_contest contest kestrel_run kestrel_mcc kestrel_pnml kestrel_explore kestrel_relax)
 kestrel_folder_library(kestrel_cli cli kestrel_forward kestrel_backward kestrel_check kestrel_evidence kestrel_netcert
-                       Boost::program_options)
+                       kestrel_contest Boost::program_options)
 add_library(kestrel_lib INTERFACE)
 target_link_libraries(kestrel_lib INTERFACE kestrel_cli)

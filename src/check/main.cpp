@@ -15,6 +15,7 @@
 // be read or the command line is wrong, 3 when a limit or a signal stopped
 // the check (no answer).
 #include "check/check_limits.h"
+#include "check/contest_main.h"
 #include "check/net_check.h"
 #include "check/tts_system.h"
 #include "check/witness.h"
@@ -136,6 +137,8 @@ int check_program(int argc, char** argv)
     }
     if (has_spec_extension(argv[1]))
         return check_spec_main(argv[0], argv[1], argv[2], check_must_stop);
+    if (is_contest_model(argv[1]))
+        return check_contest_main(argv[0], argv[1], argv[2], check_must_stop);
     tts_system_t sys;
     witness_t w;
     try {

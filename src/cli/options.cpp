@@ -120,6 +120,10 @@ void declare_run_options(option_groups_t& g, cli_values_t& cli, run_settings_t& 
          "file whose first word is one")
         ("format", po::value<std::string>(&s.problem.format),
          "input format: \"tts\" or \"spec\" (a Petri or transfer net; default: by the extension .spec)")
+        ("mcc", po::value<std::string>(&s.mcc_examination),
+         "answer the Model Checking Contest's examination (ReachabilityCardinality, ReachabilityFireability, "
+         "UpperBounds, OneSafe or QuasiLiveness) on the instance folder given as the input file (default: .), "
+         "printing its answer lines")
         ("print-tts", po::value<std::string>(&s.print_tts),
          "with a .spec input: write the translated thread transition system to FILE (\"-\": standard output) "
          "and stop");
@@ -409,6 +413,27 @@ void prepare_outputs_and_limits(run_settings_t& s, bool graphs)
         set_mem_limit(s.mem_limit);
 }
 
+// A contest run answers the questions of the instance's own files: the
+// options of a single question have no meaning there.
+int prepare_contest(run_settings_t& s, const po::variables_map& vm)
+{
+    for (const char* option : {"target", "i-shared", "i-local", "format", "print-tts", "read-trace", "write-trace"})
+        if (vm.count(option) != 0 && !vm[option].defaulted())
+            throw std::logic_error(std::string("--") + option + " has no meaning with --mcc (the instance's files give "
+                                   "the net and the questions)");
+    if (s.problem.i_single)
+        throw std::logic_error("--i-single has no meaning with --mcc (the instance's files give the net and the "
+                               "questions)");
+    if (s.problem.input_file.empty())
+        s.problem.input_file = ".";
+    check_outputs(s, false);
+    if (s.time_limit != 0)
+        set_cpu_limit(s.time_limit);
+    if (s.mem_limit != 0)
+        set_mem_limit(s.mem_limit);
+    return setup_contest;
+}
+
 // The set-up steps; throws on any input error.
 int run_setup(int argc, char** argv, run_settings_t& s)
 {
@@ -440,6 +465,8 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         return 0;
     if (!s.stats)
         silence(statsout);
+    if (!s.mcc_examination.empty())
+        return prepare_contest(s, vm);
     prepare_outputs_and_limits(s, cli.graph_type != "none");
     if (!s.print_tts.empty() && !is_spec_input(s.problem))
         throw std::logic_error("--print-tts needs a .spec input");
