@@ -308,8 +308,42 @@ bool check_reachability(context_t& ctx, const mcc_question_t& q, const contest_b
     return ctx.fail("no evidence shows the target unreachable");
 }
 
+// An unbounded answer: a run, then a pump after it that fires from the
+// run's last marking m1 and ends in m2 >= m1 with more tokens on the
+// places; firing is monotone, so the pump fires again from m2, and again,
+// raising the sum each time.
+bool check_unbounded(context_t& ctx, const mcc_question_t& q, const contest_block_t& b)
+{
+    const contest_claim_t* run = claim_of(b, contest_claim_t::run);
+    const contest_claim_t* pump = claim_of(b, contest_claim_t::pump);
+    if (!run || !pump)
+        return ctx.fail("an unbounded answer needs a run and a pump after it");
+    if (pump->fires.empty())
+        return ctx.fail("an empty pump" + at_line(*pump));
+    const std::optional<counts_t> m1 = replay(ctx, *run);
+    if (!m1)
+        return false;
+    contest_claim_t whole = *run;
+    whole.fires.insert(whole.fires.end(), pump->fires.begin(), pump->fires.end());
+    const std::optional<counts_t> m2 = replay(ctx, whole);
+    if (!m2)
+        return false;
+    __int128 before = 0, after = 0;
+    for (const unsigned p : q.bound_places) {
+        before += (*m1)[p];
+        after += (*m2)[p];
+    }
+    for (std::size_t p = 0; p < m1->size(); ++p)
+        if ((*m2)[p] < (*m1)[p])
+            return ctx.fail("the pump ends with fewer tokens in " + ctx.in.net.places[p] + " than it started with" +
+                            at_line(*pump));
+    return after > before || ctx.fail("the pump does not raise the tokens on the places" + at_line(*pump));
+}
+
 bool check_bound(context_t& ctx, const mcc_question_t& q, const contest_block_t& b)
 {
+    if (b.answer == "inf")
+        return check_unbounded(ctx, q, b);
     if (b.answer.empty() || b.answer.find_first_not_of("0123456789") != std::string::npos || b.answer.size() > 19)
         return ctx.fail("the answer of a bound question is a number, not " + b.answer);
     const std::uint64_t answer = std::stoull(b.answer);

@@ -111,8 +111,8 @@ claimed_cube_t read_cube(lines_t& l)
 
 void read_claim_body(lines_t& l, const std::string& kind, std::istringstream& words, contest_claim_t& c)
 {
-    if (kind == "run") {
-        c.kind = contest_claim_t::run;
+    if (kind == "run" || kind == "pump") {
+        c.kind = kind == "run" ? contest_claim_t::run : contest_claim_t::pump;
         for (std::uint64_t n = counted(l, words); n > 0; --n) {
             std::istringstream fire = expect(l, l.need("a fired transition"), "fire");
             std::string t;

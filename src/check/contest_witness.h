@@ -28,10 +28,10 @@ struct claimed_cube_t {
 };
 
 struct contest_claim_t {
-    enum kind_t { run, refuted, bounded, explored } kind = run;
+    enum kind_t { run, refuted, bounded, explored, pump } kind = run;
     std::string about_place;      // OneSafe: the place it is about; empty otherwise
     std::string about_transition; // QuasiLiveness: the transition it is about; empty otherwise
-    std::vector<std::string> fires;      // run
+    std::vector<std::string> fires;      // run, pump
     std::vector<claimed_cube_t> cubes;   // refuted
     std::uint64_t bound = 0;             // bound
     std::int64_t scale = 1;              // bound

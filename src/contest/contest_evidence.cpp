@@ -38,7 +38,8 @@ void write_fact(std::ostream& out, const petri_net_t& net, const contest_fact_t&
             << '\n';
     switch (f.kind) {
     case contest_fact_t::run:
-        out << "run " << f.transitions.size() << '\n';
+    case contest_fact_t::pump:
+        out << (f.kind == contest_fact_t::run ? "run " : "pump ") << f.transitions.size() << '\n';
         for (const unsigned t : f.transitions)
             out << "fire " << net.transitions[t].id << '\n';
         break;
