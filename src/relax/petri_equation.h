@@ -15,21 +15,29 @@
 // Both are over-approximations (firing order and enabledness are ignored),
 // so what they prove holds for the net; what they do not prove is unknown.
 // Only nets whose transitions have no origins (transfers) and whose
-// initial marking is exact are linear in this sense (`applies`).
+// initial marking is exact are linear in this sense (`linear_net`).
+//
+// `refute_with_traps` strengthens the equation with trap constraints
+// (petri_traps.h): a trap marked in m0 stays marked, so `sum_Q m >= 1`
+// holds on every reachable marking. Where the equation alone leaves the
+// conjunction open, each round takes a solution with as few tokens as the
+// equation allows, finds initially marked traps among the places it leaves
+// empty, adds their constraints and solves again. Its certificate names the
+// traps and weighs their constraints like atoms: y = u + A^T z + sum w_Q 1_Q
+// with y . C_t <= 0 and z . b + sum w_Q > y . m0.
 //
 // Every solve is bounded by simplex iterations, never by the clock, and a
 // stop predicate ends one early without an answer.
 #pragma once
 
-#include "petri/petri_net.h"
+#include "relax/petri_incidence.h"
 #include "relax/relax_lp.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-
-typedef std::vector<std::pair<unsigned, std::int64_t>> place_weights_t; // ascending by place
 
 // sum of coefficient * m[place] >= bound.
 struct linear_atom_t {
@@ -40,6 +48,11 @@ struct linear_atom_t {
 struct equation_refutation_t {
     place_weights_t place_weights;         // u >= 0
     std::vector<std::int64_t> atom_weights; // z >= 0, one per atom
+    // Trap constraints `sum_Q m >= 1`, only from refute_with_traps: each
+    // trap ascending, initially marked; one weight w_Q >= 0 per trap.
+    // Empty: the plain certificate.
+    std::vector<std::vector<unsigned>> traps;
+    std::vector<std::int64_t> trap_weights;
 };
 
 struct bound_certificate_t {
@@ -48,18 +61,15 @@ struct bound_certificate_t {
     std::uint64_t bound = 0; // floor(y . m0 / s)
 };
 
-// The incidence of the net: per transition its change of the marking.
-struct petri_incidence_t {
-    unsigned places = 0;
-    std::vector<place_weights_t> change; // per transition, ascending by place, no zero entry
-    std::vector<std::int64_t> m0;        // the initial marking
-};
+class trap_finder_t;
 
-// False when the net has origins or an initial value "at least": the state
-// equation then says nothing here.
-bool linear_net(const petri_net_t& net);
-// Requires linear_net(net).
-petri_incidence_t incidence_of(const petri_net_t& net);
+// How refute_with_traps looks for traps.
+struct trap_options_t {
+    unsigned traps_per_round = 4; // constraints added per solution, each on other initially marked places
+    unsigned max_traps = 256;     // constraints in one program at most
+    bool fewest_tokens = true;    // a second solve for a solution with few tokens (more empty places)
+    std::uint64_t shrink_work = std::uint64_t(1) << 22; // arc visits per query spent making traps minimal
+};
 
 class petri_equation_t
 {
@@ -74,6 +84,11 @@ public:
     // A checked refutation of the conjunction, or nothing (not refuted, or
     // the work ran out).
     std::optional<equation_refutation_t> refute(const std::vector<linear_atom_t>& atoms, lp_work_t& work);
+    // The same, strengthened with the constraints of initially marked traps
+    // where the equation alone does not refute it; `work.limit` bounds the
+    // simplex iterations of all its solves together.
+    std::optional<equation_refutation_t> refute_with_traps(const std::vector<linear_atom_t>& atoms, lp_work_t& work,
+                                                           const trap_options_t& options = {});
     // A checked bound on the tokens the places hold together, or nothing
     // (no finite bound from the equation, or the work ran out).
     std::optional<bound_certificate_t> bound(const std::vector<unsigned>& places, lp_work_t& work);
@@ -81,6 +96,8 @@ public:
     std::uint64_t ctr_solves = 0;
     std::uint64_t ctr_iterations = 0;
     std::uint64_t ctr_rejected = 0; // proposals no exact check confirmed
+    std::uint64_t ctr_trap_rounds = 0; // solves after adding trap constraints
+    std::uint64_t ctr_traps = 0;       // trap constraints added
 
 private:
     petri_incidence_t inc_;
@@ -89,9 +106,18 @@ private:
     std::vector<unsigned> place_of_;
     std::vector<unsigned> col_of_transition_; // per column, its transition
     std::vector<std::vector<std::pair<unsigned, std::int64_t>>> by_place_; // per place: (column, change)
+    std::unique_ptr<trap_finder_t> traps_; // built on the first refute_with_traps
+
+    std::optional<equation_refutation_t> trap_certificate(const std::vector<double>& duals,
+                                                          const std::vector<linear_atom_t>& atoms,
+                                                          const std::vector<std::vector<unsigned>>& traps);
+    std::vector<std::vector<unsigned>> violated_traps(const std::vector<double>& marking,
+                                                      const trap_options_t& options, std::uint64_t& shrink_work);
 };
 
-// The exact checks, on the incidence alone.
+// The exact checks, on the incidence alone. A refutation with traps holds
+// only when each of them is a trap of the incidence (petri_traps.h) marked
+// in m0.
 bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
                       const equation_refutation_t& r);
 // The bound the certificate proves for `places`, or nothing when it does not hold.
