@@ -225,23 +225,36 @@ bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_ato
 std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const std::vector<unsigned>& places,
                                              const bound_certificate_t& c)
 {
-    if (c.scale < 1)
+    if (c.scale < 1 || c.trap_weights.size() != c.traps.size())
         return std::nullopt;
-    std::vector<std::int64_t> weight(inc.places, 0);
+    // What the places weigh beyond the traps' weights.
+    std::vector<__int128> excess(inc.places, 0);
     for (const auto& [p, w] : c.weights) {
         if (p >= inc.places || w < 0)
             return std::nullopt;
-        weight[p] = w;
+        excess[p] = w;
+    }
+    __int128 trap_total = 0;
+    for (std::size_t i = 0; i < c.traps.size(); ++i) {
+        if (c.trap_weights[i] < 0 || !is_trap(inc, c.traps[i]) || !initially_marked(inc, c.traps[i]))
+            return std::nullopt;
+        for (const unsigned p : c.traps[i])
+            excess[p] -= c.trap_weights[i];
+        trap_total += c.trap_weights[i];
     }
     for (const unsigned p : places)
-        if (p >= inc.places || weight[p] < c.scale)
+        if (p >= inc.places || excess[p] < c.scale)
             return std::nullopt;
+    if (std::any_of(excess.begin(), excess.end(), [](__int128 e) { return e < 0; }))
+        return std::nullopt;
     for (std::size_t i = 1; i < c.weights.size(); ++i)
         if (c.weights[i - 1].first >= c.weights[i].first)
             return std::nullopt; // the weights are ascending by place, each place once
     if (!no_transition_increases(inc, c.weights))
         return std::nullopt;
-    const __int128 total = weigh_marking(c.weights, inc.m0);
+    const __int128 total = weigh_marking(c.weights, inc.m0) - trap_total;
+    if (total < 0)
+        return std::nullopt;
     const __int128 b = total / c.scale;
     if (b > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max()))
         return std::nullopt;

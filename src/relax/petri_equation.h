@@ -59,9 +59,16 @@ struct bound_certificate_t {
     place_weights_t weights; // y >= 0
     std::int64_t scale = 1;  // s: every bounded place weighs at least s
     std::uint64_t bound = 0; // floor(y . m0 / s)
+    // Trap constraints `sum_Q m >= 1`, only from bound_with_traps: each trap
+    // ascending, initially marked, with a weight w_Q >= 0. Then the bounded
+    // places weigh at least s, and every place at least 0, in
+    // y - sum w_Q 1_Q, and the bound is floor((y . m0 - sum w_Q) / s).
+    std::vector<std::vector<unsigned>> traps;
+    std::vector<std::int64_t> trap_weights;
 };
 
 class trap_finder_t;
+struct trap_program_t;
 
 // How refute_with_traps looks for traps.
 struct trap_options_t {
@@ -92,6 +99,11 @@ public:
     // A checked bound on the tokens the places hold together, or nothing
     // (no finite bound from the equation, or the work ran out).
     std::optional<bound_certificate_t> bound(const std::vector<unsigned>& places, lp_work_t& work);
+    // The same, lowered by the constraints of initially marked traps that
+    // the optimal markings leave empty, round after round; `work.limit`
+    // bounds all its solves together. The lowest bound checked.
+    std::optional<bound_certificate_t> bound_with_traps(const std::vector<unsigned>& places, lp_work_t& work,
+                                                        const trap_options_t& options = {});
 
     std::uint64_t ctr_solves = 0;
     std::uint64_t ctr_iterations = 0;
@@ -111,6 +123,9 @@ private:
     std::optional<equation_refutation_t> trap_certificate(const std::vector<double>& duals,
                                                           const std::vector<linear_atom_t>& atoms,
                                                           const std::vector<std::vector<unsigned>>& traps);
+    std::optional<bound_certificate_t> trap_bound(const trap_program_t& prog, const std::vector<unsigned>& places,
+                                                  const std::vector<char>& bounded,
+                                                  const std::vector<std::vector<unsigned>>& traps);
     std::vector<std::vector<unsigned>> violated_traps(const std::vector<double>& marking,
                                                       const trap_options_t& options, std::uint64_t& shrink_work);
 };

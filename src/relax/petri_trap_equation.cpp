@@ -1,6 +1,6 @@
-// petri_equation_t::refute_with_traps: the state equation strengthened
-// round by round with the constraints of initially marked traps that its
-// solutions leave empty.
+// petri_equation_t::refute_with_traps and bound_with_traps: the state
+// equation strengthened round by round with the constraints of initially
+// marked traps that its solutions leave empty.
 #include "relax/petri_equation.h"
 
 #include "relax/petri_program.h"
@@ -13,13 +13,6 @@
 #include <limits>
 #include <set>
 
-namespace {
-
-const double no_upper_bound = std::numeric_limits<double>::max();
-// Below this a solution's value counts as zero, and a constraint as violated
-// by less than it as kept.
-const double zero_tokens = 1e-6;
-
 // The program kept across the rounds: the base rows, one row per atom and
 // then one per trap, each with an artificial column.
 struct trap_program_t {
@@ -29,7 +22,15 @@ struct trap_program_t {
     std::vector<double> token_cost; // per transition column, the tokens it adds in all
 };
 
-void add_constraint_row(trap_program_t& prog, const atom_row_t& a)
+namespace {
+
+const double no_upper_bound = std::numeric_limits<double>::max();
+// A solution's value below this counts as no token at all.
+const double zero_tokens = 1e-6;
+
+// A row `a`, with an artificial column unless `exact` (a row that m0
+// itself meets, so the program stays feasible without one).
+void add_constraint_row(trap_program_t& prog, const atom_row_t& a, bool exact = false)
 {
     std::vector<int> cols;
     std::vector<double> values;
@@ -38,6 +39,8 @@ void add_constraint_row(trap_program_t& prog, const atom_row_t& a)
         values.push_back(v);
     }
     prog.model.addRow(static_cast<int>(cols.size()), cols.data(), values.data(), a.rhs, no_upper_bound);
+    if (exact)
+        return;
     const int row = prog.model.numberRows() - 1;
     const double one = 1;
     prog.model.addColumn(1, &row, &one, 0, no_upper_bound, 1);
@@ -205,4 +208,117 @@ std::optional<equation_refutation_t> petri_equation_t::refute_with_traps(const s
         ++ctr_trap_rounds;
         ctr_traps += added;
     }
+}
+
+namespace {
+
+// Integer weights for a bound from the duals of the bound program with
+// traps: excess w + 1_P on the places, w_Q on the traps, scaled by s.
+bound_certificate_t scaled_bound(const std::vector<double>& excess, const std::vector<double>& trap_duals,
+                                 const std::vector<std::vector<unsigned>>& traps, std::int64_t s,
+                                 const std::vector<char>& bounded)
+{
+    std::vector<std::int64_t> y(excess.size(), 0);
+    for (std::size_t p = 0; p < excess.size(); ++p)
+        y[p] = std::max<std::int64_t>(std::llround(excess[p] * static_cast<double>(s)), bounded[p] ? s : 0);
+    bound_certificate_t c;
+    c.scale = s;
+    for (std::size_t i = 0; i < traps.size(); ++i) {
+        const std::int64_t w = std::llround(std::max(0.0, trap_duals[i]) * static_cast<double>(s));
+        if (w <= 0)
+            continue;
+        c.traps.push_back(traps[i]);
+        c.trap_weights.push_back(w);
+        for (const unsigned p : traps[i])
+            y[p] += w;
+    }
+    for (unsigned p = 0; p < y.size(); ++p)
+        if (y[p] > 0)
+            c.weights.emplace_back(p, y[p]);
+    return c;
+}
+
+// Minimise -sum_{p in P} C_p x: the optimal duals w give y = w + 1_P + sum w_Q 1_Q.
+void start_bound_program(trap_program_t& prog, const std::vector<unsigned>& places, const std::vector<unsigned>& place_of,
+                         const columns_by_place_t& by_place, const std::vector<std::int64_t>& m0, std::size_t columns)
+{
+    std::vector<double> cost(columns, 0);
+    for (const unsigned p : places)
+        for (const auto& [col, d] : by_place[p])
+            cost[col] -= static_cast<double>(d);
+    equation_program_t base;
+    load_place_rows(base, place_of, by_place, m0, columns, cost);
+    base.load(prog.model);
+    prog.columns = columns;
+}
+
+} // namespace
+
+std::optional<bound_certificate_t> petri_equation_t::bound_with_traps(const std::vector<unsigned>& places,
+                                                                      lp_work_t& work, const trap_options_t& options)
+{
+    const long limit = work.limit;
+    work.used = 0;
+    if (!traps_)
+        traps_ = std::make_unique<trap_finder_t>(inc_);
+    std::vector<char> bounded(inc_.places, 0);
+    for (const unsigned p : places)
+        bounded[p] = 1;
+    trap_program_t prog;
+    start_bound_program(prog, places, place_of_, by_place_, inc_.m0, col_of_transition_.size());
+    std::vector<std::vector<unsigned>> traps;
+    std::set<std::vector<unsigned>> known;
+    std::uint64_t shrink_work = options.shrink_work;
+    std::optional<bound_certificate_t> best;
+    for (;;) {
+        lp_work_t w{limit - work.used, 0};
+        ++ctr_solves;
+        run_solver(prog.model, stop_, w);
+        work.used += w.used;
+        ctr_iterations += static_cast<std::uint64_t>(w.used);
+        if (prog.model.status() != 0)
+            return best;
+        if (std::optional<bound_certificate_t> c = trap_bound(prog, places, bounded, traps); c && (!best || c->bound < best->bound))
+            best = std::move(c);
+        if (traps.size() >= options.max_traps || (stop_ && stop_()) || work.used >= limit || (best && best->bound == 0))
+            return best;
+        std::size_t added = 0;
+        for (std::vector<unsigned>& trap : violated_traps(marking_of(prog, place_of_, inc_.m0), options, shrink_work))
+            if (traps.size() < options.max_traps && known.insert(trap).second) {
+                add_constraint_row(prog, atom_row(ones(trap), 1, by_place_, inc_.m0, prog.columns), true);
+                traps.push_back(std::move(trap));
+                ++added;
+            }
+        if (added == 0)
+            return best;
+        ++ctr_trap_rounds;
+        ctr_traps += added;
+    }
+}
+
+std::optional<bound_certificate_t> petri_equation_t::trap_bound(const trap_program_t& prog,
+                                                                const std::vector<unsigned>& places,
+                                                                const std::vector<char>& bounded,
+                                                                const std::vector<std::vector<unsigned>>& traps)
+{
+    const double* duals = prog.model.dualRowSolution();
+    std::vector<double> excess(inc_.places, 0);
+    for (std::size_t r = 0; r < place_of_.size(); ++r)
+        excess[place_of_[r]] = std::max(0.0, duals[r]);
+    for (const unsigned p : places)
+        excess[p] += 1;
+    const std::vector<double> trap_duals(duals + place_of_.size(), duals + place_of_.size() + traps.size());
+    std::optional<bound_certificate_t> best;
+    for (const std::int64_t s : {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 30, 60, 120, 840, 2520, 27720}) {
+        bound_certificate_t c = scaled_bound(excess, trap_duals, traps, s, bounded);
+        const std::optional<std::uint64_t> b = certified_bound(inc_, places, c);
+        if (!b) {
+            ++ctr_rejected;
+            continue;
+        }
+        c.bound = *b;
+        if (!best || c.bound < best->bound)
+            best = std::move(c);
+    }
+    return best;
 }

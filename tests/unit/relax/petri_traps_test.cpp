@@ -202,6 +202,27 @@ TEST(PetriTraps, HandMadeNetsThePlainEquationLeavesOpen)
     }
 }
 
+TEST(PetriTraps, ATrapLowersTheBoundOfTheCriticalSections)
+{
+    petri_equation_t eq(incidence_of(net_of(mutex())));
+    const std::vector<unsigned> critical = {1, 4};
+    lp_work_t w = work();
+    const std::optional<bound_certificate_t> plain = eq.bound(critical, w);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->bound, 2u);
+    w = work();
+    const std::optional<bound_certificate_t> b = eq.bound_with_traps(critical, w);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->bound, 1u);
+    EXPECT_EQ(certified_bound(eq.incidence(), critical, *b), std::optional<std::uint64_t>(1));
+    bound_certificate_t dropped = *b, lighter = *b;
+    ASSERT_FALSE(b->traps.empty());
+    dropped.traps[0].pop_back();
+    lighter.trap_weights[0] += 1; // y no longer covers the traps' weights and the places'
+    EXPECT_FALSE(certified_bound(eq.incidence(), critical, dropped));
+    EXPECT_FALSE(certified_bound(eq.incidence(), critical, lighter));
+}
+
 TEST(PetriTraps, TamperedCertificatesFailBothChecks)
 {
     const small_net_t s = cycle("guarded");
@@ -412,10 +433,45 @@ TEST(PetriTraps, RandomNetsAgreeWithTheExplorerAndBothChecks)
             ASSERT_NE(independent_error(net, atoms, t), "") << "round " << round;
         }
     }
+
     std::cout << plain << " refuted by the plain equation, " << traps_only << " only with traps (" << emptied
               << " asking a marked trap empty)" << std::endl;
     if (scale.full()) {
         EXPECT_GT(plain, 100u);
         EXPECT_GT(traps_only, 40u);
+    }
+}
+
+
+TEST(PetriTraps, RandomNetsBoundsHoldOnEveryReachedMarking)
+{
+    const sweep::scale_t scale = sweep::scale();
+    std::mt19937 rng(20270106);
+    unsigned lowered = 0;
+    for (unsigned round = 0; round < 2000; ++round) {
+        const small_net_t s = random_net(rng);
+        const std::vector<unsigned> places = {0, static_cast<unsigned>(1 + rng() % (s.places - 1))};
+        if (!scale.takes(round))
+            continue;
+        petri_equation_t eq(incidence_of(net_of(s)));
+        lp_work_t w = work();
+        const std::optional<bound_certificate_t> plain = eq.bound(places, w);
+        w = work();
+        const std::optional<bound_certificate_t> b = eq.bound_with_traps(places, w);
+        if (plain) {
+            ASSERT_TRUE(b) << "round " << round;
+            ASSERT_LE(b->bound, plain->bound) << "round " << round;
+            lowered += b->bound < plain->bound;
+        }
+        if (!b)
+            continue;
+        ASSERT_EQ(certified_bound(eq.incidence(), places, *b), std::optional<std::uint64_t>(b->bound));
+        bool complete = false;
+        for (const marking_t& m : explore(s, 4000, complete))
+            ASSERT_LE(static_cast<std::uint64_t>(m[places[0]] + m[places[1]]), b->bound) << "round " << round;
+    }
+    std::cout << lowered << " bounds lowered by traps" << std::endl;
+    if (scale.full()) {
+        EXPECT_GT(lowered, 10u);
     }
 }
