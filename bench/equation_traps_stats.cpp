@@ -1,13 +1,15 @@
 // The state equation with and without trap constraints on one instance of
 // the Model Checking Contest: for every reachability question whose target
 // has a linear form (coverability cones, or the linear normal form of the
-// others), OneSafe and QuasiLiveness, whether each proves the target
+// others), OneSafe and QuasiLiveness (nets of at most 2000 places and transitions),
+// UpperBounds, whether each proves the target
 // unreachable, with the simplex iterations and seconds it took, and the
 // agreed answer beside it. Run by bench/equation_traps.sh; not a test.
 //
 //   equation_traps_stats INSTANCE_DIR ORACLE_DIR [TRAP_BUDGET_FACTOR]
 //
-// One line per question:
+// One line per question (B for UpperBounds: <id> <plain bound> <trap bound>
+// <plain iterations> <trap iterations> <plain s> <trap s> <oracle> <verdict>):
 //   Q <instance> <exam> <id> <shape> <cubes> <plain 0|1> <traps 0|1>
 //     <plain iterations> <trap iterations> <plain s> <trap s> <oracle> <verdict> <mixed 0|1>
 // where verdict is "agree", "WRONG" (a proof against the agreed answer),
@@ -17,10 +19,12 @@
 #include "mcc/mcc_net_examinations.h"
 #include "mcc/mcc_oracle.h"
 #include "mcc/mcc_property_reader.h"
+#include "netcert/trap_refutation_check.h"
 #include "pnml/pnml_reader.h"
 #include "relax/petri_equation.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -73,20 +77,61 @@ struct attempt_t {
     double seconds = 0;
 };
 
+const petri_net_t* checked_net = nullptr; // the net the independent check reads
+
+unsigned net_initial(unsigned place)
+{
+    for (const petri_init_t& e : checked_net->init)
+        if (e.place == place)
+            return e.count;
+    return 0;
+}
+const char* show_id = std::getenv("EQUATION_TRAPS_SHOW"); // a question whose trap certificates are printed
+
+// The certificate through the independent check of src/netcert; a failure
+// is printed (and would be a fault of the solver's exact check).
+void check_independently(const cube_t& cube, const equation_refutation_t& r, const std::string& id)
+{
+    std::vector<net_linear_constraint_t> constraints;
+    for (const linear_atom_t& a : cube)
+        constraints.push_back({a.terms, a.bound});
+    const std::string e =
+        trap_refutation_error(*checked_net, constraints, {r.place_weights, r.atom_weights, r.traps, r.trap_weights});
+    if (!e.empty())
+        std::printf("X %s independent check failed: %s\n", id.c_str(), e.c_str());
+    if (!show_id || id != show_id)
+        return;
+    for (std::size_t i = 0; i < cube.size(); ++i) {
+        std::printf("S atom weight %lld:", static_cast<long long>(r.atom_weights[i]));
+        for (const auto& [p, c] : cube[i].terms)
+            std::printf(" %+lld*%s", static_cast<long long>(c), checked_net->places[p].c_str());
+        std::printf(" >= %lld\n", static_cast<long long>(cube[i].bound));
+    }
+    for (std::size_t i = 0; i < r.traps.size(); ++i) {
+        std::printf("S trap weight %lld:", static_cast<long long>(r.trap_weights[i]));
+        for (const unsigned p : r.traps[i])
+            std::printf(" %s(%u)", checked_net->places[p].c_str(), net_initial(p));
+        std::printf("\n");
+    }
+}
+
 // Every cube refuted (with or without traps), each within its budget.
-attempt_t refute_all(petri_equation_t& eq, const std::vector<cube_t>& cubes, bool traps, long budget)
+attempt_t refute_all(petri_equation_t& eq, const std::vector<cube_t>& cubes, bool traps, long budget,
+                     const std::string& id = {})
 {
     attempt_t a;
     const auto start = std::chrono::steady_clock::now();
     a.proved = true;
     for (const cube_t& cube : cubes) {
         lp_work_t w{budget, 0};
-        const bool refuted = traps ? eq.refute_with_traps(cube, w).has_value() : eq.refute(cube, w).has_value();
+        const std::optional<equation_refutation_t> r = traps ? eq.refute_with_traps(cube, w) : eq.refute(cube, w);
         a.iterations += w.used;
-        if (!refuted) {
+        if (!r) {
             a.proved = false;
             break;
         }
+        if (traps)
+            check_independently(cube, *r, id);
     }
     a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return a;
@@ -106,7 +151,7 @@ attempt_t refute_any(petri_equation_t& eq, const std::vector<cube_t>& cubes, boo
     return a;
 }
 
-const std::size_t quasi_liveness_transitions = 2000;
+const std::size_t net_examination_size = 2000;
 
 struct context_t {
     std::string instance;
@@ -121,9 +166,10 @@ struct context_t {
 void report(const context_t& ctx, mcc_examination_t e, const std::string& id, const char* shape,
             const std::vector<cube_t>& cubes, bool unreachable_answer, bool mixed, bool any = false)
 {
-    const auto attempt = any ? refute_any : refute_all;
-    const attempt_t plain = attempt(*ctx.eq, cubes, false, ctx.budget);
-    const attempt_t traps = attempt(*ctx.eq, cubes, true, ctx.trap_budget);
+    const attempt_t plain = any ? refute_any(*ctx.eq, cubes, false, ctx.budget)
+                                : refute_all(*ctx.eq, cubes, false, ctx.budget, id);
+    const attempt_t traps = any ? refute_any(*ctx.eq, cubes, true, ctx.trap_budget)
+                                : refute_all(*ctx.eq, cubes, true, ctx.trap_budget, id);
     const mcc_oracle_t oracle = mcc_read_oracle_file(mcc_oracle_path(ctx.oracle_dir, ctx.instance, e));
     const mcc_answer_t* key = oracle.ok() ? mcc_oracle_answer(oracle, id) : nullptr;
     std::string key_text = key ? mcc_answer_text(*key) : "?";
@@ -162,6 +208,43 @@ void reachability(const context_t& ctx, const petri_net_t& net, mcc_examination_
     }
 }
 
+std::string bound_text(const std::optional<bound_certificate_t>& b)
+{
+    return b ? std::to_string(b->bound) : "none";
+}
+
+// UpperBounds: the plain bound and the one with traps, against the agreed
+// bound (never below it, or the proof is wrong).
+void upper_bounds(const context_t& ctx, const petri_net_t& net, const std::string& dir)
+{
+    const mcc_examination_t e = mcc_examination_t::upper_bounds;
+    const mcc_property_set_t set = mcc_read_property_file(dir + "/" + std::string(mcc_examination_file(e)), net);
+    const mcc_oracle_t oracle = mcc_read_oracle_file(mcc_oracle_path(ctx.oracle_dir, ctx.instance, e));
+    for (const mcc_question_t& q : set.questions) {
+        const mcc_classification_t c = mcc_classify(net, q);
+        if (c.shape != mcc_shape_t::bound)
+            continue;
+        lp_work_t w{ctx.budget, 0};
+        auto start = std::chrono::steady_clock::now();
+        const std::optional<bound_certificate_t> plain = ctx.eq->bound(c.bound_places, w);
+        const double plain_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const long plain_it = w.used;
+        w = lp_work_t{ctx.trap_budget, 0};
+        start = std::chrono::steady_clock::now();
+        const std::optional<bound_certificate_t> traps = ctx.eq->bound_with_traps(c.bound_places, w);
+        const double trap_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const mcc_answer_t* key = oracle.ok() ? mcc_oracle_answer(oracle, q.id) : nullptr;
+        const char* verdict = "agree";
+        for (const auto* b : {&plain, &traps})
+            if (*b && key && key->kind == mcc_answer_kind_t::bound && (*b)->bound < key->bound)
+                verdict = "WRONG";
+        std::printf("B %s UB %s %s %s %ld %ld %.4f %.4f %s %s\n", ctx.instance.c_str(), q.id.c_str(),
+                    bound_text(plain).c_str(), bound_text(traps).c_str(), plain_it, w.used, plain_s, trap_s,
+                    key ? mcc_answer_text(*key).c_str() : "?", verdict);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,20 +264,22 @@ int main(int argc, char** argv)
     }
     petri_equation_t eq(incidence_of(net));
     ctx.eq = &eq;
+    checked_net = &net;
     ctx.budget = 2 * static_cast<long>(net.places.size() + net.transitions.size()) + 10000;
     ctx.trap_budget = ctx.budget * (argc > 3 ? std::stol(argv[3]) : 1);
     std::printf("N %s places %zu transitions %zu\n", ctx.instance.c_str(), net.places.size(), net.transitions.size());
     reachability(ctx, net, mcc_examination_t::reachability_cardinality, dir);
     reachability(ctx, net, mcc_examination_t::reachability_fireability, dir);
-    // OneSafe: TRUE when every cone `p >= 2` is refuted.
+    upper_bounds(ctx, net, dir);
+    // OneSafe: TRUE when every cone `p >= 2` is refuted; QuasiLiveness:
+    // FALSE as soon as one transition's enabling cone is. A solve per place
+    // or transition: large nets left out.
+    if (net.places.size() > net_examination_size || net.transitions.size() > net_examination_size)
+        return 0;
     std::vector<cube_t> safe;
     for (const mcc_cone_t& cone : mcc_one_safe_cones(net))
         safe.push_back(cube_of_cone(cone));
     report(ctx, mcc_examination_t::one_safe, "OneSafe", "net", safe, true, false);
-    // QuasiLiveness: FALSE as soon as one transition's enabling cone is
-    // refuted; nets of many transitions left out (a solve per transition).
-    if (net.transitions.size() > quasi_liveness_transitions)
-        return 0;
     std::vector<cube_t> dead;
     for (const mcc_cone_t& cone : mcc_quasi_liveness_cones(net))
         dead.push_back(cube_of_cone(cone));
