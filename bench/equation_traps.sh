@@ -4,7 +4,10 @@
 # unpacked under a temporary folder and removed after; then a table per
 # examination. Needs a build with -DKESTREL_BENCH=ON.
 #
-#   bench/equation_traps.sh BUILD_DIR OUT.txt [TRAP_BUDGET_FACTOR] [SECONDS_PER_INSTANCE]
+#   [INSTANCES=REGEX] bench/equation_traps.sh BUILD_DIR OUT.txt [TRAP_BUDGET_FACTOR] [SECONDS_PER_INSTANCE]
+#
+# EQUATION_TRAPS_FEWEST=0 and EQUATION_TRAPS_PER_ROUND=N change the trap
+# search (bench/equation_traps_stats.cpp).
 set -eu
 build=$1
 out=$2
@@ -24,6 +27,6 @@ run_one() {
 }
 export -f run_one
 export work build mcc factor limit
-ls "$mcc"/INPUTS/*.tgz | xargs -P 4 -I{} bash -c 'run_one {}'
+ls "$mcc"/INPUTS/*.tgz | grep -E "${INSTANCES:-.}" | xargs -P 4 -I{} bash -c 'run_one {}'
 cat "$work"/*.out > "$out"
 bash "$(dirname "$0")/equation_traps_table.sh" "$out"

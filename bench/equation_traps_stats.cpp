@@ -88,28 +88,44 @@ unsigned net_initial(unsigned place)
 }
 const char* show_id = std::getenv("EQUATION_TRAPS_SHOW"); // a question whose trap certificates are printed
 
+// The trap search's options, for comparing its choices: EQUATION_TRAPS_FEWEST
+// (0: take the first solution, not one with few tokens) and
+// EQUATION_TRAPS_PER_ROUND (traps added per solution).
+trap_options_t options_from_environment()
+{
+    trap_options_t o;
+    if (const char* f = std::getenv("EQUATION_TRAPS_FEWEST"))
+        o.fewest_tokens = std::string(f) != "0";
+    if (const char* n = std::getenv("EQUATION_TRAPS_PER_ROUND"))
+        o.traps_per_round = static_cast<unsigned>(std::stoul(n));
+    return o;
+}
+
+const trap_options_t trap_options = options_from_environment();
+
 // The certificate through the independent check of src/netcert; a failure
 // is printed (and would be a fault of the solver's exact check).
-void check_independently(const cube_t& cube, const equation_refutation_t& r, const std::string& id)
+void check_independently(const cube_t& cube, const trap_refutation_t& r, const std::string& id)
 {
     std::vector<net_linear_constraint_t> constraints;
     for (const linear_atom_t& a : cube)
         constraints.push_back({a.terms, a.bound});
     const std::string e =
-        trap_refutation_error(*checked_net, constraints, {r.place_weights, r.atom_weights, r.traps, r.trap_weights});
+        trap_refutation_error(*checked_net, constraints,
+                              {r.equation.place_weights, r.equation.atom_weights, r.traps.traps, r.traps.weights});
     if (!e.empty())
         std::printf("X %s independent check failed: %s\n", id.c_str(), e.c_str());
     if (!show_id || id != show_id)
         return;
     for (std::size_t i = 0; i < cube.size(); ++i) {
-        std::printf("S atom weight %lld:", static_cast<long long>(r.atom_weights[i]));
+        std::printf("S atom weight %lld:", static_cast<long long>(r.equation.atom_weights[i]));
         for (const auto& [p, c] : cube[i].terms)
             std::printf(" %+lld*%s", static_cast<long long>(c), checked_net->places[p].c_str());
         std::printf(" >= %lld\n", static_cast<long long>(cube[i].bound));
     }
-    for (std::size_t i = 0; i < r.traps.size(); ++i) {
-        std::printf("S trap weight %lld:", static_cast<long long>(r.trap_weights[i]));
-        for (const unsigned p : r.traps[i])
+    for (std::size_t i = 0; i < r.traps.traps.size(); ++i) {
+        std::printf("S trap weight %lld:", static_cast<long long>(r.traps.weights[i]));
+        for (const unsigned p : r.traps.traps[i])
             std::printf(" %s(%u)", checked_net->places[p].c_str(), net_initial(p));
         std::printf("\n");
     }
@@ -124,14 +140,20 @@ attempt_t refute_all(petri_equation_t& eq, const std::vector<cube_t>& cubes, boo
     a.proved = true;
     for (const cube_t& cube : cubes) {
         lp_work_t w{budget, 0};
-        const std::optional<equation_refutation_t> r = traps ? eq.refute_with_traps(cube, w) : eq.refute(cube, w);
+        bool refuted = false;
+        if (traps) {
+            const std::optional<trap_refutation_t> r = eq.refute_with_traps(cube, w, trap_options);
+            if (r)
+                check_independently(cube, *r, id);
+            refuted = r.has_value();
+        } else {
+            refuted = eq.refute(cube, w).has_value();
+        }
         a.iterations += w.used;
-        if (!r) {
+        if (!refuted) {
             a.proved = false;
             break;
         }
-        if (traps)
-            check_independently(cube, *r, id);
     }
     a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return a;
@@ -208,9 +230,9 @@ void reachability(const context_t& ctx, const petri_net_t& net, mcc_examination_
     }
 }
 
-std::string bound_text(const std::optional<bound_certificate_t>& b)
+std::string bound_text(const std::optional<std::uint64_t>& b)
 {
-    return b ? std::to_string(b->bound) : "none";
+    return b ? std::to_string(*b) : "none";
 }
 
 // UpperBounds: the plain bound and the one with traps, against the agreed
@@ -226,17 +248,21 @@ void upper_bounds(const context_t& ctx, const petri_net_t& net, const std::strin
             continue;
         lp_work_t w{ctx.budget, 0};
         auto start = std::chrono::steady_clock::now();
-        const std::optional<bound_certificate_t> plain = ctx.eq->bound(c.bound_places, w);
+        std::optional<std::uint64_t> plain;
+        if (const std::optional<bound_certificate_t> b = ctx.eq->bound(c.bound_places, w))
+            plain = b->bound;
         const double plain_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const long plain_it = w.used;
         w = lp_work_t{ctx.trap_budget, 0};
         start = std::chrono::steady_clock::now();
-        const std::optional<bound_certificate_t> traps = ctx.eq->bound_with_traps(c.bound_places, w);
+        std::optional<std::uint64_t> traps;
+        if (const std::optional<trap_bound_t> b = ctx.eq->bound_with_traps(c.bound_places, w, trap_options))
+            traps = b->bound.bound;
         const double trap_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const mcc_answer_t* key = oracle.ok() ? mcc_oracle_answer(oracle, q.id) : nullptr;
         const char* verdict = "agree";
         for (const auto* b : {&plain, &traps})
-            if (*b && key && key->kind == mcc_answer_kind_t::bound && (*b)->bound < key->bound)
+            if (*b && key && key->kind == mcc_answer_kind_t::bound && **b < key->bound)
                 verdict = "WRONG";
         std::printf("B %s UB %s %s %s %ld %ld %.4f %.4f %s %s\n", ctx.instance.c_str(), q.id.c_str(),
                     bound_text(plain).c_str(), bound_text(traps).c_str(), plain_it, w.used, plain_s, trap_s,

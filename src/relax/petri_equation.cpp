@@ -171,25 +171,26 @@ std::optional<bound_certificate_t> petri_equation_t::bound(const std::vector<uns
 namespace {
 
 // Whether the traps are traps of the incidence, marked in m0, one weight
-// each; adds w_Q 1_Q to y and w_Q to z . b.
-bool add_traps(const petri_incidence_t& inc, const equation_refutation_t& r, std::vector<__int128>& y, __int128& zb)
+// each; adds sign * w_Q 1_Q to y and w_Q to `total`.
+bool add_traps(const petri_incidence_t& inc, const trap_weights_t& t, int sign, std::vector<__int128>& y,
+               __int128& total)
 {
-    if (r.trap_weights.size() != r.traps.size())
+    if (t.weights.size() != t.traps.size())
         return false;
-    for (std::size_t i = 0; i < r.traps.size(); ++i) {
-        if (r.trap_weights[i] < 0 || !is_trap(inc, r.traps[i]) || !initially_marked(inc, r.traps[i]))
+    for (std::size_t i = 0; i < t.traps.size(); ++i) {
+        if (t.weights[i] < 0 || !is_trap(inc, t.traps[i]) || !initially_marked(inc, t.traps[i]))
             return false;
-        for (const unsigned p : r.traps[i])
-            y[p] += r.trap_weights[i];
-        zb += r.trap_weights[i];
+        for (const unsigned p : t.traps[i])
+            y[p] += sign * static_cast<__int128>(t.weights[i]);
+        total += t.weights[i];
     }
     return true;
 }
 
-} // namespace
+const trap_weights_t no_traps;
 
-bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
-                      const equation_refutation_t& r)
+bool holds_with(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
+                const equation_refutation_t& r, const trap_weights_t& traps)
 {
     if (r.atom_weights.size() != atoms.size())
         return false;
@@ -210,7 +211,7 @@ bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_ato
         accumulate(dense, atoms[i].terms, r.atom_weights[i]);
         zb += static_cast<__int128>(r.atom_weights[i]) * atoms[i].bound;
     }
-    if (!add_traps(inc, r, dense, zb))
+    if (!add_traps(inc, traps, 1, dense, zb))
         return false;
     place_weights_t y;
     for (unsigned p = 0; p < inc.places; ++p)
@@ -222,10 +223,10 @@ bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_ato
     return no_transition_increases(inc, y) && zb > weigh_marking(y, inc.m0);
 }
 
-std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const std::vector<unsigned>& places,
-                                             const bound_certificate_t& c)
+std::optional<std::uint64_t> bound_with(const petri_incidence_t& inc, const std::vector<unsigned>& places,
+                                        const bound_certificate_t& c, const trap_weights_t& traps)
 {
-    if (c.scale < 1 || c.trap_weights.size() != c.traps.size())
+    if (c.scale < 1)
         return std::nullopt;
     // What the places weigh beyond the traps' weights.
     std::vector<__int128> excess(inc.places, 0);
@@ -235,13 +236,8 @@ std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const
         excess[p] = w;
     }
     __int128 trap_total = 0;
-    for (std::size_t i = 0; i < c.traps.size(); ++i) {
-        if (c.trap_weights[i] < 0 || !is_trap(inc, c.traps[i]) || !initially_marked(inc, c.traps[i]))
-            return std::nullopt;
-        for (const unsigned p : c.traps[i])
-            excess[p] -= c.trap_weights[i];
-        trap_total += c.trap_weights[i];
-    }
+    if (!add_traps(inc, traps, -1, excess, trap_total))
+        return std::nullopt;
     for (const unsigned p : places)
         if (p >= inc.places || excess[p] < c.scale)
             return std::nullopt;
@@ -259,4 +255,30 @@ std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const
     if (b > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max()))
         return std::nullopt;
     return static_cast<std::uint64_t>(b);
+}
+
+} // namespace
+
+bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
+                      const equation_refutation_t& r)
+{
+    return holds_with(inc, atoms, r, no_traps);
+}
+
+bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
+                      const trap_refutation_t& r)
+{
+    return holds_with(inc, atoms, r.equation, r.traps);
+}
+
+std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const std::vector<unsigned>& places,
+                                             const bound_certificate_t& c)
+{
+    return bound_with(inc, places, c, no_traps);
+}
+
+std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const std::vector<unsigned>& places,
+                                             const trap_bound_t& c)
+{
+    return bound_with(inc, places, c.bound, c.traps);
 }

@@ -69,6 +69,19 @@ place_weights_t ones(const std::vector<unsigned>& trap)
     return terms;
 }
 
+// Whether m0 itself meets every atom: then nothing can refute them.
+bool initially_met(const std::vector<linear_atom_t>& atoms, const std::vector<std::int64_t>& m0)
+{
+    for (const linear_atom_t& a : atoms) {
+        __int128 sum = 0;
+        for (const auto& [p, c] : a.terms)
+            sum += static_cast<__int128>(c) * m0[p];
+        if (sum < a.bound)
+            return false;
+    }
+    return true;
+}
+
 double tokens_on(const std::vector<double>& marking, const std::vector<unsigned>& places)
 {
     double sum = 0;
@@ -138,22 +151,22 @@ std::vector<std::vector<unsigned>> petri_equation_t::violated_traps(const std::v
     return found;
 }
 
-std::optional<equation_refutation_t> petri_equation_t::trap_certificate(const std::vector<double>& duals,
-                                                                        const std::vector<linear_atom_t>& atoms,
-                                                                        const std::vector<std::vector<unsigned>>& traps)
+std::optional<trap_refutation_t> petri_equation_t::trap_certificate(const std::vector<double>& duals,
+                                                                    const std::vector<linear_atom_t>& atoms,
+                                                                    const std::vector<std::vector<unsigned>>& traps)
 {
     const std::size_t atoms_from = place_of_.size(), traps_from = atoms_from + atoms.size();
     for (const auto& candidate : integer_candidates(duals)) {
-        equation_refutation_t r;
-        r.atom_weights.assign(atoms.size(), 0);
+        trap_refutation_t r;
+        r.equation.atom_weights.assign(atoms.size(), 0);
         for (const auto& [row, v] : candidate) {
             if (row < atoms_from)
-                r.place_weights.emplace_back(place_of_[row], v);
+                r.equation.place_weights.emplace_back(place_of_[row], v);
             else if (row < traps_from)
-                r.atom_weights[row - atoms_from] = v;
+                r.equation.atom_weights[row - atoms_from] = v;
             else {
-                r.traps.push_back(traps[row - traps_from]);
-                r.trap_weights.push_back(v);
+                r.traps.traps.push_back(traps[row - traps_from]);
+                r.traps.weights.push_back(v);
             }
         }
         if (refutation_holds(inc_, atoms, r))
@@ -163,12 +176,13 @@ std::optional<equation_refutation_t> petri_equation_t::trap_certificate(const st
     return std::nullopt;
 }
 
-std::optional<equation_refutation_t> petri_equation_t::refute_with_traps(const std::vector<linear_atom_t>& atoms,
-                                                                         lp_work_t& work,
-                                                                         const trap_options_t& options)
+std::optional<trap_refutation_t> petri_equation_t::refute_with_traps(const std::vector<linear_atom_t>& atoms,
+                                                                     lp_work_t& work, const trap_options_t& options)
 {
     const long limit = work.limit;
     work.used = 0;
+    if (initially_met(atoms, inc_.m0))
+        return std::nullopt;
     if (!traps_)
         traps_ = std::make_unique<trap_finder_t>(inc_);
     trap_program_t prog;
@@ -214,27 +228,27 @@ namespace {
 
 // Integer weights for a bound from the duals of the bound program with
 // traps: excess w + 1_P on the places, w_Q on the traps, scaled by s.
-bound_certificate_t scaled_bound(const std::vector<double>& excess, const std::vector<double>& trap_duals,
-                                 const std::vector<std::vector<unsigned>>& traps, std::int64_t s,
-                                 const std::vector<char>& bounded)
+trap_bound_t scaled_bound(const std::vector<double>& excess, const std::vector<double>& trap_duals,
+                          const std::vector<std::vector<unsigned>>& traps, std::int64_t s,
+                          const std::vector<char>& bounded)
 {
     std::vector<std::int64_t> y(excess.size(), 0);
     for (std::size_t p = 0; p < excess.size(); ++p)
         y[p] = std::max<std::int64_t>(std::llround(excess[p] * static_cast<double>(s)), bounded[p] ? s : 0);
-    bound_certificate_t c;
-    c.scale = s;
+    trap_bound_t c;
+    c.bound.scale = s;
     for (std::size_t i = 0; i < traps.size(); ++i) {
         const std::int64_t w = std::llround(std::max(0.0, trap_duals[i]) * static_cast<double>(s));
         if (w <= 0)
             continue;
-        c.traps.push_back(traps[i]);
-        c.trap_weights.push_back(w);
+        c.traps.traps.push_back(traps[i]);
+        c.traps.weights.push_back(w);
         for (const unsigned p : traps[i])
             y[p] += w;
     }
     for (unsigned p = 0; p < y.size(); ++p)
         if (y[p] > 0)
-            c.weights.emplace_back(p, y[p]);
+            c.bound.weights.emplace_back(p, y[p]);
     return c;
 }
 
@@ -254,8 +268,8 @@ void start_bound_program(trap_program_t& prog, const std::vector<unsigned>& plac
 
 } // namespace
 
-std::optional<bound_certificate_t> petri_equation_t::bound_with_traps(const std::vector<unsigned>& places,
-                                                                      lp_work_t& work, const trap_options_t& options)
+std::optional<trap_bound_t> petri_equation_t::bound_with_traps(const std::vector<unsigned>& places,
+                                                               lp_work_t& work, const trap_options_t& options)
 {
     const long limit = work.limit;
     work.used = 0;
@@ -269,7 +283,7 @@ std::optional<bound_certificate_t> petri_equation_t::bound_with_traps(const std:
     std::vector<std::vector<unsigned>> traps;
     std::set<std::vector<unsigned>> known;
     std::uint64_t shrink_work = options.shrink_work;
-    std::optional<bound_certificate_t> best;
+    std::optional<trap_bound_t> best;
     for (;;) {
         lp_work_t w{limit - work.used, 0};
         ++ctr_solves;
@@ -278,9 +292,11 @@ std::optional<bound_certificate_t> petri_equation_t::bound_with_traps(const std:
         ctr_iterations += static_cast<std::uint64_t>(w.used);
         if (prog.model.status() != 0)
             return best;
-        if (std::optional<bound_certificate_t> c = trap_bound(prog, places, bounded, traps); c && (!best || c->bound < best->bound))
+        if (std::optional<trap_bound_t> c = trap_bound(prog, places, bounded, traps);
+            c && (!best || c->bound.bound < best->bound.bound))
             best = std::move(c);
-        if (traps.size() >= options.max_traps || (stop_ && stop_()) || work.used >= limit || (best && best->bound == 0))
+        if (traps.size() >= options.max_traps || (stop_ && stop_()) || work.used >= limit ||
+            (best && best->bound.bound == 0))
             return best;
         std::size_t added = 0;
         for (std::vector<unsigned>& trap : violated_traps(marking_of(prog, place_of_, inc_.m0), options, shrink_work))
@@ -296,10 +312,9 @@ std::optional<bound_certificate_t> petri_equation_t::bound_with_traps(const std:
     }
 }
 
-std::optional<bound_certificate_t> petri_equation_t::trap_bound(const trap_program_t& prog,
-                                                                const std::vector<unsigned>& places,
-                                                                const std::vector<char>& bounded,
-                                                                const std::vector<std::vector<unsigned>>& traps)
+std::optional<trap_bound_t> petri_equation_t::trap_bound(const trap_program_t& prog, const std::vector<unsigned>& places,
+                                                         const std::vector<char>& bounded,
+                                                         const std::vector<std::vector<unsigned>>& traps)
 {
     const double* duals = prog.model.dualRowSolution();
     std::vector<double> excess(inc_.places, 0);
@@ -308,16 +323,16 @@ std::optional<bound_certificate_t> petri_equation_t::trap_bound(const trap_progr
     for (const unsigned p : places)
         excess[p] += 1;
     const std::vector<double> trap_duals(duals + place_of_.size(), duals + place_of_.size() + traps.size());
-    std::optional<bound_certificate_t> best;
+    std::optional<trap_bound_t> best;
     for (const std::int64_t s : {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 30, 60, 120, 840, 2520, 27720}) {
-        bound_certificate_t c = scaled_bound(excess, trap_duals, traps, s, bounded);
+        trap_bound_t c = scaled_bound(excess, trap_duals, traps, s, bounded);
         const std::optional<std::uint64_t> b = certified_bound(inc_, places, c);
         if (!b) {
             ++ctr_rejected;
             continue;
         }
-        c.bound = *b;
-        if (!best || c.bound < best->bound)
+        c.bound.bound = *b;
+        if (!best || c.bound.bound < best->bound.bound)
             best = std::move(c);
     }
     return best;

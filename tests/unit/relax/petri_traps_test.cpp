@@ -124,12 +124,24 @@ linear_atom_t sum_at_least(std::vector<unsigned> places, std::int64_t k, std::in
 
 // The certificate as the independent checker reads it.
 std::string independent_error(const petri_net_t& net, const std::vector<linear_atom_t>& atoms,
-                              const equation_refutation_t& r)
+                              const trap_refutation_t& r)
 {
     std::vector<net_linear_constraint_t> constraints;
     for (const linear_atom_t& a : atoms)
         constraints.push_back({a.terms, a.bound});
-    return trap_refutation_error(net, constraints, {r.place_weights, r.atom_weights, r.traps, r.trap_weights});
+    return trap_refutation_error(
+        net, constraints, {r.equation.place_weights, r.equation.atom_weights, r.traps.traps, r.traps.weights});
+}
+
+// A certificate of the given weights and traps.
+trap_refutation_t certificate(std::vector<std::int64_t> atom_weights, std::vector<std::vector<unsigned>> traps,
+                              std::vector<std::int64_t> trap_weights)
+{
+    trap_refutation_t r;
+    r.equation.atom_weights = std::move(atom_weights);
+    r.traps.traps = std::move(traps);
+    r.traps.weights = std::move(trap_weights);
+    return r;
 }
 
 lp_work_t work() { return lp_work_t{100000, 0}; }
@@ -186,7 +198,7 @@ TEST(PetriTraps, HandMadeNetsThePlainEquationLeavesOpen)
         lp_work_t w = work();
         EXPECT_EQ(eq.refute(r.atoms, w).has_value(), r.plain) << r.name;
         w = work();
-        const std::optional<equation_refutation_t> got = eq.refute_with_traps(r.atoms, w);
+        const std::optional<trap_refutation_t> got = eq.refute_with_traps(r.atoms, w);
         ASSERT_EQ(got.has_value(), r.with_traps) << r.name;
         bool complete = false;
         const std::set<marking_t> reached = explore(r.net, 10000, complete);
@@ -196,7 +208,7 @@ TEST(PetriTraps, HandMadeNetsThePlainEquationLeavesOpen)
         EXPECT_EQ(reachable, !r.with_traps) << r.name;
         if (!got)
             continue;
-        EXPECT_EQ(got->traps.empty(), r.plain) << r.name;
+        EXPECT_EQ(got->traps.traps.empty(), r.plain) << r.name;
         EXPECT_TRUE(refutation_holds(eq.incidence(), r.atoms, *got)) << r.name;
         EXPECT_EQ(independent_error(net, r.atoms, *got), "") << r.name;
     }
@@ -211,14 +223,14 @@ TEST(PetriTraps, ATrapLowersTheBoundOfTheCriticalSections)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->bound, 2u);
     w = work();
-    const std::optional<bound_certificate_t> b = eq.bound_with_traps(critical, w);
+    const std::optional<trap_bound_t> b = eq.bound_with_traps(critical, w);
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->bound, 1u);
+    EXPECT_EQ(b->bound.bound, 1u);
     EXPECT_EQ(certified_bound(eq.incidence(), critical, *b), std::optional<std::uint64_t>(1));
-    bound_certificate_t dropped = *b, lighter = *b;
-    ASSERT_FALSE(b->traps.empty());
-    dropped.traps[0].pop_back();
-    lighter.trap_weights[0] += 1; // y no longer covers the traps' weights and the places'
+    trap_bound_t dropped = *b, lighter = *b;
+    ASSERT_FALSE(b->traps.traps.empty());
+    dropped.traps.traps[0].pop_back();
+    lighter.traps.weights[0] += 1; // y no longer covers the traps' weights and the places'
     EXPECT_FALSE(certified_bound(eq.incidence(), critical, dropped));
     EXPECT_FALSE(certified_bound(eq.incidence(), critical, lighter));
 }
@@ -230,28 +242,28 @@ TEST(PetriTraps, TamperedCertificatesFailBothChecks)
     petri_equation_t eq(incidence_of(net));
     const std::vector<linear_atom_t> atoms = {sum_at_least({0, 1}, 0, -1)};
     lp_work_t w = work();
-    const std::optional<equation_refutation_t> r = eq.refute_with_traps(atoms, w);
+    const std::optional<trap_refutation_t> r = eq.refute_with_traps(atoms, w);
     ASSERT_TRUE(r);
     const std::vector<std::vector<unsigned>> the_cycle = {{0, 1}};
-    ASSERT_EQ(r->traps, the_cycle);
-    std::vector<std::pair<const char*, equation_refutation_t>> bad;
+    ASSERT_EQ(r->traps.traps, the_cycle);
+    std::vector<std::pair<const char*, trap_refutation_t>> bad;
     auto tamper = [&](const char* name, auto change) {
-        equation_refutation_t t = *r;
+        trap_refutation_t t = *r;
         change(t);
         bad.emplace_back(name, t);
     };
-    tamper("a place dropped from the trap", [](equation_refutation_t& t) { t.traps[0] = {1}; });
-    tamper("the other place dropped", [](equation_refutation_t& t) { t.traps[0] = {0}; });
-    tamper("the trap's weight zero", [](equation_refutation_t& t) { t.trap_weights[0] = 0; });
-    tamper("the trap's weight negative", [](equation_refutation_t& t) { t.trap_weights[0] = -1; });
-    tamper("no weight for the trap", [](equation_refutation_t& t) { t.trap_weights.clear(); });
-    tamper("the atom's weight changed", [](equation_refutation_t& t) { t.atom_weights[0] = 0; });
-    tamper("places out of order", [](equation_refutation_t& t) { t.traps[0] = {1, 0}; });
+    tamper("a place dropped from the trap", [](trap_refutation_t& t) { t.traps.traps[0] = {1}; });
+    tamper("the other place dropped", [](trap_refutation_t& t) { t.traps.traps[0] = {0}; });
+    tamper("the trap's weight zero", [](trap_refutation_t& t) { t.traps.weights[0] = 0; });
+    tamper("the trap's weight negative", [](trap_refutation_t& t) { t.traps.weights[0] = -1; });
+    tamper("no weight for the trap", [](trap_refutation_t& t) { t.traps.weights.clear(); });
+    tamper("the atom's weight changed", [](trap_refutation_t& t) { t.equation.atom_weights[0] = 0; });
+    tamper("places out of order", [](trap_refutation_t& t) { t.traps.traps[0] = {1, 0}; });
     // The empty cycle p2 p3 is a trap but holds no token: it would "prove"
     // any constraint, the reachable ones too.
-    const equation_refutation_t unmarked{{}, {0}, {{2, 3}}, {1}};
+    const trap_refutation_t unmarked = certificate({0}, {{2, 3}}, {1});
     bad.emplace_back("a trap not initially marked", unmarked);
-    bad.emplace_back("a place out of range", equation_refutation_t{{}, {0}, {{0, 1, 9}}, {1}});
+    bad.emplace_back("a place out of range", certificate({0}, {{0, 1, 9}}, {1}));
     for (const auto& [name, t] : bad) {
         EXPECT_FALSE(refutation_holds(eq.incidence(), atoms, t)) << name;
         EXPECT_NE(independent_error(net, atoms, t), "") << name;
@@ -384,13 +396,13 @@ std::vector<linear_atom_t> random_atoms(std::mt19937& rng, const small_net_t& s,
 
 // Certificates that must fail: a place dropped from a trap (each of the
 // traps found is minimal, so what is left is no marked trap).
-std::vector<equation_refutation_t> tampered(const equation_refutation_t& r)
+std::vector<trap_refutation_t> tampered(const trap_refutation_t& r)
 {
-    std::vector<equation_refutation_t> out;
-    for (std::size_t i = 0; i < r.traps.size(); ++i)
-        for (std::size_t k = 0; k < r.traps[i].size(); ++k) {
-            equation_refutation_t t = r;
-            t.traps[i].erase(t.traps[i].begin() + static_cast<long>(k));
+    std::vector<trap_refutation_t> out;
+    for (std::size_t i = 0; i < r.traps.traps.size(); ++i)
+        for (std::size_t k = 0; k < r.traps.traps[i].size(); ++k) {
+            trap_refutation_t t = r;
+            t.traps.traps[i].erase(t.traps.traps[i].begin() + static_cast<long>(k));
             out.push_back(t);
         }
     return out;
@@ -414,7 +426,7 @@ TEST(PetriTraps, RandomNetsAgreeWithTheExplorerAndBothChecks)
         lp_work_t w = work();
         const bool plain_refutes = eq.refute(atoms, w).has_value();
         w = work();
-        const std::optional<equation_refutation_t> r = eq.refute_with_traps(atoms, w);
+        const std::optional<trap_refutation_t> r = eq.refute_with_traps(atoms, w);
         if (plain_refutes || asks_trap_empty) {
             ASSERT_TRUE(r) << "round " << round;
         }
@@ -428,7 +440,7 @@ TEST(PetriTraps, RandomNetsAgreeWithTheExplorerAndBothChecks)
         bool complete = false;
         for (const marking_t& m : explore(s, 4000, complete))
             ASSERT_FALSE(satisfies(m, atoms)) << "round " << round << ": refuted, yet reached";
-        for (const equation_refutation_t& t : tampered(*r)) {
+        for (const trap_refutation_t& t : tampered(*r)) {
             ASSERT_FALSE(refutation_holds(eq.incidence(), atoms, t)) << "round " << round;
             ASSERT_NE(independent_error(net, atoms, t), "") << "round " << round;
         }
@@ -457,18 +469,18 @@ TEST(PetriTraps, RandomNetsBoundsHoldOnEveryReachedMarking)
         lp_work_t w = work();
         const std::optional<bound_certificate_t> plain = eq.bound(places, w);
         w = work();
-        const std::optional<bound_certificate_t> b = eq.bound_with_traps(places, w);
+        const std::optional<trap_bound_t> b = eq.bound_with_traps(places, w);
         if (plain) {
             ASSERT_TRUE(b) << "round " << round;
-            ASSERT_LE(b->bound, plain->bound) << "round " << round;
-            lowered += b->bound < plain->bound;
+            ASSERT_LE(b->bound.bound, plain->bound) << "round " << round;
+            lowered += b->bound.bound < plain->bound;
         }
         if (!b)
             continue;
-        ASSERT_EQ(certified_bound(eq.incidence(), places, *b), std::optional<std::uint64_t>(b->bound));
+        ASSERT_EQ(certified_bound(eq.incidence(), places, *b), std::optional<std::uint64_t>(b->bound.bound));
         bool complete = false;
         for (const marking_t& m : explore(s, 4000, complete))
-            ASSERT_LE(static_cast<std::uint64_t>(m[places[0]] + m[places[1]]), b->bound) << "round " << round;
+            ASSERT_LE(static_cast<std::uint64_t>(m[places[0]] + m[places[1]]), b->bound.bound) << "round " << round;
     }
     std::cout << lowered << " bounds lowered by traps" << std::endl;
     if (scale.full()) {
