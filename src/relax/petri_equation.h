@@ -84,7 +84,7 @@ struct trap_bound_t {
 class trap_finder_t;
 struct trap_program_t;
 
-// How refute_with_traps looks for traps.
+// How refute_with_traps and bound_with_traps look for traps.
 struct trap_options_t {
     unsigned traps_per_round = 4; // constraints added per solution, each on other initially marked places
     unsigned max_traps = 256;     // constraints in one program at most
