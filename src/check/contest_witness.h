@@ -21,10 +21,16 @@ struct claimed_atom_t {
     named_weights_t terms;
 };
 
+struct claimed_trap_t {
+    std::int64_t weight = 0;
+    std::vector<std::string> places;
+};
+
 struct claimed_cube_t {
     std::vector<claimed_atom_t> atoms;
     std::vector<std::int64_t> atom_weights;
     named_weights_t place_weights;
+    std::vector<claimed_trap_t> traps;
 };
 
 struct contest_claim_t {

@@ -28,6 +28,15 @@ void write_cube(std::ostream& out, const petri_net_t& net, const cube_refutation
     out << " /";
     write_weights(out, net, cube.weights.place_weights);
     out << '\n';
+    if (cube.traps.traps.empty())
+        return;
+    out << "traps " << cube.traps.traps.size() << '\n';
+    for (std::size_t i = 0; i < cube.traps.traps.size(); ++i) {
+        out << "trap " << cube.traps.weights[i];
+        for (const unsigned p : cube.traps.traps[i])
+            out << ' ' << net.places[p];
+        out << '\n';
+    }
 }
 
 void write_fact(std::ostream& out, const petri_net_t& net, const contest_fact_t& f, bool about_places)

@@ -13,6 +13,9 @@
 //   atom <bound> <place>:<c> ...     hold wherever the question's target
 //   weights <z> ... / <place>:<u> ... does: each atom sum c*m >= bound, the
 //                                     atom weights z, then the place weights u
+//   traps <k>                         (optional) k initially marked traps
+//   trap <w> <place> ...              whose constraints `sum m >= 1` the
+//                                     weights use, each with its weight w
 //   bound <b> <scale> <place>:<y> ... no reachable marking puts more than b
 //                                     tokens on the places (weights y, scale s)
 //   pump <n>                          after the run before it: n transitions
@@ -52,6 +55,7 @@ struct petri_net_t;
 struct cube_refutation_t {
     std::vector<linear_atom_t> atoms;
     equation_refutation_t weights;
+    trap_weights_t traps; // none for the plain state equation
 };
 
 struct bound_proof_t {
