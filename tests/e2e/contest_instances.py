@@ -48,6 +48,14 @@ def oracle(mcc, instance, ex):
     return answers
 
 
+def sanitized(program):
+    """A sanitizer build reserves more address space than any memory limit
+    leaves, so its runs go without one (--mem-limit 0)."""
+    with open(program, "rb") as f:
+        data = f.read()
+    return b"__asan_init" in data or b"__tsan_init" in data
+
+
 def mixed_years(path):
     """Whether a question file holds ids of other years than 2025."""
     ids = re.findall(r"<id>([^<]*)</id>", open(path).read())
@@ -62,6 +70,7 @@ def main():
         print(f"skipped: no contest instances at {mcc}")
         return 77
     instances = sorted(f[:-4] for f in os.listdir(os.path.join(mcc, "INPUTS")) if f.endswith(".tgz"))[::step]
+    memory = "0" if sanitized(kestrel) else "4096"
     failures, answered, disputed = [], 0, 0
     with tempfile.TemporaryDirectory() as work:
         for index, instance in enumerate(instances):
@@ -72,7 +81,7 @@ def main():
             folder = os.path.join(work, instance)
             for ex in EXAMINATIONS:
                 evidence = os.path.join(work, f"{instance}-{ex}.evidence")
-                env = dict(os.environ, BK_EXAMINATION=ex, BK_TIME_CONFINEMENT=seconds, BK_MEM_CONFINEMENT="4096",
+                env = dict(os.environ, BK_EXAMINATION=ex, BK_TIME_CONFINEMENT=seconds, BK_MEM_CONFINEMENT=memory,
                            BK_BIN_PATH=os.path.dirname(os.path.abspath(kestrel)),
                            KESTREL_OPTIONS=f"--witness {evidence}")
                 r = subprocess.run(["bash", os.path.join(root, "BenchKit_head.sh")], cwd=folder, env=env,
