@@ -65,8 +65,10 @@ const char* coverable_reason(search_t& S, bstate_t p, counter_t*& counter)
         counter = &ctr_initial_intersect;
         return "initial state found";
     }
-    if (const complement_set* cs = st.C->find(p->shared)) {
-        const cmb_node key(p->local.begin(), p->local.end());
+    // Only multisets of at most k threads are ever covered.
+    const complement_set* cs = st.C->find(p->shared);
+    if (cs && p->size() <= cs->k) {
+        const cmb_node key(p->local);
         if (cs->covered.count(&key)) {
             counter = &ctr_root_intersect;
             return "already k-covered state found";
@@ -117,31 +119,34 @@ void make_root_unless_stored(search_t& S, unsigned shared, const std::vector<uns
 }
 
 // The roots of the frontier multisets of two or more locals that a state at
-// `shared` with the ascending `locals` holds, where none exists yet. Only a
+// `shared` with the threads `locals` holds, where none exists yet. Only a
 // multiset whose every sub-multiset is covered can be on the frontier, so
 // the walk extends a multiset only while it is covered.
-void make_multiset_roots(search_t& S, unsigned shared, const std::vector<unsigned>& locals)
+void make_multiset_roots(search_t& S, unsigned shared, const local_counts& locals)
 {
     bw_stores_t& st = S.st;
     const complement_set& cs = st.C->at(shared);
+    const std::vector<local_count_t> entries(locals.begin(), locals.end());
     std::vector<unsigned> m;
-    // Extends m by the locals from position `from` on, each value once per
-    // position: m stays ascending and every sub-multiset comes once.
-    auto extend = [&](auto& self, std::size_t from) -> void {
-        for (std::size_t i = from; i < locals.size(); ++i) {
-            if (i > from && locals[i] == locals[i - 1])
+    // Extends m by one more thread of entry `from` (of which m holds `used`)
+    // or of a later entry, each local once, ascending: m stays ascending and
+    // every sub-multiset comes once.
+    auto extend = [&](auto& self, std::size_t from, unsigned used) -> void {
+        for (std::size_t e = from; e < entries.size(); ++e) {
+            const unsigned taken = e == from ? used : 0;
+            if (taken == entries[e].count)
                 continue;
-            m.push_back(locals[i]);
+            m.push_back(entries[e].local);
             const cmb_node key(m.begin(), m.end());
             if (m.size() >= 2 && cs.on_frontier(key))
                 make_root_unless_stored(S, shared, m);
             else if (m.size() < cs.k && cs.covered.count(&key)) {
-                self(self, i + 1);
+                self(self, e, taken + 1);
             }
             m.pop_back();
         }
     };
-    extend(extend, 0);
+    extend(extend, 0, 0);
 }
 
 // With lazy roots: makes the roots of the frontier multisets that s holds,
@@ -181,11 +186,10 @@ void make_roots_below(search_t& S, BState const& s)
             make_root_unless_stored(S, shared, m);
         return;
     }
-    const std::vector<unsigned> locals(s.local.begin(), s.local.end());
-    for (unsigned l : locals)
-        make(l);
+    for (const local_count_t& e : s.local)
+        make(e.local);
     if (cs.k >= 2)
-        make_multiset_roots(S, shared, locals);
+        make_multiset_roots(S, shared, s.local);
 }
 
 // The complement's frontier of every kept shared state becomes the roots.
@@ -232,7 +236,7 @@ void seed_target(search_t& S)
     if (bstate_t e = st.find_M(&target)) {
         t = e; // the stored root stands for the target; the net keeps its own copy
     } else {
-        auto* fresh = new BState(target.shared, target.local.begin(), target.local.end(), true);
+        auto* fresh = new BState(target.shared, target.local, true);
         fresh->nb->src = fresh;
         fresh->nb->is_source = true;
         fresh->us = new vec_antichain_t(false);
@@ -600,9 +604,10 @@ void hand_over_expanded(const vec_antichain_t& M, Net& model)
                 if (!x->nb || x->nb->sleeping)
                     continue;
                 global_state_t g{x->shared, {}};
-                for (unsigned l : x->local)
+                x->local.for_each_thread([&](unsigned l) {
                     if (!model.has_spawns || l != model.spawn_local)
                         g.locals.push_back(l);
+                });
                 evidence_handover.backward_states.push_back(std::move(g));
             }
     evidence_handover.transit = model.pass_through_shared();

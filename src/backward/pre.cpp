@@ -8,10 +8,7 @@
 
 namespace {
 
-bool occurs(BState const& g, unsigned l)
-{
-    return g.local.find(l) != g.local.end();
-}
+bool occurs(BState const& g, unsigned l) { return g.local.contains(l); }
 
 // Whether t yields no predecessor of g worth keeping: one above g in the
 // same shared state, none at all (a broadcast leaves no thread in its source
@@ -31,22 +28,22 @@ bool skipped(const Transition& t, BState const& g)
 void push_predecessors(const Transition& t, BState const& g, std::vector<BState const*>& stack)
 {
     const unsigned l1 = t.source.local, l2 = t.target.local;
-    auto* p = new BState(t.source.shared, g.local.begin(), g.local.end(), false);
+    auto* p = new BState(t.source.shared, g.local, false);
     if (occurs(g, l2) && l1 != l2) {
         if (t.type == thread_transition) {
-            p->local.erase(p->local.find(l2));
-            p->local.insert(l1);
+            p->local.remove(l2);
+            p->local.add(l1);
         } else {
             // Broadcast: j of the m threads in l2 came from l1, j = 0..m.
-            const auto m = g.local.count(l2);
-            for (std::size_t j = 0; j < m; ++j) {
+            const unsigned m = g.local.count(l2);
+            for (unsigned j = 0; j < m; ++j) {
                 stack.push_back(new BState(*p));
-                p->local.erase(p->local.find(l2));
-                p->local.insert(l1);
+                p->local.remove(l2);
+                p->local.add(l1);
             }
         }
     } else if (t.type == thread_transition && !occurs(g, l2)) {
-        p->local.insert(l1);
+        p->local.add(l1);
     }
     stack.push_back(p);
 }

@@ -110,7 +110,7 @@ std::optional<std::vector<witness_relax_stage_t>> relaxation_prover::rule_out(co
     const std::optional<unsigned> shared = named_->shared(target.shared);
     if (!shared)
         return weigh_only({false, target.shared});
-    std::vector<unsigned> locals;
+    std::vector<relax_threads_t> locals;
     for (unsigned l : target.locals) {
         if (l >= sys_.L)
             return std::nullopt;
@@ -119,7 +119,8 @@ std::optional<std::vector<witness_relax_stage_t>> relaxation_prover::rule_out(co
             return weigh_only({true, l});
         locals.push_back(*local);
     }
-    std::sort(locals.begin(), locals.end());
+    std::sort(locals.begin(), locals.end(),
+              [](const relax_threads_t& a, const relax_threads_t& b) { return a.local < b.local; });
     const relax_answer_t a = r_->query({*shared, locals}, true);
     if (!a.ruled_out)
         return std::nullopt;

@@ -49,6 +49,8 @@ bool idle_too_long()
     return idle > fw_threshold;
 }
 
+std::vector<unsigned> handed_over(const local_counts& c) { return listed_threads(c); }
+
 // Keeps the path root .. s, t for the evidence of the verdict.
 void record_path(const OState& t, const OState* s)
 {
@@ -59,7 +61,7 @@ void record_path(const OState& t, const OState* s)
         states.push_back(s);
     std::reverse(states.begin(), states.end());
     for (const OState* x : states) {
-        path_state_t copy{x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+        path_state_t copy{x->shared, handed_over(x->bounded),
                           std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end()), -1};
         const auto at = std::find(states.begin(), states.end(), x->accel_from);
         if (x->accel_from != nullptr && at != states.end())
@@ -72,7 +74,7 @@ void record_path(const OState& t, const OState* s)
 void hand_over_reached(const ostate_set_t& reached)
 {
     for (const OState* x : reached)
-        evidence_handover.reached.push_back({x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+        evidence_handover.reached.push_back({x->shared, handed_over(x->bounded),
                                              std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end())});
 }
 

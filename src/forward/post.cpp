@@ -21,7 +21,7 @@ struct entry_t {
     bool broadcast;
 };
 
-bool has_local(const OState& c, unsigned l) { return c.bounded.count(l) != 0 || c.unbounded.count(l) != 0; }
+bool has_local(const OState& c, unsigned l) { return c.bounded.contains(l) || c.unbounded.count(l) != 0; }
 
 // Orders moves by their source local against a bare local.
 struct by_local {
@@ -75,8 +75,8 @@ void collect_thread_entries(const OState& c, Net::succ_group_t group, std::vecto
         if (!moves.empty())
             entries.push_back({l, moves, false});
     };
-    for (auto it = c.bounded.begin(); it != c.bounded.end(); it = c.bounded.upper_bound(*it))
-        thread_entry(*it);
+    for (const local_count_t& e : c.bounded)
+        thread_entry(e.local);
     for (unsigned l : c.unbounded)
         thread_entry(l);
 }
@@ -98,19 +98,18 @@ void move_locals(OState& t, unsigned u, unsigned w, bool broadcast, bool u_omega
 {
     if (!broadcast) {
         if (!u_omega)
-            t.bounded.erase(t.bounded.find(u));
+            t.bounded.remove(u);
         if (!w_omega)
-            t.bounded.insert(w);
+            t.bounded.add(w);
     } else if (!u_omega) {
-        const std::size_t n = t.bounded.erase(u);
+        const unsigned n = t.bounded.remove_all(u);
         if (!w_omega)
-            for (std::size_t i = 0; i < n; ++i)
-                t.bounded.insert(w);
+            t.bounded.add(w, n);
     } else {
         t.unbounded.erase(u);
         if (!w_omega) {
             t.unbounded.insert(w);
-            t.bounded.erase(w);
+            t.bounded.remove_all(w);
         }
     }
 }
@@ -153,7 +152,7 @@ const OState* projected_below(const OState& s, std::optional<OState>& scratch)
         if (s.parent->unbounded.count(l) != 0)
             below.unbounded.insert(l);
         else
-            below.bounded.insert(l);
+            below.bounded.add(l);
     }
     return &below;
 }
@@ -184,7 +183,7 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
             const entry_t& en = entries[e];
             const unsigned u = en.local;
             const bool u_omega = c->unbounded.count(u) != 0;
-            const bool present = u_omega || c->bounded.count(u) != 0;
+            const bool present = u_omega || c->bounded.contains(u);
             for (auto ti = en.moves.begin(); ti != en.moves.end(); ++ti) {
                 const Thread_State target = ti->target;
                 const bool horizontal = target.shared == c->shared;
@@ -229,13 +228,13 @@ bool accel(const OState* anc, OState* t)
     if (!(*anc <= *t) || *anc == *t)
         return false;
     // Every x of anc.bounded that is not omega in t occurs in t.bounded at
-    // least as often; what t.bounded holds beyond that grew.
+    // least as often; the locals where t.bounded holds more grew.
     std::vector<unsigned> grown;
-    std::set_difference(t->bounded.begin(), t->bounded.end(), anc->bounded.begin(), anc->bounded.end(),
-                        std::back_inserter(grown));
-    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    for (const local_count_t& e : t->bounded)
+        if (e.count > anc->bounded.count(e.local))
+            grown.push_back(e.local);
     for (unsigned y : grown) {
-        t->bounded.erase(y);
+        t->bounded.remove_all(y);
         t->unbounded.insert(y);
     }
     return true;

@@ -109,8 +109,8 @@ TEST(Pre, PassThroughStatesAreNeitherKeptNorReturned)
 oracle::State to_oracle(BState const& b, unsigned L)
 {
     oracle::State s{b.shared, std::vector<unsigned>(L, 0)};
-    for (unsigned l : b.local)
-        ++s.counts[l];
+    for (const local_count_t& e : b.local)
+        s.counts[e.local] += e.count;
     return s;
 }
 
