@@ -604,10 +604,9 @@ void hand_over_expanded(const vec_antichain_t& M, Net& model)
                 if (!x->nb || x->nb->sleeping)
                     continue;
                 global_state_t g{x->shared, {}};
-                x->local.for_each_thread([&](unsigned l) {
-                    if (!model.has_spawns || l != model.spawn_local)
-                        g.locals.push_back(l);
-                });
+                for (const local_count_t& e : x->local)
+                    if (!model.has_spawns || e.local != model.spawn_local)
+                        g.locals.add(e.local, e.count);
                 evidence_handover.backward_states.push_back(std::move(g));
             }
     evidence_handover.transit = model.pass_through_shared();

@@ -111,13 +111,13 @@ std::optional<std::vector<witness_relax_stage_t>> relaxation_prover::rule_out(co
     if (!shared)
         return weigh_only({false, target.shared});
     std::vector<relax_threads_t> locals;
-    for (unsigned l : target.locals) {
-        if (l >= sys_.L)
+    for (const thread_count_t& e : target.locals) {
+        if (e.local >= sys_.L)
             return std::nullopt;
-        const std::optional<unsigned> local = named_->local(l);
+        const std::optional<unsigned> local = named_->local(e.local);
         if (!local)
-            return weigh_only({true, l});
-        locals.push_back(*local);
+            return weigh_only({true, e.local});
+        locals.push_back({*local, e.count});
     }
     std::sort(locals.begin(), locals.end(),
               [](const relax_threads_t& a, const relax_threads_t& b) { return a.local < b.local; });

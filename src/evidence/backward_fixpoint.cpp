@@ -101,7 +101,7 @@ bool backward_fixpoint::admit(const global_state_t& u, std::size_t parent, const
 // state: 0 exactly for states below the parameterized start.
 std::size_t backward_fixpoint::distance(const global_state_t& u) const
 {
-    return u.locals.size() - locals_count(u.locals, p_.i_local) + (u.shared != p_.i_shared ? 1 : 0);
+    return u.locals.size() - u.locals.count(p_.i_local) + (u.shared != p_.i_shared ? 1 : 0);
 }
 
 witness_t backward_counterexample(const backward_fixpoint& search, std::size_t first, const witness_problem_t& p)
@@ -111,7 +111,8 @@ witness_t backward_counterexample(const backward_fixpoint& search, std::size_t f
     w.verdict = witness_verdict_t::unsafe;
     const global_state_t& low = search.at(first).state;
     w.threads = p.single ? 1 : static_cast<unsigned>(low.locals.size());
-    w.start = {p.i_shared, std::vector<unsigned>(w.threads, p.i_local)};
+    w.start = {p.i_shared, {}};
+    w.start.locals.add(p.i_local, w.threads);
     global_state_t current = w.start;
     for (std::size_t i = first; search.at(i).parent != backward_fixpoint::no_entry; i = search.at(i).parent) {
         const tts_transition_t& t = *search.at(i).via;

@@ -17,8 +17,10 @@ constexpr std::size_t no_parent = std::numeric_limits<std::size_t>::max();
 std::size_t forward_explorer::state_hash::operator()(const global_state_t& s) const
 {
     std::uint64_t h = s.shared;
-    for (unsigned l : s.locals)
-        h = (h ^ l) * 0x100000001b3ULL;
+    for (const thread_count_t& e : s.locals) {
+        h = (h ^ e.local) * 0x100000001b3ULL;
+        h = (h ^ e.count) * 0x100000001b3ULL;
+    }
     return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
@@ -51,7 +53,9 @@ void forward_explorer::start_round()
     cap_hit_ = false;
     nodes_.clear();
     seen_.clear();
-    nodes_.push_back({{p_.i_shared, std::vector<unsigned>(threads, p_.i_local)}, no_parent, nullptr});
+    global_state_t start{p_.i_shared, {}};
+    start.locals.add(p_.i_local, threads);
+    nodes_.push_back({std::move(start), no_parent, nullptr});
     seen_.emplace(nodes_[0].state, 0);
     at_ = 0;
 }

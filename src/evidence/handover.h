@@ -15,12 +15,12 @@
 
 #include <vector>
 
-// A state of the forward search: the shared state, the bounded locals
-// (ascending, with repeats) and the unbounded ones (ascending, no repeats),
-// which stand for arbitrarily many threads each.
+// A state of the forward search: the shared state, the bounded threads per
+// local and the unbounded locals (ascending, no repeats), which stand for
+// arbitrarily many threads each.
 struct path_state_t {
     unsigned shared = 0;
-    std::vector<unsigned> bounded;
+    thread_counts bounded;
     std::vector<unsigned> unbounded;
     int accel_from = -1; // on a path: the earlier path state this one was accelerated against; -1: none
 };

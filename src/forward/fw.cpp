@@ -49,7 +49,14 @@ bool idle_too_long()
     return idle > fw_threshold;
 }
 
-std::vector<unsigned> handed_over(const local_counts& c) { return listed_threads(c); }
+// The bounded threads of a state as the evidence search holds them.
+thread_counts handed_over(const local_counts& c)
+{
+    thread_counts t;
+    for (const local_count_t& e : c)
+        t.add(e.local, e.count);
+    return t;
+}
 
 // Keeps the path root .. s, t for the evidence of the verdict.
 void record_path(const OState& t, const OState* s)

@@ -15,11 +15,11 @@ namespace tts_terms {
 typedef std::map<unsigned, std::uint64_t> counts_t; // threads per local, sparse
 typedef std::function<std::string(unsigned)> terms_t; // a state's thread count per local, as a term
 
-counts_t counts_of(const std::vector<unsigned>& locals)
+counts_t counts_of(const thread_counts& locals)
 {
     counts_t c;
-    for (const unsigned l : locals)
-        ++c[l];
+    for (const thread_count_t& e : locals)
+        c[e.local] = e.count;
     return c;
 }
 
@@ -142,7 +142,10 @@ private:
 std::set<unsigned> universe_of(const tts_system_t& sys, const witness_t& w)
 {
     std::set<unsigned> u{w.problem.i_local};
-    const auto add = [&u](const global_state_t& s) { u.insert(s.locals.begin(), s.locals.end()); };
+    const auto add = [&u](const global_state_t& s) {
+        for (const thread_count_t& e : s.locals)
+            u.insert(e.local);
+    };
     add(w.problem.target);
     for (const tts_transition_t& t : sys.transitions)
         u.insert({t.l1, t.l2});
@@ -395,15 +398,15 @@ std::size_t ruling_stage(const witness_problem_t& p, const std::vector<stage_vie
         const stage_view_t& v = views[k];
         if (!v.weights) {
             bool needs = v.empty_shared.count(x.shared) != 0;
-            for (const unsigned l : x.locals)
-                needs = needs || v.empty_local.count(l);
+            for (const thread_count_t& e : x.locals)
+                needs = needs || v.empty_local.count(e.local);
             if (needs)
                 return k;
             continue;
         }
         __int128 at_x = weight_of(v.y_shared, x.shared), at_initial = weight_of(v.y_shared, p.i_shared);
-        for (const unsigned l : x.locals)
-            at_x += weight_of(v.y_local, l);
+        for (const thread_count_t& e : x.locals)
+            at_x += weight_of(v.y_local, e.local) * static_cast<__int128>(e.count);
         if (p.single)
             at_initial += weight_of(v.y_local, p.i_local);
         else if (weight_of(v.y_local, p.i_local) != 0)

@@ -145,7 +145,7 @@ TEST(RelaxChains, ContractedProgramsAnswerAsTheWholeNetOnTranslatedNets)
                     witness_problem_t problem;
                     problem.target = {t.shared, {}};
                     for (const relax_threads_t& l : t.locals)
-                        problem.target.locals.insert(problem.target.locals.end(), l.threads, l.local);
+                        problem.target.locals.add(l.local, l.threads);
                     EXPECT_EQ(check_witness(file, relax_certificate_witness(problem, chains.net(), x->certificate)), "") << what;
                 }
         }
