@@ -653,12 +653,17 @@ void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::ord
             st.emplace(order, C);
             search_t S{*model, *st, replay, ignore_fw};
             const bool ran_out = run_search(S);
-            lockstep.end(lockstep_side_t::backward, ran_out && execution_state == exec_successful && !S.fw_over() &&
+            // Whether the forward search had decided when this search
+            // ended, taken before the lockstep settles the outcome: once it
+            // has, the forward search stops and raises its done flag at a
+            // moment of its own, which must not decide what is handed over.
+            const bool cut_short = S.fw_over();
+            lockstep.end(lockstep_side_t::backward, ran_out && execution_state == exec_successful && !cut_short &&
                                                         (!bw_safe || st->W.empty()));
             // A search cut short when the forward search decided may have
             // dropped an expansion or a prune half-way: its stores are no
             // certificate then, even with the work set empty.
-            if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0 && !S.fw_over())
+            if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0 && !cut_short)
                 hand_over_expanded(st->M, *model);
             if (graph_type != none)
                 print_dot_search_graph(st->M, st->N, st->O, S.last_taken, witeration, piteration, "_final");
