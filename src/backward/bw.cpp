@@ -38,6 +38,7 @@ struct search_t {
     std::vector<BState> const& replay;
     bool ignore_fw;
     bstate_t last_taken = nullptr; // for the final graph snapshot; identity only
+    backward_runs_t runs;          // the runs of equal moves met so far
 
     bool fw_over() const { return !ignore_fw && shared_fw_done; }
 };
@@ -510,7 +511,7 @@ void give_upper_set(bstate_t src)
 // The candidate predecessors of x, into `preds`.
 void load_predecessors(search_t& S, const BState& x)
 {
-    const Breached_p_t P = Pre(x, S.net);
+    const Breached_p_t P = Pre(x, S.net, S.runs);
     S.st.preds.assign(P.begin(), P.end());
 }
 
@@ -533,6 +534,10 @@ bool iterate(search_t& S)
     const bstate_t src = x->nb->src;
     give_upper_set(src);
     load_predecessors(S, *x);
+    if (execution_state != exec_successful) {
+        delete_candidates(st); // Pre was cut short: the run ends without a verdict
+        return false;
+    }
 
     counter_t* counter = nullptr;
     const char* found = nullptr;
@@ -651,7 +656,7 @@ void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::ord
         std::optional<bw_stores_t> st;
         try {
             st.emplace(order, C);
-            search_t S{*model, *st, replay, ignore_fw};
+            search_t S{*model, *st, replay, ignore_fw, nullptr, {}};
             const bool ran_out = run_search(S);
             // Whether the forward search had decided when this search
             // ended, taken before the lockstep settles the outcome: once it

@@ -24,14 +24,15 @@ std::size_t forward_explorer::state_hash::operator()(const global_state_t& s) co
     return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-forward_explorer::forward_explorer(const tts_system_t& sys, const witness_problem_t& p) : sys_(sys), p_(p)
+forward_explorer::forward_explorer(const tts_system_t& sys, const witness_problem_t& p, std::function<bool()> stop)
+    : sys_(sys), p_(p), stop_(std::move(stop))
 {
     start_round();
 }
 
 bool forward_explorer::step(unsigned budget)
 {
-    for (unsigned n = 0; n < budget; ++n) {
+    for (unsigned n = 0; n < budget && !stopped_; ++n) {
         if (at_ == nodes_.size()) {
             if (p_.single && !cap_hit_)
                 return false; // the single start's whole state space is explored
@@ -65,6 +66,10 @@ void forward_explorer::start_round()
 void forward_explorer::expand(std::size_t i)
 {
     for (const tts_transition_t& t : sys_.transitions) {
+        if (stop_ && ++polled_ % 4096 == 0 && stop_()) {
+            stopped_ = true;
+            return;
+        }
         std::optional<global_state_t> next = concrete_successor(t, nodes_[i].state);
         if (!next)
             continue;

@@ -1,5 +1,6 @@
 #include "forward/post.h"
 
+#include "run/coordination.h"
 #include "run/counters.h"
 #include "run/settings.h"
 
@@ -114,24 +115,42 @@ void move_locals(OState& t, unsigned u, unsigned w, bool broadcast, bool u_omega
     }
 }
 
+// An intermediate state waiting on Post's stack, with the move that led to
+// it (a thread move from -> to, or none), which tells where a run of equal
+// moves starts.
+struct pending_t {
+    OState* state;
+    bool by_thread_move;
+    unsigned from;
+    unsigned to;
+};
+
 // Frees the intermediate states on the stack and the collected successors
 // when an allocation fails midway.
 struct post_guard {
     ostate_set_t& result;
-    std::vector<OState*>& stack;
+    std::vector<pending_t>& stack;
     const OState* s;
     bool armed = true;
     ~post_guard()
     {
         if (!armed)
             return;
-        for (OState* c : stack)
-            if (c != s)
-                delete c;
+        for (const pending_t& p : stack)
+            if (p.state != s)
+                delete p.state;
         for (OState const* t : result)
             delete t;
     }
 };
+
+// Whether the moves out of the intermediate state c, `entries`, are the
+// single thread move that led to it: c starts a run of equal moves.
+bool starts_run(const pending_t& c, const std::vector<entry_t>& entries)
+{
+    return c.by_thread_move && entries.size() == 1 && !entries[0].broadcast && entries[0].moves.size() == 1 &&
+           entries[0].local == c.from && entries[0].moves[0].target.local == c.to;
+}
 
 // A state below s whose every projection is in the store, for skipping
 // the lookups of projections s's successors share with it: s itself when it
@@ -161,23 +180,56 @@ const OState* projected_below(const OState& s, std::optional<OState>& scratch)
 
 ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish)
 {
+    forward_runs_t runs;
+    return Post(s, model, store, out, publish, runs);
+}
+
+ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish, forward_runs_t& runs)
+{
     assert(model.indexed());
     ostate_set_t result(10);
-    std::vector<OState*> stack;
+    std::vector<pending_t> stack;
     std::vector<entry_t> entries;
     post_guard guard{result, stack, s};
     std::optional<OState> below_scratch;
     const OState* below = projected_below(*s, below_scratch);
-    stack.push_back(const_cast<OState*>(s)); // never written: s is not an intermediate
+    stack.push_back({const_cast<OState*>(s), false, 0, 0}); // never written: s is not an intermediate
 
-    while (!stack.empty()) {
+    // A successor at a kept shared state is projected and collected; any
+    // other is an intermediate state and waits on the stack.
+    auto file = [&](std::unique_ptr<OState> t, pending_t led) {
+        if (model.kept(t->shared)) {
+            if (store.project_and_insert(*t, out, publish, kfw, below) > 0)
+                last_new_prj_found = boost::posix_time::microsec_clock::local_time();
+            if (result.insert(t.get()).second)
+                t.release();
+        } else {
+            led.state = t.release();
+            stack.push_back(led);
+        }
+    };
+    for (std::uint64_t pops = 1; !stack.empty(); ++pops) {
+        // A long chain of distinct moves is crossed state by state: a limit
+        // or a signal ends it (what was found is dropped by the caller).
+        if (pops % 1024 == 0 && execution_state != exec_successful)
+            break;
         std::unique_ptr<OState> owned; // c itself, when c is an intermediate
-        OState* c = stack.back();
+        const pending_t popped = stack.back();
+        OState* c = popped.state;
         stack.pop_back();
         const bool intermediate = c != s;
         if (intermediate)
             owned.reset(c);
         collect_entries(*c, model, entries);
+        if (intermediate && starts_run(popped, entries)) {
+            if (!cross_run(*c, runs.at(model, c->shared, popped.from, popped.to), popped.from, popped.to))
+                continue; // stuck in the run: no successor
+            if (model.kept(c->shared)) {
+                file(std::move(owned), popped);
+                continue;
+            }
+            collect_entries(*c, model, entries);
+        }
 
         for (std::size_t e = 0; e < entries.size(); ++e) {
             const entry_t& en = entries[e];
@@ -206,16 +258,7 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
                     move_locals(*t, u, target.local, en.broadcast, u_omega, w_omega);
                 t->shared = target.shared;
                 t->via_broadcast = via_broadcast;
-
-                if (model.kept(t->shared)) {
-                    if (store.project_and_insert(*t, out, publish, kfw, below) > 0)
-                        last_new_prj_found = boost::posix_time::microsec_clock::local_time();
-                    if (result.insert(t.get()).second)
-                        t.release();
-                } else {
-                    stack.push_back(t.get());
-                    t.release();
-                }
+                file(std::move(t), {nullptr, !en.broadcast, u, target.local});
             }
         }
     }
