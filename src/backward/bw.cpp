@@ -127,17 +127,18 @@ void make_multiset_roots(search_t& S, unsigned shared, const local_counts& local
 {
     bw_stores_t& st = S.st;
     const complement_set& cs = st.C->at(shared);
-    const std::vector<local_count_t> entries(locals.begin(), locals.end());
+    const std::size_t distinct = locals.distinct();
     std::vector<unsigned> m;
     // Extends m by one more thread of entry `from` (of which m holds `used`)
     // or of a later entry, each local once, ascending: m stays ascending and
     // every sub-multiset comes once.
     auto extend = [&](auto& self, std::size_t from, unsigned used) -> void {
-        for (std::size_t e = from; e < entries.size(); ++e) {
+        for (std::size_t e = from; e < distinct; ++e) {
             const unsigned taken = e == from ? used : 0;
-            if (taken == entries[e].count)
+            const local_count_t entry = locals.entry(e);
+            if (taken == entry.count)
                 continue;
-            m.push_back(entries[e].local);
+            m.push_back(entry.local);
             const cmb_node key(m.begin(), m.end());
             if (m.size() >= 2 && cs.on_frontier(key))
                 make_root_unless_stored(S, shared, m);

@@ -25,12 +25,12 @@ inline std::uint64_t hash_step(std::uint64_t h, std::uint64_t x)
 constexpr std::uint64_t hash_thread_steps = 64;
 
 // Mixes `count` threads in `local` into h. Above the limit the element
-// mixed holds the count in its high half, which no local (below 2^32)
-// has, so it never equals an element mixed for a single thread.
+// mixed is the pair (count, local) in one word, multiplied by an odd
+// constant (a bijection) so that the count reaches every bit of it.
 inline std::uint64_t hash_local_count(std::uint64_t h, std::uint32_t local, std::uint64_t count)
 {
     if (count > hash_thread_steps)
-        return hash_step(h, (count << 32) | local);
+        return hash_step(h, ((count << 32) | local) * 0x9e3779b97f4a7c15ULL);
     for (std::uint64_t i = 0; i < count; ++i)
         h = hash_step(h, local);
     return h;

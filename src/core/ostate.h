@@ -50,6 +50,11 @@ public:
         : shared(shared_state), bounded(bfirst, blast), unbounded(ufirst, ulast)
     {
     }
+    // The content of a state at another shared state: copies of its thread
+    // multiset and omega set, no bookkeeping.
+    OState(unsigned shared_state, const bounded_t& b, const unbounded_t& u) : shared(shared_state), bounded(b), unbounded(u)
+    {
+    }
     explicit OState(std::istream& in); // interactive reader
     OState(const OState&) = default;
     OState& operator=(const OState&) = default;

@@ -166,7 +166,7 @@ const OState* projected_below(const OState& s, std::optional<OState>& scratch)
         return &s;
     if (s.accel_from == nullptr || s.parent == nullptr || s.via_broadcast)
         return nullptr;
-    OState& below = scratch.emplace(s.shared, s.bounded.begin(), s.bounded.end());
+    OState& below = scratch.emplace(s.shared, s.bounded, OState::unbounded_t());
     for (unsigned l : s.unbounded) {
         if (s.parent->unbounded.count(l) != 0)
             below.unbounded.insert(l);
@@ -251,8 +251,7 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
                     // its storage; c is not read after this point.
                     t = std::move(owned);
                 } else {
-                    t = std::make_unique<OState>(target.shared, c->bounded.begin(), c->bounded.end(),
-                                                 c->unbounded.begin(), c->unbounded.end());
+                    t = std::make_unique<OState>(target.shared, c->bounded, c->unbounded);
                 }
                 if (present && u != target.local)
                     move_locals(*t, u, target.local, en.broadcast, u_omega, w_omega);

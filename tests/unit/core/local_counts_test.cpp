@@ -1,9 +1,10 @@
 // The counted multiset of a state's threads against a brute-force twin, a
 // std::multiset with one element per thread: random sequences of every
 // operation the engines use (building, adding, removing, the copy with one
-// change), the answers and contents compared after each step; and the
-// relations (inclusion, equality, the order of thread lists, the hash) and
-// the covering orders of forward and backward states on random pairs.
+// change), the answers and contents compared after each step, with large
+// counts and locals now and then; and the relations (inclusion, equality,
+// the order of thread lists, the hash) and the covering orders of forward
+// and backward states on random pairs.
 #include "core/bstate.h"
 #include "core/hash.h"
 #include "core/local_counts.h"
@@ -75,8 +76,11 @@ TEST(LocalCounts, BehavesLikeAMultisetOfThreads)
         twin_t twin;
         local_counts ours = random_counts(rng, twin);
         for (int step = 0; step < 300; ++step) {
-            const unsigned x = static_cast<unsigned>(rng() % 6);
-            const unsigned n = static_cast<unsigned>(rng() % 4);
+            // Now and then a local beyond 2^24 or a count of hundreds.
+            const unsigned x =
+                rng() % 16 == 0 ? (1u << 24) + static_cast<unsigned>(rng() % 2) : static_cast<unsigned>(rng() % 6);
+            const unsigned n =
+                rng() % 12 == 0 ? 200 + static_cast<unsigned>(rng() % 150) : static_cast<unsigned>(rng() % 4);
             switch (rng() % 8) {
             case 0:
             case 1:
@@ -138,11 +142,13 @@ TEST(LocalCounts, RelationsAndHashMatchThoseOfTheThreadLists)
         twin_t ta, tb;
         const local_counts a = random_counts(rng, ta, 6);
         local_counts b = random_counts(rng, tb, 6);
-        if (rng() % 4 == 0) { // often equal or included
+        if (rng() % 4 == 0) { // often equal or included, built another way
             b = a;
             tb = ta;
+            const unsigned x = static_cast<unsigned>(rng() % 6);
+            b.add(x, 300);
+            b.remove(x, 300);
             if (rng() % 2) {
-                const unsigned x = static_cast<unsigned>(rng() % 6);
                 b.add(x);
                 tb.insert(x);
             }
