@@ -13,7 +13,7 @@ BENCH_OPTIONS ?=
 BENCH_MICRO_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test clean bench bench-plot bench-micro fuzz fuzz-campaign install
+.PHONY: all deps build demo test clean bench bench-plot bench-mcc-plot bench-micro fuzz fuzz-campaign install
 
 all: build
 
@@ -53,13 +53,31 @@ bench: deps
 	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_TIME_LIMIT) BENCH_OPTIONS="$(BENCH_OPTIONS)" \
 	  bash scripts/bench.sh --kestrel $(BUILD)/kestrel $(BENCH_ARGS)
 
-# A cactus plot (models decided against wall time, one line per mode and CSV)
-# of BENCH_PLOT_CSV, by default the newest CSV under bench/results, into
-# BENCH_PLOT_OUT. Settings compared are given as LABEL=FILE.csv.
-BENCH_PLOT_CSV ?= $(lastword $(sort $(wildcard bench/results/bench-*.csv)))
+# A cactus plot (models decided against wall time, log scale, one line per
+# mode and CSV) of BENCH_PLOT_CSV into BENCH_PLOT_OUT. By default the newest
+# CSV under bench/results; when there is none yet, kestrel is built and the
+# quick benchmark (scripts/bench.sh --quick) runs first, with
+# BENCH_PLOT_TIME_LIMIT seconds per run. Settings compared are given as
+# LABEL=FILE.csv.
+BENCH_PLOT_CSV ?=
 BENCH_PLOT_OUT ?= bench/results/cactus.png
+BENCH_PLOT_TIME_LIMIT ?= 10
 bench-plot: deps
-	python3 -B bench/cactus.py --out $(BENCH_PLOT_OUT) $(BENCH_PLOT_CSV)
+	$(if $(strip $(BENCH_PLOT_CSV) $(wildcard bench/results/bench-*.csv)),,\
+	  cmake -S . -B $(BUILD) -DCMAKE_UNITY_BUILD=$(UNITY) $(CMAKE_FLAGS) && \
+	  cmake --build $(BUILD) -j $(JOBS) --target kestrel)
+	BENCH_MODES="$(BENCH_MODES)" BENCH_TIME_LIMIT=$(BENCH_PLOT_TIME_LIMIT) BENCH_OPTIONS="$(BENCH_OPTIONS)" \
+	  python3 -B bench/cactus.py --kestrel $(BUILD)/kestrel --out $(BENCH_PLOT_OUT) $(BENCH_PLOT_CSV)
+
+# The contest benchmark's answers (bench/mcc_bench.py writes the CSV) beside
+# the 2025 tools' on the same questions, bars per examination, into
+# BENCH_MCC_PLOT_OUT, and kestrel's answers against time into
+# BENCH_MCC_CACTUS_OUT. By default the newest mcc-*.csv under bench/results.
+BENCH_MCC_PLOT_CSV ?=
+BENCH_MCC_PLOT_OUT ?= bench/results/mcc-answers.png
+BENCH_MCC_CACTUS_OUT ?= bench/results/mcc-cactus.png
+bench-mcc-plot: deps
+	python3 -B bench/mcc_plot.py --out $(BENCH_MCC_PLOT_OUT) --cactus $(BENCH_MCC_CACTUS_OUT) $(BENCH_MCC_PLOT_CSV)
 
 # The Google Benchmark micro-benchmarks of the hot structures.
 bench-micro: deps

@@ -4,9 +4,10 @@ written by scripts/bench.sh. On every model that both F and B finish, the
 concurrent mode should take at most 1.2 times the smaller of their wall times
 and at most 1.5 times the larger of their peak memory. Prints one line per
 such model and a summary; runs shorter than --min-wall seconds (default 0.5)
-are listed but counted apart, since process start-up and the 10 ms clock
-dominate them. Then lists the models that only one single mode finished, C
-against that mode.
+are listed but counted apart, since process start-up and the clock's
+resolution dominate them (0.0001 s as bench.sh writes seconds, 0.01 s in the
+CSVs of older runs; a time of 0 counts as that resolution in a ratio). Then
+lists the models that only one single mode finished, C against that mode.
 
 usage: bench/compare_modes.py RESULTS.csv [--min-wall S]
 Exit status 0 (it reports, it does not judge)."""
@@ -18,6 +19,16 @@ import sys
 WALL_FACTOR = 1.2
 RSS_FACTOR = 1.5
 FINISHED = ("SAFE", "UNSAFE")
+
+
+def resolution(*fields):
+    """The coarsest resolution of the given seconds as written ("0.01" and
+    "0.00": 0.01; "0.0012": 0.0001), the smallest time they can tell from 0."""
+    step = 0.0
+    for text in fields:
+        digits = len(text.partition(".")[2])
+        step = max(step, 10.0 ** -digits)
+    return step
 
 
 def main():
@@ -47,7 +58,7 @@ def main():
         best_wall = min(float(fw["wall_s"]), float(bw["wall_s"]))
         top_rss = max(float(fw["rss_mb"]), float(bw["rss_mb"]))
         if c["verdict"] in FINISHED:
-            wall_ratio = float(c["wall_s"]) / max(best_wall, 0.01)
+            wall_ratio = float(c["wall_s"]) / max(best_wall, resolution(c["wall_s"], fw["wall_s"], bw["wall_s"]))
             rss_ratio = float(c["rss_mb"]) / top_rss
         else:
             wall_ratio = rss_ratio = float("inf")
@@ -97,7 +108,7 @@ def one_mode(runs, order, min_wall):
             continue
         single = modes[done[0]]
         c = modes["C"]
-        ratio = (float(c["wall_s"]) / max(float(single["wall_s"]), 0.01)
+        ratio = (float(c["wall_s"]) / max(float(single["wall_s"]), resolution(c["wall_s"], single["wall_s"]))
                  if c["verdict"] in FINISHED else float("inf"))
         lines.append((model, done[0], c["verdict"], c["wall_s"], single["wall_s"], ratio,
                       float(single["wall_s"]) >= min_wall))

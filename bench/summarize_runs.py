@@ -41,7 +41,7 @@ def summarise(path, show_all):
     every = some = none = 0
     flaky = []
     print(f"{path}:")
-    print(f"{'model':50} {'mode':4} {'runs':>4} {'decided':>7} {'min_s':>8} {'median_s':>8} {'max_s':>8}")
+    print(f"{'model':50} {'mode':4} {'runs':>4} {'decided':>7} {'min_s':>9} {'median_s':>9} {'max_s':>9}")
     for (model, mode), runs in rows.items():
         walls = decided_walls(runs)
         if len(walls) == len(runs):
@@ -52,8 +52,8 @@ def summarise(path, show_all):
         else:
             none += 1
         if show_all or (walls and len(walls) < len(runs)):
-            spread = ("%8.2f %8.2f %8.2f" % (min(walls), statistics.median(walls), max(walls))) if walls else \
-                "%8s %8s %8s" % ("-", "-", "-")
+            spread = ("%9.4f %9.4f %9.4f" % (min(walls), statistics.median(walls), max(walls))) if walls else \
+                "%9s %9s %9s" % ("-", "-", "-")
             print(f"{model:50} {mode:4} {len(runs):4d} {len(walls):7d} {spread}")
     print(f"decided in every run: {every}, in some runs only: {some}, in none: {none}")
     if flaky:
@@ -74,7 +74,7 @@ def compare(a_path, b_path):
         sa = sum(statistics.median(decided_walls(a[(m, mode)])) for m in both)
         sb = sum(statistics.median(decided_walls(b[(m, mode)])) for m in both)
         print(f"mode {mode}: {len(models)} models; decided in every run: A {len(da)}, B {len(db)}")
-        print(f"  summed median wall seconds over the {len(both)} both decide: A {sa:.2f}, B {sb:.2f}"
+        print(f"  summed median wall seconds over the {len(both)} both decide: A {sa:.4f}, B {sb:.4f}"
               + (f" (B/A {sb / sa:.2f})" if sa > 0 else ""))
         only_a = sorted(set(da) - set(db))
         only_b = sorted(set(db) - set(da))

@@ -1,7 +1,9 @@
 // Fuzzes the .spec reader as a run meets it: every input is written to a
 // .spec file and loaded as the problem. A rejection must be a
 // std::logic_error whose message names the line at fault ("error while
-// parsing input file: line N: ..."); an accepted net must leave a global
+// parsing input file: line N: ...", or for a NUL byte, which makes the file
+// no text, "cannot read from input file F (a NUL byte at offset N, line L:
+// no text)"); an accepted net must leave a global
 // net that holds exactly its translation, with every index in range, the
 // target HIT|FLAG and the initial state INIT with any number of threads in
 // POOL.
@@ -23,6 +25,13 @@ namespace {
 
 void check_message(const std::string& what)
 {
+    // A NUL byte makes the file no text: it is refused as it is read, with
+    // the byte's place.
+    if (what.rfind("cannot read from input file ", 0) == 0) {
+        fuzz::require(what.find(" (a NUL byte at offset ") != std::string::npos && what.find(", line ") != std::string::npos,
+                      "a read refusal that is not the NUL byte's: " + what);
+        return;
+    }
     const std::string prefix = "error while parsing input file: line ";
     fuzz::require(what.rfind(prefix, 0) == 0 && what.size() > prefix.size() && what[prefix.size()] >= '0' &&
                       what[prefix.size()] <= '9',

@@ -5,7 +5,10 @@
 # chosen modes, each run under a time limit. Prints one aligned table (model,
 # mode, verdict, expected verdict, wall and CPU seconds, peak resident memory,
 # the key counters), all read from kestrel's --json report, and writes it as
-# CSV under bench/results/.
+# CSV under bench/results/. Seconds are written to 0.0001 s (kestrel's own
+# clocks), so that runs of a few milliseconds stay apart; a run that wrote
+# no report (killed, or crashed) has its wall time from this script's clock
+# and its CPU time from GNU time, to 0.01 s.
 #
 # A timeout or memory-out is a row, not a failure. A finished run whose
 # verdict disagrees with the expected one is flagged WRONG, and so is a run
@@ -167,7 +170,7 @@ fi
 
 # Column widths: the model column fits the longest name.
 wmodel=$(cut -f1 "$list" | awk '{ if (length($0) > w) w = length($0) } END { print (w > 5 ? w : 5) }')
-row_format="%-${wmodel}s %-4s %-8s %-8s %8s %8s %8s %10s %9s %8s %-5s %-14s %7s %7s %s\n"
+row_format="%-${wmodel}s %-4s %-8s %-8s %9s %9s %8s %10s %9s %8s %-5s %-14s %8s %8s %s\n"
 # shellcheck disable=SC2059 # the format is built above on purpose
 printf "$row_format" model mode verdict expected wall_s cpu_s rss_mb fw_iters bw_iters prunes first evidence find_s check_s check
 echo "model,mode,verdict,expected,wall_s,cpu_s,rss_mb,fw_iterations,bw_iterations,prunes,first,evidence,evidence_find_s,evidence_check_s,check,time_limit_s,run" >"$csv"
@@ -190,11 +193,11 @@ wall = sum(t[p]["wall"] for p in ("reading", "searching", "evidence"))
 cpu = sum(t[p]["cpu"] for p in ("reading", "searching", "evidence"))
 first = {"forward": "fw", "backward": "bw"}.get(r["decided_by"], "-")
 ev = r["evidence"]
-print(r["status"], "%.2f" % wall, "%.2f" % cpu, "%.1f" % (r["peak_rss_kib"] / 1024), first,
+print(r["status"], "%.4f" % wall, "%.4f" % cpu, "%.1f" % (r["peak_rss_kib"] / 1024), first,
       r["forward"]["iterations"], r["backward"]["work_iterations"] + r["backward"]["prune_iterations"],
       r["backward"]["prune_iterations"], "%s:%d" % (ev["kind"], ev["size"]) if ev else "-",
       "yes" if ev and ev["checked"] else "no",
-      "%.2f" % ev["find_seconds"] if ev else "-", "%.2f" % ev["check_seconds"] if ev else "-")
+      "%.4f" % ev["find_seconds"] if ev else "-", "%.4f" % ev["check_seconds"] if ev else "-")
 ' "$1"
 }
 
@@ -219,17 +222,21 @@ while IFS=$'\t' read -r name path expect target options; do
     target_args=(--target "$target")
     [ "$target" = - ] && target_args=()
     [ "$evidence" = 1 ] && evidence_args=(--check --witness "$witness")
+    # Microseconds since the epoch (the locale's decimal mark taken out).
+    started=${EPOCHREALTIME/[.,]/}
     # shellcheck disable=SC2086 # $extra_options and $options hold flags, split on purpose
     /usr/bin/time -f '%e %U %S %M' -o "$tfile" \
       timeout -k 5 $((2 * limit + 30)) "$kestrel" --stats --json "$report" --mode "$mode" "${target_args[@]}" \
       --time-limit "$cpu_limit" --mem-limit "$mem_limit" "${evidence_args[@]}" $extra_options $options "$path" >"$out" 2>&1
     status=$?
+    ended=${EPOCHREALTIME/[.,]/}
     first=- fw_iters=- bw_iters=- prunes=- size=- checked=no find_s=- check_s=-
     read -r verdict wall cpu rss first fw_iters bw_iters prunes size checked find_s check_s <<<"$(read_report "$report")"
     if [ -z "$verdict" ]; then
       # No report: the outer timeout (124, 137) or a crash ended the run.
       # GNU time writes "Command exited with non-zero status N" before the figures.
-      read -r wall user sys rss_kb <<<"$(tail -n1 "$tfile")"
+      read -r _ user sys rss_kb <<<"$(tail -n1 "$tfile")"
+      wall=$(awk -v us=$((ended - started)) 'BEGIN { printf "%.4f", us / 1e6 }')
       cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
       rss=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')
       if [ "$status" = 124 ] || [ "$status" = 137 ]; then verdict=TIMEOUT; else verdict=ERROR:$status; fi

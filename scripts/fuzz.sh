@@ -9,7 +9,7 @@
 # Environment:
 #   FUZZ_SECONDS  time per target in seconds (default 60)
 #   FUZZ_RUNS     inputs per target instead of a time (a campaign: FUZZ_RUNS=1000000)
-#   FUZZ_TARGETS  targets to run (default: "reader state_text target trace witness spec net_certificate")
+#   FUZZ_TARGETS  targets to run (default: "reader state_text target trace witness spec net_certificate pnml")
 #   CXX_FUZZ      the clang++ to build with (default: clang++)
 set -euo pipefail
 
@@ -18,7 +18,7 @@ build=${1:-build-fuzz}
 case $build in /*) ;; *) build=$root/$build ;; esac
 seconds=${FUZZ_SECONDS:-60}
 runs=${FUZZ_RUNS:-}
-targets=${FUZZ_TARGETS:-"reader state_text target trace witness spec net_certificate"}
+targets=${FUZZ_TARGETS:-"reader state_text target trace witness spec net_certificate pnml"}
 cxx=${CXX_FUZZ:-clang++}
 jobs=${JOBS:-2}
 

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev time python3
   nlohmann-json3-dev help2man man-db
   pkg-config coinor-libclp-dev
+  libpugixml-dev  # the PNML reader's XML parser
   z3 cvc5  # the solvers the tests confirm exported obligations (kestrel-check --smtlib) with
 )
 # Optional extras: graphviz renders the search-graph files in the tests,

@@ -8,24 +8,31 @@
 //   kestrel-check --smtlib OUT MODEL WITNESS   (the witness's obligations
 //                                      as SMT-LIB 2, for a solver)
 //   kestrel-check -h | --help | --version
+//   -t/--time-limit SECONDS, -m/--mem-limit MB anywhere (check/check_limits.h)
 //
 // Exit status: 0 when the witness is sound evidence of its verdict (and
 // after --help or --version), 2 when it is not, 1 when either file cannot
-// be read or the command line is wrong.
+// be read or the command line is wrong, 3 when a limit or a signal stopped
+// the check (no answer).
+#include "check/check_limits.h"
+#include "check/contest_main.h"
 #include "check/net_check.h"
 #include "check/tts_system.h"
 #include "check/witness.h"
 #include "check/witness_check.h"
+#include "io/pending_files.h"
 #include "smtlib/smtlib_export.h"
 #include "spec/file_text.h"
 #include "spec/spec_parser.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,8 +52,8 @@ std::string program_name(const char* path)
 
 void usage(std::ostream& out, const std::string& program)
 {
-    out << "Usage: " << program << " FILE.tts WITNESS\n"
-        << "  or:  " << program << " FILE.spec WITNESS\n"
+    out << "Usage: " << program << " [-t SECONDS] [-m MB] FILE.tts WITNESS\n"
+        << "  or:  " << program << " [-t SECONDS] [-m MB] FILE.spec WITNESS\n"
         << "Checks a witness written by kestrel --witness against the thread transition system\n"
         << "FILE.tts, or the net FILE.spec, without using kestrel's engines. WITNESS \"-\" reads\n"
         << "it from standard input.\n"
@@ -54,28 +61,62 @@ void usage(std::ostream& out, const std::string& program)
         << "  --smtlib OUT    write the witness's obligations to OUT (\"-\": standard output)\n"
         << "                  as SMT-LIB 2 (QF_LIA) for a solver, instead of checking it:\n"
         << "                  " << program << " --smtlib OUT MODEL WITNESS\n"
+        << "                  They are exactly what the check checks, and run as written with\n"
+        << "                  \"z3 OUT\" and \"cvc5 OUT\": the witness holds when every obligation is\n"
+        << "                  answered as its (set-info :status) says, and then both exit with 0.\n"
+        << "  -t SECONDS      CPU time limit (also --time-limit; 0: none)\n"
+        << "  -m MB           virtual memory limit in megabytes (also --mem-limit; 0: none)\n"
         << "  -h [ --help ]   print this help and exit\n"
         << "  --version       print the version and exit\n"
         << "\n"
+        << "SIGINT, SIGTERM, SIGHUP and SIGALRM stop the check as a limit does; a second\n"
+        << "signal ends it at once.\n"
+        << "\n"
         << "Exit status: 0 the witness is sound evidence of its verdict, 2 it is not,\n"
-        << "1 a file cannot be read or the command line is wrong. With --smtlib: 0 written,\n"
-        << "2 the witness names states or places the model does not have." << std::endl;
+        << "1 a file cannot be read or the command line is wrong, 3 a limit or a signal\n"
+        << "stopped the check (no answer). With --smtlib: 0 written, 1 also when OUT is\n"
+        << "the model or the witness or cannot be written." << std::endl;
 }
 
 witness_t read_witness_file(const std::string& path)
 {
-    if (path == "-")
-        return read_witness(std::cin);
-    std::string text;
-    if (!read_file_text(path, text))
-        throw std::runtime_error("cannot read " + path + " (" + std::strerror(errno) + ")");
-    std::istringstream in(text);
-    return read_witness(in);
+    std::istringstream in(read_witness_text(path, check_must_stop));
+    return read_witness(in, check_must_stop);
 }
 
-} // namespace
+// The command line without the limit options, which take effect here;
+// nothing when one of them is wrong (the error is printed).
+std::optional<std::vector<std::string>> start_limits(int argc, char** argv)
+{
+    check_limits_t limits;
+    std::vector<std::string> rest;
+    try {
+        rest = take_limit_options(std::vector<std::string>(argv + 1, argv + argc), limits);
+        start_check_limits(limits, argv[0]);
+        set_exit_cleanup(remove_pending_files); // an --smtlib OUT being written
+    } catch (const std::exception& e) {
+        std::cerr << argv[0] << ": " << e.what() << std::endl;
+        return std::nullopt;
+    }
+    rest.insert(rest.begin(), argv[0]);
+    return rest;
+}
 
-int main(int argc, char** argv)
+// Runs the checks; a limit or a signal that stopped them, or memory that
+// ran short, ends the program without an answer.
+int run_stoppable(const char* program, const std::function<int()>& checks)
+{
+    try {
+        return checks();
+    } catch (const work_stopped_t&) {
+        std::cerr << program << ": no answer: " << check_stop_reason(false) << std::endl;
+    } catch (const std::bad_alloc&) {
+        std::cerr << program << ": no answer: " << check_stop_reason(true) << std::endl;
+    }
+    return check_exit_stopped;
+}
+
+int check_program(int argc, char** argv)
 {
     const std::string first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "-h" || first == "--help")) {
@@ -86,25 +127,31 @@ int main(int argc, char** argv)
         std::cout << "kestrel-check 1.0" << std::endl;
         return 0;
     }
-    if (argc == 5 && first == "--smtlib")
+    if (argc == 5 && first == "--smtlib") {
+        set_stop_at_once(true); // the export asks no stop callback
         return smtlib_main(argv[0], argv[2], argv[3], argv[4]);
+    }
     if (argc != 3) {
         usage(std::cerr, program_name(argv[0]));
         return 1;
     }
     if (has_spec_extension(argv[1]))
-        return check_spec_main(argv[0], argv[1], argv[2]);
+        return check_spec_main(argv[0], argv[1], argv[2], check_must_stop);
+    if (is_contest_model(argv[1]))
+        return check_contest_main(argv[0], argv[1], argv[2], check_must_stop);
     tts_system_t sys;
     witness_t w;
     try {
-        sys = read_tts_file(argv[1]);
+        sys = read_tts_file(argv[1], check_must_stop);
         w = read_witness_file(argv[2]);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         std::cerr << argv[0] << ": " << e.what() << std::endl;
         return 1;
     }
     const std::string problem = "target " + state_text(w.problem.target) + ", initial " + initial_text(w.problem);
-    if (const std::string reason = check_witness(sys, w); !reason.empty()) {
+    if (const std::string reason = check_witness(sys, w, check_must_stop); !reason.empty()) {
         std::cout << "witness rejected (" << problem << "): " << reason << std::endl;
         return 2;
     }
@@ -112,4 +159,17 @@ int main(int argc, char** argv)
               << (w.verdict == witness_verdict_t::unsafe ? "FAILED" : "SUCCESSFUL") << " (" << problem
               << "): " << witness_summary(w) << std::endl;
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::optional<std::vector<std::string>> args = start_limits(argc, argv);
+    if (!args)
+        return 1;
+    std::vector<char*> argp;
+    for (std::string& a : *args)
+        argp.push_back(a.data());
+    return run_stoppable(argv[0], [&] { return check_program(static_cast<int>(argp.size()), argp.data()); });
 }

@@ -3,13 +3,11 @@
 #include "check/tts_system.h"
 #include "check/witness_check.h"
 #include "netcert/net_certificate_check.h"
-#include "spec/file_text.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <unordered_map>
 
@@ -59,8 +57,10 @@ bool covers(const spec_cone_t& cone, const marking_t& m)
     return true;
 }
 
-bool some_rule_leads(const spec_net_t& net, unsigned line, const marking_t& from, const marking_t& to)
+bool some_rule_leads(const spec_net_t& net, unsigned line, const marking_t& from, const marking_t& to,
+                     stop_poll_t& poll)
 {
+    poll.tick(1 + net.rules.size() / 64 + from.size() / 64);
     for (const spec_rule_t& r : net.rules)
         if (r.line == line)
             if (const std::optional<marking_t> next = fire_rule(r, from); next && *next == to)
@@ -70,21 +70,24 @@ bool some_rule_leads(const spec_net_t& net, unsigned line, const marking_t& from
 
 } // namespace
 
-std::string check_net_witness(const spec_net_t& net, const net_witness_t& w)
+std::string check_net_witness(const spec_net_t& net, const net_witness_t& w, const stop_fn_t& stop)
 {
+    stop_poll_t poll(stop); // a marking resolved or a rule fired is a unit of work
     std::unordered_map<std::string, unsigned> index;
     for (unsigned p = 0; p < net.places.size(); ++p)
         index.emplace(net.places[p], p);
     std::vector<marking_t> ms(w.markings.size());
-    for (std::size_t i = 0; i < ms.size(); ++i)
+    for (std::size_t i = 0; i < ms.size(); ++i) {
+        poll.tick(1 + net.places.size() / 64);
         if (std::string e = resolve(net, index, w.markings[i], ms[i]); !e.empty())
             return "marking " + std::to_string(i) + ": " + e;
+    }
     if (ms.empty() || ms.size() != w.rules.size() + 1)
         return "the run has no markings or does not alternate with its rules";
     if (std::string e = check_initial(net, ms.front()); !e.empty())
         return e;
     for (std::size_t i = 0; i < w.rules.size(); ++i)
-        if (!some_rule_leads(net, w.rules[i], ms[i], ms[i + 1]))
+        if (!some_rule_leads(net, w.rules[i], ms[i], ms[i + 1], poll))
             return "step " + std::to_string(i + 1) + ": no rule at line " + std::to_string(w.rules[i]) + " leads from " +
                    marking_text(net, ms[i]) + " to " + marking_text(net, ms[i + 1]);
     for (const spec_cone_t& c : net.cones)
@@ -94,9 +97,9 @@ std::string check_net_witness(const spec_net_t& net, const net_witness_t& w)
            std::to_string(w.cone);
 }
 
-witness_problem_t spec_witness_problem(const spec_net_t& net)
+witness_problem_t spec_witness_problem(const spec_net_t& net, const stop_fn_t& stop)
 {
-    const spec_tts_t tts = translate_spec(net);
+    const spec_tts_t tts = translate_spec(net, stop);
     witness_problem_t p;
     p.target.shared = tts.hit;
     p.target.locals = {tts.flag};
@@ -105,17 +108,17 @@ witness_problem_t spec_witness_problem(const spec_net_t& net)
 
 namespace {
 
-tts_system_t translated_system(const spec_net_t& net)
+tts_system_t translated_system(const spec_net_t& net, const stop_fn_t& stop)
 {
     std::ostringstream text;
-    write_spec_tts(text, net, translate_spec(net));
-    return parse_tts_text(text.str());
+    write_spec_tts(text, net, translate_spec(net, stop));
+    return parse_tts_text(text.str(), stop);
 }
 
-int check_net_form(const spec_net_t& net, std::istream& in)
+int check_net_form(const spec_net_t& net, std::istream& in, const stop_fn_t& stop)
 {
-    const net_witness_t w = read_net_witness(in);
-    if (const std::string reason = check_net_witness(net, w); !reason.empty()) {
+    const net_witness_t w = read_net_witness(in, stop);
+    if (const std::string reason = check_net_witness(net, w, stop); !reason.empty()) {
         std::cout << "witness rejected (the net's target): " << reason << std::endl;
         return 2;
     }
@@ -124,10 +127,10 @@ int check_net_form(const spec_net_t& net, std::istream& in)
     return 0;
 }
 
-int check_net_certificate_form(const spec_net_t& net, std::istream& in)
+int check_net_certificate_form(const spec_net_t& net, std::istream& in, const stop_fn_t& stop)
 {
-    const net_certificate_t c = read_net_certificate(in);
-    if (const std::string reason = check_net_certificate(net, c); !reason.empty()) {
+    const net_certificate_t c = read_net_certificate(in, stop);
+    if (const std::string reason = check_net_certificate(net, c, stop); !reason.empty()) {
         std::cout << "witness rejected (the net's target): " << reason << std::endl;
         return 2;
     }
@@ -136,16 +139,17 @@ int check_net_certificate_form(const spec_net_t& net, std::istream& in)
     return 0;
 }
 
-int check_translated_form(const spec_net_t& net, std::istream& in)
+int check_translated_form(const spec_net_t& net, std::istream& in, const stop_fn_t& stop)
 {
-    const witness_t w = read_witness(in);
-    if (!(w.problem == spec_witness_problem(net))) {
+    const witness_t w = read_witness(in, stop);
+    const witness_problem_t problem = spec_witness_problem(net, stop);
+    if (!(w.problem == problem)) {
         std::cout << "witness rejected: it answers another problem than the net's target (" +
-                         state_text(spec_witness_problem(net).target) + " from 0|0 with any number of threads)"
+                         state_text(problem.target) + " from 0|0 with any number of threads)"
                   << std::endl;
         return 2;
     }
-    if (const std::string reason = check_witness(translated_system(net), w); !reason.empty()) {
+    if (const std::string reason = check_witness(translated_system(net, stop), w, stop); !reason.empty()) {
         std::cout << "witness rejected (the translated net): " << reason << std::endl;
         return 2;
     }
@@ -157,29 +161,24 @@ int check_translated_form(const spec_net_t& net, std::istream& in)
 
 } // namespace
 
-int check_spec_main(const char* program, const std::string& spec_path, const std::string& witness_path)
+int check_spec_main(const char* program, const std::string& spec_path, const std::string& witness_path,
+                    const stop_fn_t& stop)
 {
     try {
-        const spec_net_t net = read_spec_file(spec_path);
+        const spec_net_t net = read_spec_file(spec_path, stop);
         // The witness is read whole, so that one from standard input ("-")
         // can be looked at twice like a file.
-        std::stringstream in;
-        if (witness_path == "-")
-            in << std::cin.rdbuf();
-        else {
-            std::string text;
-            if (!read_file_text(witness_path, text))
-                throw std::runtime_error("cannot read " + witness_path + " (" + std::strerror(errno) + ")");
-            in << text;
-        }
+        std::istringstream in(read_witness_text(witness_path, stop));
         std::string first;
         std::getline(in, first);
         in.seekg(0);
         if (first.rfind(net_witness_magic, 0) == 0)
-            return check_net_form(net, in);
+            return check_net_form(net, in, stop);
         if (first.rfind(net_certificate_magic, 0) == 0)
-            return check_net_certificate_form(net, in);
-        return check_translated_form(net, in);
+            return check_net_certificate_form(net, in, stop);
+        return check_translated_form(net, in, stop);
+    } catch (const std::bad_alloc&) {
+        throw; // out of memory: no answer, not an unreadable file
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << std::endl;
         return 1;

@@ -31,7 +31,7 @@ bool to_number(const std::string& word, std::uint64_t max, std::uint64_t& out)
 class lines_t
 {
 public:
-    explicit lines_t(std::istream& in) : in_(in) {}
+    lines_t(std::istream& in, const stop_fn_t& stop) : in_(in), poll_(stop) {}
 
     // The next line with words; false at the end.
     bool next()
@@ -39,6 +39,7 @@ public:
         std::string raw;
         while (std::getline(in_, raw)) {
             ++line_;
+            poll_.tick(1 + raw.size() / 64);
             raw = raw.substr(0, raw.find('#'));
             std::istringstream split(raw);
             words.clear();
@@ -91,14 +92,17 @@ public:
 
 private:
     std::istream& in_;
+    stop_poll_t poll_; // a line, or 64 characters of a long one, is a unit of work
     unsigned line_ = 0;
 };
 
 } // namespace
 
-void write_net_witness(std::ostream& out, const net_witness_t& w)
+void write_net_witness(std::ostream& out, const net_witness_t& w, const stop_fn_t& stop)
 {
+    stop_poll_t poll(stop);
     auto marking = [&](const net_marking_text_t& m) {
+        poll.tick(1 + m.size() / 64);
         out << "marking";
         for (const auto& [place, count] : m)
             out << ' ' << place << '=' << count;
@@ -113,9 +117,9 @@ void write_net_witness(std::ostream& out, const net_witness_t& w)
     out << "cone " << w.cone << '\n' << "end\n";
 }
 
-net_witness_t read_net_witness(std::istream& in)
+net_witness_t read_net_witness(std::istream& in, const stop_fn_t& stop)
 {
-    lines_t lines(in);
+    lines_t lines(in, stop);
     lines.expect_next("its first line");
     std::string first;
     for (const std::string& w : lines.words)

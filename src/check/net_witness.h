@@ -17,6 +17,8 @@
 // place twice and has no zero count.
 #pragma once
 
+#include "spec/stop_poll.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -34,7 +36,8 @@ struct net_witness_t {
 // The first line of the format.
 extern const char* const net_witness_magic;
 
-void write_net_witness(std::ostream& out, const net_witness_t& w);
+// Both throw work_stopped_t once `stop` holds (asked every 4096 lines).
+void write_net_witness(std::ostream& out, const net_witness_t& w, const stop_fn_t& stop = {});
 // Throws std::runtime_error naming the witness line for anything that does
 // not follow the format.
-net_witness_t read_net_witness(std::istream& in);
+net_witness_t read_net_witness(std::istream& in, const stop_fn_t& stop = {});

@@ -150,8 +150,10 @@ std::string check_invariant_stage(const tts_system_t& sys, const witness_problem
 // more. With `strict`, no earlier stage may already weigh it more.
 std::string check_stages(const tts_system_t& sys, const witness_problem_t& prob,
                          const std::vector<witness_relax_stage_t>& stages, const std::vector<global_state_t>& targets,
-                         bool strict)
+                         bool strict, const stop_fn_t& stop)
 {
+    // A stage goes through every transition once; a target through its threads.
+    stop_poll_t poll(stop);
     if (prob.i_shared >= sys.S || prob.i_local >= sys.L)
         return "the problem is outside the system";
     for (const global_state_t& target : targets)
@@ -164,6 +166,7 @@ std::string check_stages(const tts_system_t& sys, const witness_problem_t& prob,
     a.empty_local.assign(sys.L, 0);
     for (std::size_t k = 0; k < stages.size(); ++k) {
         const witness_relax_stage_t& st = stages[k];
+        poll.tick(1 + sys.transitions.size() + st.unmarked.size() + st.weights.size());
         const std::string at = "relaxation stage " + std::to_string(k + 1) + ": ";
         if (!st.invariant) {
             if (std::string why = check_unmarked(sys, prob, st, a); !why.empty())
@@ -176,6 +179,7 @@ std::string check_stages(const tts_system_t& sys, const witness_problem_t& prob,
         const big_t at_initial = initial_weight(y, prob);
         const bool last = k + 1 == stages.size();
         for (const global_state_t& target : targets) {
+            poll.tick(1 + target.locals.size() / 64);
             big_t at_target = 0;
             if (!target_weight(sys, y, target, at_target))
                 return at + "the target " + state_text(target) + " cannot be weighed";
@@ -195,14 +199,14 @@ std::string check_stages(const tts_system_t& sys, const witness_problem_t& prob,
 
 } // namespace
 
-std::string check_relaxation(const tts_system_t& sys, const witness_t& w)
+std::string check_relaxation(const tts_system_t& sys, const witness_t& w, const stop_fn_t& stop)
 {
-    return check_stages(sys, w.problem, w.relaxation, {w.problem.target}, true);
+    return check_stages(sys, w.problem, w.relaxation, {w.problem.target}, true, stop);
 }
 
 std::string check_ruled_out(const tts_system_t& sys, const witness_problem_t& initial,
                             const std::vector<witness_relax_stage_t>& stages,
-                            const std::vector<global_state_t>& states)
+                            const std::vector<global_state_t>& states, const stop_fn_t& stop)
 {
-    return check_stages(sys, initial, stages, states, false);
+    return check_stages(sys, initial, stages, states, false, stop);
 }

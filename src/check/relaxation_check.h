@@ -25,8 +25,9 @@
 #include <vector>
 
 // Empty when the relaxation certificate of `w` rules out its target on
-// `sys`; otherwise the first reason why not.
-std::string check_relaxation(const tts_system_t& sys, const witness_t& w);
+// `sys`; otherwise the first reason why not. Both throw work_stopped_t once
+// `stop` holds.
+std::string check_relaxation(const tts_system_t& sys, const witness_t& w, const stop_fn_t& stop = {});
 
 // Empty when `stages` rule out each of `states` as the target (from the
 // initial state of `initial`; its target is not used); otherwise the first
@@ -34,4 +35,4 @@ std::string check_relaxation(const tts_system_t& sys, const witness_t& w);
 // it either.
 std::string check_ruled_out(const tts_system_t& sys, const witness_problem_t& initial,
                             const std::vector<witness_relax_stage_t>& stages,
-                            const std::vector<global_state_t>& states);
+                            const std::vector<global_state_t>& states, const stop_fn_t& stop = {});

@@ -2,8 +2,6 @@
 
 #include "spec/file_text.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -88,8 +86,9 @@ void add_transition(tts_system_t& sys, std::string_view text, unsigned line)
 
 } // namespace
 
-tts_system_t parse_tts_text(std::string_view text)
+tts_system_t parse_tts_text(std::string_view text, const stop_fn_t& stop)
 {
+    stop_poll_t poll(stop);
     tts_system_t sys;
     unsigned header[2] = {0, 0};
     int found = 0;
@@ -102,6 +101,7 @@ tts_system_t parse_tts_text(std::string_view text)
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++line_no;
+        poll.tick();
         line = line.substr(0, line.find('#'));
         if (found < 2) {
             // The two sizes may share a line; what follows them is the first
@@ -112,13 +112,13 @@ tts_system_t parse_tts_text(std::string_view text)
                     ++i;
                 if (i == line.size())
                     break;
-                std::size_t stop = i;
-                while (stop < line.size() && !blank(line[stop]))
-                    ++stop;
-                if (!parse_number(line.substr(i, stop - i), header[found]))
+                std::size_t word_end = i;
+                while (word_end < line.size() && !blank(line[word_end]))
+                    ++word_end;
+                if (!parse_number(line.substr(i, word_end - i), header[found]))
                     fail_at(line_no, "invalid header number");
                 ++found;
-                i = stop;
+                i = word_end;
             }
             if (found < 2)
                 continue;
@@ -135,12 +135,12 @@ tts_system_t parse_tts_text(std::string_view text)
     return sys;
 }
 
-tts_system_t read_tts_file(const std::string& path)
+tts_system_t read_tts_file(const std::string& path, const stop_fn_t& stop)
 {
     std::string text;
-    if (!read_file_text(path, text))
-        throw std::runtime_error("cannot read " + path + " (" + std::strerror(errno) + ")");
-    return parse_tts_text(text);
+    if (const std::string reason = read_text_file(path, text, stop); !reason.empty())
+        throw std::runtime_error("cannot read " + path + " (" + reason + ")");
+    return parse_tts_text(text, stop);
 }
 
 const char* move_separator(move_kind_t kind)

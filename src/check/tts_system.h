@@ -7,6 +7,8 @@
 // states below L; transitions are in file order.
 #pragma once
 
+#include "spec/stop_poll.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +27,12 @@ struct tts_system_t {
 };
 
 // Reads the text of a .tts file. Throws std::runtime_error with the line
-// number for anything that is not a well-formed system.
-tts_system_t parse_tts_text(std::string_view text);
-// Reads the file at `path`; throws std::runtime_error when it cannot be read.
-tts_system_t read_tts_file(const std::string& path);
+// number for anything that is not a well-formed system, work_stopped_t
+// once `stop` holds (asked every 4096 lines).
+tts_system_t parse_tts_text(std::string_view text, const stop_fn_t& stop = {});
+// Reads the file at `path`; throws std::runtime_error when it cannot be read
+// or is no text (spec/file_text.h).
+tts_system_t read_tts_file(const std::string& path, const stop_fn_t& stop = {});
 
 // "->", "~>" or "+>".
 const char* move_separator(move_kind_t kind);

@@ -1,10 +1,13 @@
 #include "check/witness.h"
 
+#include "spec/file_text.h"
+
 #include <algorithm>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -86,7 +89,7 @@ void write_stages(std::ostream& out, const std::vector<witness_relax_stage_t>& s
 class witness_lines
 {
 public:
-    explicit witness_lines(std::istream& in) : in_(in) {}
+    witness_lines(std::istream& in, const stop_fn_t& stop) : in_(in), poll_(stop) {}
 
     // Next non-empty line; false at the end of the input.
     bool next()
@@ -94,6 +97,7 @@ public:
         std::string raw;
         while (std::getline(in_, raw)) {
             ++line_no_;
+            poll_.tick(1 + raw.size() / 64);
             raw = raw.substr(0, raw.find('#'));
             std::istringstream split(raw);
             words_.clear();
@@ -144,6 +148,7 @@ public:
 
 private:
     std::istream& in_;
+    stop_poll_t poll_; // a line, or 64 characters of a long one, is a unit of work
     std::vector<std::string> words_;
     unsigned line_no_ = 0;
 };
@@ -215,8 +220,14 @@ global_state_t parse_state(std::string_view text)
     return s;
 }
 
-void write_witness(std::ostream& out, const witness_t& w)
+void write_witness(std::ostream& out, const witness_t& w, const stop_fn_t& stop)
 {
+    // A line, or 64 threads of a state, is a unit of work.
+    stop_poll_t poll(stop);
+    const auto line_of = [&poll](const global_state_t& s) {
+        poll.tick(1 + s.locals.size() / 64);
+        return state_text(s);
+    };
     const witness_problem_t& p = w.problem;
     out << "kestrel witness 1\n";
     out << "target " << state_text(p.target) << "\n";
@@ -227,7 +238,7 @@ void write_witness(std::ostream& out, const witness_t& w)
         out << "state " << state_text(w.start) << "\n";
         for (const witness_step_t& s : w.steps) {
             out << "step " << s.line << " " << s.transition << "\n";
-            out << "state " << state_text(s.state) << "\n";
+            out << "state " << line_of(s.state) << "\n";
         }
     } else if (w.has_relaxation) {
         out << "verdict safe\n";
@@ -237,7 +248,7 @@ void write_witness(std::ostream& out, const witness_t& w)
         out << "verdict safe\n";
         out << "basis " << w.basis.size() << "\n";
         for (const global_state_t& s : w.basis)
-            out << "state " << state_text(s) << "\n";
+            out << "state " << line_of(s) << "\n";
         if (!w.transit.empty()) {
             out << "transit ";
             for (std::size_t i = 0; i < w.transit.size(); ++i)
@@ -248,13 +259,13 @@ void write_witness(std::ostream& out, const witness_t& w)
             out << "ruled " << r.stages.size() << " " << r.states.size() << "\n";
             write_stages(out, r.stages);
             for (const global_state_t& s : r.states)
-                out << "state " << state_text(s) << "\n";
+                out << "state " << line_of(s) << "\n";
         }
     } else {
         out << "verdict safe\n";
         out << "invariant " << w.invariant.size() << "\n";
         for (const omega_state_t& s : w.invariant) {
-            out << "state " << state_text(s.state);
+            out << "state " << line_of(s.state);
             for (std::size_t i = 0; i < s.unbounded.size(); ++i)
                 out << (i == 0 ? " omega " : ",") << s.unbounded[i];
             out << "\n";
@@ -362,9 +373,9 @@ void read_certificate(witness_lines& lines, witness_t& w)
 
 } // namespace
 
-witness_t read_witness(std::istream& in)
+witness_t read_witness(std::istream& in, const stop_fn_t& stop)
 {
-    witness_lines lines(in);
+    witness_lines lines(in, stop);
     witness_t w;
     if (!lines.next())
         throw std::runtime_error("the witness is empty (no line other than comments and blank ones)");
@@ -410,5 +421,17 @@ std::string witness_summary(const witness_t& w)
     std::string text = "a certificate of " + std::to_string(w.basis.size()) + " minimal state(s)";
     if (ruled != 0)
         text += " and " + std::to_string(ruled) + " state(s) the relaxation rules out";
+    return text;
+}
+
+std::string read_witness_text(const std::string& path, const stop_fn_t& stop)
+{
+    std::string text;
+    const std::string reason =
+        path == "-" ? read_text_chunks(STDIN_FILENO, [&text](std::string_view piece) { text.append(piece); }, stop)
+                    : read_text_file(path, text, stop);
+    if (!reason.empty())
+        throw std::runtime_error("cannot read " + (path == "-" ? std::string("standard input") : path) + " (" +
+                                 reason + ")");
     return text;
 }

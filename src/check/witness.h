@@ -68,6 +68,7 @@
 #pragma once
 
 #include "check/thread_counts.h"
+#include "spec/stop_poll.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -146,10 +147,16 @@ struct witness_t {
     std::vector<witness_relax_stage_t> relaxation;
 };
 
-void write_witness(std::ostream& out, const witness_t& w);
+// Both throw work_stopped_t once `stop` holds (asked every 4096 lines).
+void write_witness(std::ostream& out, const witness_t& w, const stop_fn_t& stop = {});
 // Throws std::runtime_error naming the witness line for anything that does
 // not follow the format.
-witness_t read_witness(std::istream& in);
+witness_t read_witness(std::istream& in, const stop_fn_t& stop = {});
+
+// The whole text of the witness file at `path`, "-" for standard input;
+// throws std::runtime_error "cannot read PATH (REASON)" when it cannot be
+// read or is no text (spec/file_text.h), work_stopped_t once `stop` holds.
+std::string read_witness_text(const std::string& path, const stop_fn_t& stop = {});
 
 // What a confirmed witness consists of, for the checker's message: "a run
 // of 6 step(s) from 2 thread(s)", "an invariant of 5 state(s)", "a linear

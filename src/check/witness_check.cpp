@@ -76,7 +76,7 @@ std::vector<global_state_t> minimal_predecessors(const tts_transition_t& t, cons
     return {};
 }
 
-std::string check_counterexample(const tts_system_t& sys, const witness_t& w)
+std::string check_counterexample(const tts_system_t& sys, const witness_t& w, stop_poll_t& poll)
 {
     const witness_problem_t& p = w.problem;
     if (p.single && w.threads != 1)
@@ -88,10 +88,13 @@ std::string check_counterexample(const tts_system_t& sys, const witness_t& w)
                std::to_string(w.threads) + " thread(s)";
 
     std::unordered_map<unsigned, const tts_transition_t*> by_line;
-    for (const tts_transition_t& t : sys.transitions)
+    for (const tts_transition_t& t : sys.transitions) {
+        poll.tick();
         by_line[t.line] = &t;
+    }
     global_state_t current = w.start;
     for (std::size_t i = 0; i < w.steps.size(); ++i) {
+        poll.tick(1 + current.locals.size() / 64); // a step copies the state
         const witness_step_t& step = w.steps[i];
         const std::string which = "step " + std::to_string(i + 1) + " (line " + std::to_string(step.line) + ")";
         const auto found = by_line.find(step.line);
@@ -124,6 +127,13 @@ class certificate_closure
 public:
     void add(const global_state_t& s) { by_shared_[s.shared].push_back({bits(s), &s}); }
 
+    // The states at shared state `shared`: what `holds_above` looks through.
+    std::size_t states_at(unsigned shared) const
+    {
+        const auto it = by_shared_.find(shared);
+        return it == by_shared_.end() ? 0 : it->second.size();
+    }
+
     bool holds_above(const global_state_t& s) const
     {
         const auto it = by_shared_.find(s.shared);
@@ -155,10 +165,12 @@ private:
 // The basis and the ruled-out states: within the system's ranges, none
 // below an initial state, the ruled-out ones by their stages; each added to
 // `closure`. Returns "" or the first fault.
-std::string collect_closure(const tts_system_t& sys, const witness_t& w, certificate_closure& closure)
+std::string collect_closure(const tts_system_t& sys, const witness_t& w, certificate_closure& closure,
+                            stop_poll_t& poll)
 {
     const witness_problem_t& p = w.problem;
     for (const global_state_t& b : w.basis) {
+        poll.tick(1 + b.locals.size() / 64);
         if (std::string e = fits(sys, b, "basis state"); !e.empty())
             return e;
         if (below_initial(b, p))
@@ -169,7 +181,7 @@ std::string collect_closure(const tts_system_t& sys, const witness_t& w, certifi
         for (const global_state_t& s : r.states)
             if (std::string e = fits(sys, s, "ruled-out state"); !e.empty())
                 return e;
-        if (std::string e = check_ruled_out(sys, p, r.stages, r.states); !e.empty())
+        if (std::string e = check_ruled_out(sys, p, r.stages, r.states, poll.callback()); !e.empty())
             return "ruled-out states: " + e;
         for (const global_state_t& s : r.states)
             closure.add(s);
@@ -190,17 +202,26 @@ std::string read_transit(const tts_system_t& sys, const witness_t& w, std::vecto
     return {};
 }
 
+struct state_order {
+    bool operator()(const global_state_t& a, const global_state_t& b) const
+    {
+        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
+    }
+};
+
 // Every predecessor of a basis state, and of a state reached from one
 // through transit shared states, lies above the closure or is followed
 // through; a chain through transit states longer than their number would
-// have to repeat one, so it is refused rather than followed on. Returns ""
-// or the first predecessor that breaks this.
-std::string check_closed_under_predecessors(const tts_system_t& sys, const witness_t& w,
-                                            const certificate_closure& closure, const std::vector<char>& transit)
+// have to repeat one, so it is refused rather than followed on. Stops at
+// the first predecessor that breaks this.
+transit_walk_t walk_closure(const tts_system_t& sys, const witness_t& w, const certificate_closure& closure,
+                            const std::vector<char>& transit, stop_poll_t& poll)
 {
     std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into;
-    for (const tts_transition_t& t : sys.transitions)
+    for (const tts_transition_t& t : sys.transitions) {
+        poll.tick();
         into[t.s2].push_back(&t);
+    }
     struct pending_t {
         global_state_t state;
         std::size_t depth;
@@ -208,11 +229,13 @@ std::string check_closed_under_predecessors(const tts_system_t& sys, const witne
     std::vector<pending_t> work;
     for (const global_state_t& b : w.basis)
         work.push_back({b, 0});
-    // A state reached through transit states twice is followed once.
-    const auto state_less = [](const global_state_t& a, const global_state_t& b) {
-        return a.shared != b.shared ? a.shared < b.shared : a.locals < b.locals;
+    std::set<global_state_t, state_order> followed; // a state reached twice is followed once
+    transit_walk_t walk;
+    const auto fault = [&walk](transit_fault_t f, std::string reason) {
+        walk.fault = f;
+        walk.reason = std::move(reason);
+        return walk;
     };
-    std::set<global_state_t, decltype(state_less)> followed(state_less);
     while (!work.empty()) {
         const pending_t x = std::move(work.back());
         work.pop_back();
@@ -221,39 +244,51 @@ std::string check_closed_under_predecessors(const tts_system_t& sys, const witne
             continue;
         for (const tts_transition_t* t : in->second)
             for (global_state_t& c : minimal_predecessors(*t, x.state)) {
+                // A predecessor is made, replayed and looked up above the
+                // closure: its threads, and the closure's states at its
+                // shared state, are the work.
+                poll.tick(1 + c.locals.size() / 16 + closure.states_at(c.shared));
                 const std::optional<global_state_t> next = apply_transition(*t, c);
                 if (!next || !covered_by(x.state, *next))
-                    return "internal: predecessor " + state_text(c) + " of " + state_text(x.state) +
-                           " under line " + std::to_string(t->line) + " does not lead to it";
+                    return fault(transit_fault_t::internal, "internal: predecessor " + state_text(c) + " of " +
+                                                                state_text(x.state) + " under line " +
+                                                                std::to_string(t->line) + " does not lead to it");
                 if (closure.holds_above(c))
                     continue;
                 if (!transit[c.shared])
-                    return "not closed under predecessors: " + state_text(c) + " reaches " + state_text(x.state) +
-                           " by line " + std::to_string(t->line) + " (" + transition_text(*t) +
-                           ") and lies above no basis state";
-                if (below_initial(c, w.problem))
-                    return "transit state " + state_text(c) + " lies below an initial state";
+                    return fault(transit_fault_t::not_closed,
+                                 "not closed under predecessors: " + state_text(c) + " reaches " +
+                                     state_text(x.state) + " by line " + std::to_string(t->line) + " (" +
+                                     transition_text(*t) + ") and lies above no basis state");
+                if (below_initial(c, w.problem)) {
+                    walk.followed.push_back(c);
+                    return fault(transit_fault_t::below_initial,
+                                 "transit state " + state_text(c) + " lies below an initial state");
+                }
                 if (x.depth + 1 > w.transit.size())
-                    return "the predecessors through transit shared states go round a cycle (at " +
-                           state_text(c) + ")";
-                if (followed.insert(c).second)
+                    return fault(transit_fault_t::too_deep,
+                                 "the predecessors through transit shared states go round a cycle (at " +
+                                     state_text(c) + ")");
+                if (followed.insert(c).second) {
+                    walk.followed.push_back(c);
                     work.push_back({std::move(c), x.depth + 1});
+                }
             }
     }
-    return {};
+    return walk;
 }
 
-std::string check_certificate(const tts_system_t& sys, const witness_t& w)
+std::string check_certificate(const tts_system_t& sys, const witness_t& w, stop_poll_t& poll)
 {
     certificate_closure closure;
-    if (std::string e = collect_closure(sys, w, closure); !e.empty())
+    if (std::string e = collect_closure(sys, w, closure, poll); !e.empty())
         return e;
     std::vector<char> transit;
     if (std::string e = read_transit(sys, w, transit); !e.empty())
         return e;
     if (!closure.holds_above(w.problem.target))
         return "no basis state lies below the target " + state_text(w.problem.target);
-    return check_closed_under_predecessors(sys, w, closure, transit);
+    return walk_closure(sys, w, closure, transit, poll).reason;
 }
 
 // Omega locals hold any number of threads. `n` threads of local `l` fit
@@ -327,11 +362,12 @@ std::string omega_text(const omega_state_t& s)
     return out;
 }
 
-std::string check_invariant(const tts_system_t& sys, const witness_t& w)
+std::string check_invariant(const tts_system_t& sys, const witness_t& w, stop_poll_t& poll)
 {
     const witness_problem_t& p = w.problem;
     std::unordered_map<unsigned, std::vector<const omega_state_t*>> by_shared;
     for (const omega_state_t& g : w.invariant) {
+        poll.tick();
         if (std::string e = fits(sys, g.state, "invariant state"); !e.empty())
             return e;
         for (unsigned l : g.unbounded)
@@ -341,6 +377,7 @@ std::string check_invariant(const tts_system_t& sys, const witness_t& w)
     }
     auto below_some = [&](const omega_state_t& h) {
         const auto it = by_shared.find(h.state.shared);
+        poll.tick(1 + (it == by_shared.end() ? 0 : it->second.size()));
         return it != by_shared.end() && std::any_of(it->second.begin(), it->second.end(),
                                                     [&](const omega_state_t* g) { return omega_below(h, *g); });
     };
@@ -353,11 +390,14 @@ std::string check_invariant(const tts_system_t& sys, const witness_t& w)
         initial.unbounded.push_back(p.i_local);
     if (!below_some(initial))
         return "the initial states lie below no invariant state";
-    for (const omega_state_t& g : w.invariant)
+    for (const omega_state_t& g : w.invariant) {
+        poll.tick();
         if (omega_below({p.target, {}}, g))
             return "invariant state " + omega_text(g) + " covers the target " + state_text(p.target);
+    }
     for (const omega_state_t& g : w.invariant)
         for (const tts_transition_t& t : sys.transitions) {
+            poll.tick();
             const std::optional<omega_state_t> h = apply_to_omega(t, g);
             if (h && !below_some(*h))
                 return "not closed under successors: line " + std::to_string(t.line) + " (" + transition_text(t) +
@@ -397,16 +437,32 @@ bool covered_by(const global_state_t& a, const global_state_t& b)
     return a.shared == b.shared && threads_within(a.locals, b.locals);
 }
 
-std::string check_witness(const tts_system_t& sys, const witness_t& w)
+std::string check_witness(const tts_system_t& sys, const witness_t& w, const stop_fn_t& stop)
 {
+    stop_poll_t poll(stop);
     const witness_problem_t& p = w.problem;
     if (std::string e = fits(sys, p.target, "the target"); !e.empty())
         return e;
     if (p.i_shared >= sys.S || p.i_local >= sys.L)
         return "the initial state is out of range";
     if (w.verdict == witness_verdict_t::unsafe)
-        return check_counterexample(sys, w);
+        return check_counterexample(sys, w, poll);
     if (w.has_relaxation)
-        return check_relaxation(sys, w);
-    return w.has_invariant ? check_invariant(sys, w) : check_certificate(sys, w);
+        return check_relaxation(sys, w, stop);
+    return w.has_invariant ? check_invariant(sys, w, poll) : check_certificate(sys, w, poll);
+}
+
+transit_walk_t walk_transit_predecessors(const tts_system_t& sys, const witness_t& w)
+{
+    certificate_closure closure;
+    for (const global_state_t& b : w.basis)
+        closure.add(b);
+    for (const witness_ruled_t& r : w.ruled)
+        for (const global_state_t& s : r.states)
+            closure.add(s);
+    std::vector<char> transit(sys.S, 0);
+    for (unsigned s : w.transit)
+        transit[s] = 1;
+    stop_poll_t poll(stop_fn_t{});
+    return walk_closure(sys, w, closure, transit, poll);
 }

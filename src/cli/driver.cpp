@@ -375,6 +375,9 @@ decision_t decide(const run_settings_t& rs)
             statsout << "decided by: linear relaxation (" << relaxation_decided_by() << ")" << std::endl;
     } catch (const std::bad_alloc&) {
         end_run_out_of_memory("setting up the searches reached the memory limit");
+    } catch (const work_stopped_t&) {
+        // A limit or a signal ended the set-up (net.settle_kept): the
+        // execution state says which, and the run ends without a verdict.
     }
     return d;
 }
@@ -418,7 +421,7 @@ int announce_verdict(bool unsafe, bool evidence_checked)
 {
     int status = exit_safe;
     if (execution_state == exec_interrupted) {
-        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+        std::cerr << termination_line() << std::endl;
         status = exit_terminated;
     } else if (execution_state != exec_successful)
         status = exit_safe;

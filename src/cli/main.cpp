@@ -1,4 +1,5 @@
 // kestrel: decides coverability for thread transition systems.
+#include "cli/contest_main.h"
 #include "cli/driver.h"
 #include "cli/options.h"
 #include "cli/output_mode.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     run_report.reading = time_since(start);
     if (status == 0) // --help or --version
         return 0;
+    if (status == setup_contest)
+        return run_contest(settings);
     if (status > 0)
         return report_run_end(settings, run_report);
     try {

@@ -7,6 +7,7 @@
 #include "cli/output_mode.h"
 #include "cli/output_paths.h"
 #include "cli/run_report.h"
+#include "cli/signals.h"
 #include "core/types.h"
 #include "model/message_text.h"
 #include "model/net.h"
@@ -19,9 +20,11 @@
 #include "run/output_files.h"
 #include "run/run_threads.h"
 #include "run/settings.h"
+#include "run/wall_limit.h"
 
 #include <boost/program_options.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -51,8 +54,10 @@ struct cli_values_t {
 
 const char* const mode_help = "exploration mode: \n"
                               "- \"C\" (concurrent forward/backward), \n"
-                              "- \"F' (forward only), or \n"
-                              "- \"B' (backward only)";
+                              "- \"F\" (forward only), \n"
+                              "- \"B\" (backward only), \n"
+                              "- \"FB\" (forward, then backward), or \n"
+                              "- \"FC\" (concurrent, with traces allowed)";
 
 std::string order_help(const char* which)
 {
@@ -90,6 +95,8 @@ void declare_run_options(option_groups_t& g, cli_values_t& cli, run_settings_t& 
         ("stats", po::bool_switch(&s.stats), "print final statistics")
         ("time-limit,t", po::value<unsigned>(&s.time_limit)->default_value(0),
          "CPU time in seconds (\"0\" for no limit)")
+        ("wall-limit", po::value<unsigned>(&s.wall_limit)->default_value(0),
+         "wall-clock time in seconds (\"0\" for no limit); running out ends the run as the CPU limit does")
         ("mem-limit,m", po::value<unsigned>(&s.mem_limit)->default_value(0),
          "virtual memory limit in megabyte (\"0\" for no limit)")
         ("graph-type", po::value<std::string>(&cli.graph_type)->default_value("none"),
@@ -108,9 +115,15 @@ void declare_run_options(option_groups_t& g, cli_values_t& cli, run_settings_t& 
     g.problem.add_options()
         ("input-file", po::value<std::string>(&s.problem.input_file),
          "thread transition system (.tts file) or net (.spec file)")
-        ("target,a", po::value<std::string>(&s.problem.target), "target state file (e.g. 1|0,1,1)")
+        ("target,a", po::value<std::string>(&s.problem.target),
+         "target state text (e.g. 1|0,1,1: shared state 1 with one thread in local 0 and two in local 1), or a "
+         "file whose first word is one")
         ("format", po::value<std::string>(&s.problem.format),
          "input format: \"tts\" or \"spec\" (a Petri or transfer net; default: by the extension .spec)")
+        ("mcc", po::value<std::string>(&s.mcc_examination),
+         "answer the Model Checking Contest's examination (ReachabilityCardinality, ReachabilityFireability, "
+         "UpperBounds, OneSafe or QuasiLiveness) on the instance folder given as the input file (default: .), "
+         "printing its answer lines")
         ("print-tts", po::value<std::string>(&s.print_tts),
          "with a .spec input: write the translated thread transition system to FILE (\"-\": standard output) "
          "and stop");
@@ -238,6 +251,61 @@ void refuse_negative_numbers(const po::parsed_options& parsed, const po::options
     }
 }
 
+// Whether a command-line word reads as an option ("--name", "-x"), not as
+// a value: "-" (standard input or output) and negative numbers do not.
+bool looks_like_option(const std::string& word)
+{
+    return word.size() >= 2 && word[0] == '-' && (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])));
+}
+
+// The option a word names when it stands alone ("--json", "-a", an
+// unambiguous abbreviation "--tar"); null for an attached value
+// ("--json=FILE", "-t5") or an option that takes no value.
+const po::option_description* option_awaiting_value(const std::string& word, const po::options_description& options)
+{
+    std::string name;
+    if (word.rfind("--", 0) == 0 && word.size() > 2 && word.find('=') == std::string::npos)
+        name = word.substr(2);
+    else if (word.size() == 2 && word[0] == '-' && word[1] != '-')
+        name = word.substr(1);
+    if (name.empty())
+        return nullptr;
+    const po::option_description* d = nullptr;
+    if (word[1] != '-') {
+        for (const auto& o : options.options())
+            if (o->canonical_display_name(po::command_line_style::allow_dash_for_short) == word)
+                d = o.get();
+    } else {
+        try {
+            d = options.find_nothrow(name, true);
+        } catch (const po::error&) {
+            return nullptr; // an ambiguous abbreviation: the parser says so
+        }
+    }
+    return d != nullptr && d->semantic()->max_tokens() > 0 ? d : nullptr;
+}
+
+// Refuses an option whose value, given as the next word, is itself an
+// option: `--json --target 1|2` would otherwise write a report into a file
+// named "--target" and take "1|2" for the input file. A value that must
+// look like one is given attached, as `--json=--target`.
+void refuse_options_as_values(int argc, char** argv, const po::options_description& options)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--")
+            return;
+        const po::option_description* d = option_awaiting_value(word, options);
+        if (d == nullptr)
+            continue;
+        const std::string value = argv[++i];
+        if (looks_like_option(value))
+            throw std::logic_error("the option '" + word + "' needs a value, but the word after it, '" + shown(value) +
+                                   "', is an option (a value that starts with '-' is given as --" +
+                                   d->long_name() + "=VALUE)");
+    }
+}
+
 // Every check across options, in one place; maps the texts to their typed
 // settings. Whether the forward bound was given is the parser's to say.
 void validate_settings(const cli_values_t& cli, const po::variables_map& vm, run_settings_t& s)
@@ -289,7 +357,7 @@ int end_before_search()
     statsout << "execution state: " << execution_state_name(execution_state) << std::endl;
     record_outcome(run_report, false);
     if (execution_state == exec_interrupted)
-        std::cerr << "terminated by SIGTERM; no verdict" << std::endl;
+        std::cerr << termination_line() << std::endl;
     return 2;
 }
 
@@ -340,8 +408,30 @@ void prepare_outputs_and_limits(run_settings_t& s, bool graphs)
     prepare_interrupt_report(s, run_report);
     if (s.time_limit != 0)
         set_cpu_limit(s.time_limit);
+    start_wall_limit(s.wall_limit);
     if (s.mem_limit != 0)
         set_mem_limit(s.mem_limit);
+}
+
+// A contest run answers the questions of the instance's own files: the
+// options of a single question have no meaning there.
+int prepare_contest(run_settings_t& s, const po::variables_map& vm)
+{
+    for (const char* option : {"target", "i-shared", "i-local", "format", "print-tts", "read-trace", "write-trace"})
+        if (vm.count(option) != 0 && !vm[option].defaulted())
+            throw std::logic_error(std::string("--") + option + " has no meaning with --mcc (the instance's files give "
+                                   "the net and the questions)");
+    if (s.problem.i_single)
+        throw std::logic_error("--i-single has no meaning with --mcc (the instance's files give the net and the "
+                               "questions)");
+    if (s.problem.input_file.empty())
+        s.problem.input_file = ".";
+    check_outputs(s, false);
+    if (s.time_limit != 0)
+        set_cpu_limit(s.time_limit);
+    if (s.mem_limit != 0)
+        set_mem_limit(s.mem_limit);
+    return setup_contest;
 }
 
 // The set-up steps; throws on any input error.
@@ -353,6 +443,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     po::positional_options_description positional;
     positional.add("input-file", -1);
     po::variables_map vm;
+    refuse_options_as_values(argc, argv, groups.all);
     const po::parsed_options parsed =
         po::command_line_parser(argc, argv).options(groups.all).positional(positional).run();
     refuse_negative_numbers(parsed, groups.all);
@@ -374,6 +465,8 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         return 0;
     if (!s.stats)
         silence(statsout);
+    if (!s.mcc_examination.empty())
+        return prepare_contest(s, vm);
     prepare_outputs_and_limits(s, cli.graph_type != "none");
     if (!s.print_tts.empty() && !is_spec_input(s.problem))
         throw std::logic_error("--print-tts needs a .spec input");
@@ -450,7 +543,7 @@ void scan_output_options(int argc, char** argv, run_settings_t& settings)
             break;
         if (arg == "--quiet")
             settings.quiet = true;
-        else if (arg == "--json" && i + 1 < argc)
+        else if (arg == "--json" && i + 1 < argc && !looks_like_option(argv[i + 1]))
             json_index = ++i;
         else if (arg.rfind("--json=", 0) == 0)
             json_index = i;

@@ -17,7 +17,12 @@
 // that a command line the parser rejects is still reported as asked.
 void scan_output_options(int argc, char** argv, run_settings_t& settings);
 
-// Runs the set-up phase. Returns -1 when the run should continue, otherwise
+// What `setup` returns for a contest run (--mcc): the contest's examination
+// is answered instead of one coverability question.
+constexpr int setup_contest = -2;
+
+// Runs the set-up phase. Returns -1 when the run should continue,
+// `setup_contest` for a contest run, otherwise
 // the exit status: 0 after --help or --version, 1 after an input error
 // ("INPUT ERROR: " and the message on standard output) or an unexpected
 // exception (reported on standard error).

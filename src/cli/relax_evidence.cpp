@@ -11,11 +11,13 @@
 class named_states_t
 {
 public:
-    named_states_t(const tts_system_t& sys, const witness_problem_t& problem)
+    named_states_t(const tts_system_t& sys, const witness_problem_t& problem, const std::function<bool()>& stop)
     {
+        stop_poll_t poll(stop);
         add(shared_, shared_of_, problem.i_shared);
         add(local_, local_of_, problem.i_local);
         for (const tts_transition_t& t : sys.transitions) {
+            poll.tick();
             add(shared_, shared_of_, t.s1);
             add(shared_, shared_of_, t.s2);
             add(local_, local_of_, t.l1);
@@ -90,13 +92,16 @@ std::vector<witness_relax_stage_t> weigh_only(witness_place_t place)
 
 relaxation_prover::relaxation_prover(const tts_system_t& sys, const witness_problem_t& problem,
                                      std::function<bool()> stop)
-    : sys_(sys)
+    : sys_(sys), stop_(std::move(stop))
 {
     if (problem.i_shared >= sys.S || problem.i_local >= sys.L)
         return;
-    named_ = std::make_unique<named_states_t>(sys, problem);
-    r_ = std::make_unique<relaxation_t>(system_of(sys, problem, *named_));
-    r_->set_stop(std::move(stop));
+    named_ = std::make_unique<named_states_t>(sys, problem, stop_);
+    try {
+        r_ = std::make_unique<relaxation_t>(system_of(sys, problem, *named_), true, stop_);
+    } catch (const relax_stopped_t&) {
+        throw work_stopped_t();
+    }
 }
 
 relaxation_prover::~relaxation_prover() = default;
@@ -122,6 +127,9 @@ std::optional<std::vector<witness_relax_stage_t>> relaxation_prover::rule_out(co
     std::sort(locals.begin(), locals.end(),
               [](const relax_threads_t& a, const relax_threads_t& b) { return a.local < b.local; });
     const relax_answer_t a = r_->query({*shared, locals}, true);
+    // A query the stop cut short says nothing about the target.
+    if (!a.ruled_out && stop_ && stop_())
+        throw work_stopped_t();
     if (!a.ruled_out)
         return std::nullopt;
     std::vector<witness_relax_stage_t> stages;
@@ -140,9 +148,10 @@ std::optional<std::vector<witness_relax_stage_t>> relaxation_prover::rule_out(co
     return stages;
 }
 
-std::optional<witness_t> relaxation_witness(const tts_system_t& sys, const witness_problem_t& problem)
+std::optional<witness_t> relaxation_witness(const tts_system_t& sys, const witness_problem_t& problem,
+                                            const std::function<bool()>& stop)
 {
-    relaxation_prover prover(sys, problem);
+    relaxation_prover prover(sys, problem, stop);
     std::optional<std::vector<witness_relax_stage_t>> stages = prover.rule_out(problem.target);
     if (!stages)
         return std::nullopt;

@@ -23,7 +23,9 @@ class named_states_t;
 class relaxation_prover
 {
 public:
-    // `stop`, when set, ends a solver call without an answer once it holds.
+    // `stop`, when set, ends the building and every query once it holds:
+    // both then throw work_stopped_t (check/witness.h), as an answer cut
+    // short says nothing.
     relaxation_prover(const tts_system_t& sys, const witness_problem_t& problem, std::function<bool()> stop = {});
     ~relaxation_prover();
     relaxation_prover(const relaxation_prover&) = delete;
@@ -34,10 +36,12 @@ public:
 
 private:
     const tts_system_t& sys_;
+    std::function<bool()> stop_;
     std::unique_ptr<named_states_t> named_;
     std::unique_ptr<relaxation_t> r_;
 };
 
 // The certificate, or nothing when the relaxation does not rule the target
-// out.
-std::optional<witness_t> relaxation_witness(const tts_system_t& sys, const witness_problem_t& problem);
+// out; work_stopped_t once `stop` holds.
+std::optional<witness_t> relaxation_witness(const tts_system_t& sys, const witness_problem_t& problem,
+                                            const std::function<bool()>& stop = {});

@@ -38,6 +38,8 @@ struct run_settings_t {
     bool deterministic = false; // concurrent searches in lockstep
     std::pair<unsigned, unsigned> epoch{64, 1}; // forward and backward iterations of a lockstep epoch
     unsigned time_limit = 0;   // CPU seconds; 0: none
+    unsigned wall_limit = 0;   // wall-clock seconds; 0: none
+    std::string mcc_examination; // --mcc: the contest's examination to answer; empty: a coverability run
     unsigned mem_limit = 0;    // virtual memory in MB; 0: none
     graph_type_t graph_type = none;
     bool write_trace = false;  // write the exploration order beside the input

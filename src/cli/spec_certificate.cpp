@@ -59,10 +59,13 @@ spec_certificate_t spec_certificate(const loaded_spec_t& spec, const tts_system_
                                     const evidence_handover_t& engines, const std::function<bool()>& stop)
 {
     std::vector<marking_t> seeds;
-    for (const global_state_t& s : engines.backward_states)
+    stop_poll_t poll(stop); // a state, or 64 of its threads, is a unit of work
+    for (const global_state_t& s : engines.backward_states) {
+        poll.tick(1 + s.locals.size() / 64);
         if (s.shared == spec.tts.idle)
             if (std::optional<marking_t> m = idle_marking(spec, s))
                 seeds.push_back(std::move(*m));
+    }
     witness_problem_t problem; // the translation's: HIT|FLAG from INIT with any number of threads in POOL
     problem.target = {spec.tts.hit, {spec.tts.flag}};
     std::unique_ptr<relaxation_prover> prover; // built when a marking needs it

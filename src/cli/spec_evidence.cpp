@@ -39,12 +39,14 @@ net_marking_text_t marking_of(const loaded_spec_t& spec, const global_state_t& s
 
 } // namespace
 
-net_witness_t net_run_of(const loaded_spec_t& spec, const witness_t& w)
+net_witness_t net_run_of(const loaded_spec_t& spec, const witness_t& w, const std::function<bool()>& stop)
 {
     const spec_tts_t& tts = spec.tts;
     net_witness_t out;
     bool at_idle = false, covered = false;
+    stop_poll_t poll(stop); // a step, or 64 threads of its state, is a unit of work
     for (const witness_step_t& step : w.steps) {
+        poll.tick(1 + step.state.locals.size() / 64);
         const std::size_t index = step.line - spec_tts_line(0);
         if (step.line < spec_tts_line(0) || index >= tts.origin.size())
             throw std::logic_error("the run names a line outside the translation");
@@ -68,11 +70,12 @@ net_witness_t net_run_of(const loaded_spec_t& spec, const witness_t& w)
     return out;
 }
 
-std::string check_net_witness_text(const loaded_spec_t& spec, const std::string& text)
+std::string check_net_witness_text(const loaded_spec_t& spec, const std::string& text,
+                                   const std::function<bool()>& stop)
 {
     std::istringstream in(text);
     try {
-        return check_net_witness(spec.net, read_net_witness(in));
+        return check_net_witness(spec.net, read_net_witness(in, stop), stop);
     } catch (const std::runtime_error& e) {
         return e.what();
     }

@@ -8,6 +8,7 @@
 #include "check/witness.h"
 #include "model/spec_input.h"
 
+#include <functional>
 #include <string>
 
 // The translation with every transition on its line of the written .tts.
@@ -16,9 +17,11 @@ tts_system_t spec_tts_system(const loaded_spec_t& spec);
 // The run `w` (a counterexample of the translated system) as a run of the
 // net: the marking each time the run is at IDLE, the rule whose chain led
 // there, and the cone whose chain ends the run. Throws std::logic_error
-// when `w` is no run of the translation through IDLE into HIT.
-net_witness_t net_run_of(const loaded_spec_t& spec, const witness_t& w);
+// when `w` is no run of the translation through IDLE into HIT. Both throw
+// work_stopped_t (check/witness.h) once `stop` holds.
+net_witness_t net_run_of(const loaded_spec_t& spec, const witness_t& w, const std::function<bool()>& stop = {});
 
 // Empty when `text` is a net witness that the checker accepts for the net;
 // otherwise why not.
-std::string check_net_witness_text(const loaded_spec_t& spec, const std::string& text);
+std::string check_net_witness_text(const loaded_spec_t& spec, const std::string& text,
+                                   const std::function<bool()>& stop = {});

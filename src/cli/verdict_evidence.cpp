@@ -50,12 +50,13 @@ void write_witness_file(const std::string& path, const std::string& text)
 
 // The witness as the checker sees it: written out and read back, so that
 // the file format is part of what is checked.
-std::string check_text(const tts_system_t& sys, const std::string& text, const evidence_settings_t& s, bool unsafe)
+std::string check_text(const tts_system_t& sys, const std::string& text, const evidence_settings_t& s, bool unsafe,
+                       const std::function<bool()>& stop)
 {
     std::istringstream in(text);
     witness_t w;
     try {
-        w = read_witness(in);
+        w = read_witness(in, stop);
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -63,7 +64,7 @@ std::string check_text(const tts_system_t& sys, const std::string& text, const e
         return "the witness answers another problem";
     if ((w.verdict == witness_verdict_t::unsafe) != unsafe)
         return "the witness is for the other verdict";
-    return check_witness(sys, w);
+    return check_witness(sys, w, stop);
 }
 
 } // namespace
@@ -95,9 +96,9 @@ std::optional<evidence_found_t> engine_certificate(const tts_system_t& sys, cons
     if (!w)
         return std::nullopt;
     std::ostringstream text;
-    write_witness(text, *w);
+    write_witness(text, *w, stop);
     const clock_t_::time_point start = clock_t_::now();
-    rejected = check_text(sys, text.str(), s, false);
+    rejected = check_text(sys, text.str(), s, false, stop);
     check_seconds += seconds_since(start);
     if (!rejected.empty())
         return std::nullopt;
@@ -136,13 +137,13 @@ std::optional<evidence_outcome_t> settle_net_certificate(const loaded_spec_t& sp
         return std::nullopt;
     }
     std::ostringstream text;
-    write_net_certificate(text, c.certificate);
+    write_net_certificate(text, c.certificate, stop);
     const double find_seconds = seconds_since(started);
     const clock_t_::time_point check_start = clock_t_::now();
     std::string reason;
     try {
         std::istringstream in(text.str());
-        reason = check_net_certificate(spec.net, read_net_certificate(in));
+        reason = check_net_certificate(spec.net, read_net_certificate(in, stop), stop);
     } catch (const std::runtime_error& e) {
         reason = e.what();
     }
@@ -181,7 +182,7 @@ found_evidence_t gather_evidence(const tts_system_t& sys, const evidence_setting
     found_evidence_t f;
     const bool unsafe = verdict.unsafe;
     if (verdict.relaxation && !unsafe)
-        if (std::optional<witness_t> w = relaxation_witness(sys, s.problem))
+        if (std::optional<witness_t> w = relaxation_witness(sys, s.problem, stop))
             f.found = evidence_found_t{std::move(*w), "linear relaxation"};
     if (!f.found && !unsafe) {
         f.found = engine_certificate(sys, s, engines, stop, f.check_seconds, f.engine_rejected);
@@ -195,13 +196,14 @@ found_evidence_t gather_evidence(const tts_system_t& sys, const evidence_setting
 // The witness as its file holds it: a counterexample on a net (`net_run`)
 // in the net's terms, anything else in the system's. Throws
 // std::logic_error when the run of the translation is no run of the net.
-std::string witness_text(const loaded_spec_t* spec, const witness_t& w, bool net_run)
+std::string witness_text(const loaded_spec_t* spec, const witness_t& w, bool net_run,
+                         const std::function<bool()>& stop)
 {
     std::ostringstream text;
     if (net_run)
-        write_net_witness(text, net_run_of(*spec, w));
+        write_net_witness(text, net_run_of(*spec, w, stop), stop);
     else
-        write_witness(text, w);
+        write_witness(text, w, stop);
     return text.str();
 }
 
@@ -230,17 +232,18 @@ evidence_outcome_t found_outcome(const found_evidence_t& f, const std::string& n
     return out;
 }
 
-} // namespace
-
-evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_verdict_t& verdict,
-                                   const evidence_handover_t& engines, const std::function<bool()>& stop)
+// The evidence as settle_evidence finds it; throws work_stopped_t where the
+// stop ended a step that has no answer of its own then (reading, writing,
+// checking).
+evidence_outcome_t find_and_check(const evidence_settings_t& s, const evidence_verdict_t& verdict,
+                                  const evidence_handover_t& engines, const std::function<bool()>& stop)
 {
     const clock_t_::time_point started = clock_t_::now();
     const bool unsafe = verdict.unsafe;
     tts_system_t sys;
     const loaded_spec_t* const spec = loaded_spec(); // a net: its translation is the system
     try {
-        sys = spec ? spec_tts_system(*spec) : read_tts_file(s.input_file);
+        sys = spec ? spec_tts_system(*spec) : read_tts_file(s.input_file, stop);
     } catch (const std::runtime_error& e) {
         return failure(std::string("the evidence search cannot read the input: ") + e.what());
     }
@@ -260,7 +263,7 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     const bool net_run = spec && found_unsafe; // a counterexample in the net's terms
     std::string text;
     try {
-        text = witness_text(spec, w, net_run);
+        text = witness_text(spec, w, net_run, stop);
     } catch (const std::logic_error& e) {
         return failure(std::string("the run of the translated net is no run of the net: ") + e.what());
     }
@@ -273,10 +276,32 @@ evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_
     double check_seconds = f.check_seconds;
     if (s.check && !f.checked) {
         const clock_t_::time_point start = clock_t_::now();
-        const std::string reason = net_run ? check_net_witness_text(*spec, text) : check_text(sys, text, s, unsafe);
+        const std::string reason =
+            net_run ? check_net_witness_text(*spec, text, stop) : check_text(sys, text, s, unsafe, stop);
         check_seconds += seconds_since(start);
         if (!reason.empty())
             return failure("evidence check failed: " + reason);
     }
-    return found_outcome(f, net_fallback, find_seconds, check_seconds, s.check);
+    evidence_outcome_t out = found_outcome(f, net_fallback, find_seconds, check_seconds, s.check);
+    if (net_run) {
+        // A run of a net counts its rules, as the checker does, not the
+        // steps of the translation they stand for.
+        out.size = net_run_of(*spec, w).rules.size();
+        out.unit = "rules";
+    }
+    return out;
+}
+
+} // namespace
+
+evidence_outcome_t settle_evidence(const evidence_settings_t& s, const evidence_verdict_t& verdict,
+                                   const evidence_handover_t& engines, const std::function<bool()>& stop)
+{
+    try {
+        return find_and_check(s, verdict, engines, stop);
+    } catch (const work_stopped_t&) {
+        evidence_outcome_t out;
+        out.status = evidence_outcome_t::cut_short;
+        return out;
+    }
 }

@@ -1,12 +1,21 @@
 #include "model/net.h"
 
 #include "core/types.h"
+#include "run/coordination.h"
 
 #include <algorithm>
 #include <cassert>
 #include <ostream>
 
 Net net;
+
+namespace {
+
+// Transitions or shared states looked at between two questions whether the
+// run must stop: well below a millisecond of work.
+constexpr std::uint64_t stop_period = 1u << 14;
+
+} // namespace
 
 std::ostream& operator<<(std::ostream& os, const Thread_State& t)
 {
@@ -41,29 +50,39 @@ void Net::store_transition(Thread_State from, Thread_State to, trans_type type)
 
 void Net::index_transitions()
 {
+    // A limit or a signal ends the set-up of a large net between its steps
+    // (each a sort of the transitions at most) and within its loops.
+    stop_poll_t poll(run_must_stop, stop_period);
     std::vector<std::pair<unsigned, succ_t>> thread, bcast;
     std::vector<std::pair<unsigned, Transition>> by_target;
     by_target.reserve(transitions.size());
     for (Transition t : transitions) {
+        poll.tick();
         (t.type == thread_transition ? thread : bcast).push_back({t.source.shared, {t.source.local, t.target}});
         t.dir = dir_unset;
         by_target.push_back({t.target.shared, t});
     }
     thread_succ.assign(std::move(thread));
+    poll.ask();
     bcast_by_source_shared.assign(std::move(bcast));
+    poll.ask();
     trans_by_target_shared.assign(std::move(by_target));
-    count_degrees();
+    poll.ask();
+    count_degrees(poll);
     indexed_transitions = transitions.size();
 }
 
-void Net::count_degrees()
+void Net::count_degrees(stop_poll_t& poll)
 {
     std::vector<unsigned> named;
+    named.reserve(2 * transitions.size());
     for (const Transition& t : transitions) {
+        poll.tick();
         named.push_back(t.source.shared);
         named.push_back(t.target.shared);
     }
     std::sort(named.begin(), named.end());
+    poll.ask();
     named.erase(std::unique(named.begin(), named.end()), named.end());
     shared_degrees.assign(named.size(), {});
     for (std::size_t i = 0; i < named.size(); ++i)
@@ -73,6 +92,7 @@ void Net::count_degrees()
         return shared_degrees[static_cast<std::size_t>(at - named.begin())].second;
     };
     for (const Transition& t : transitions) {
+        poll.tick();
         if (t.source.shared == t.target.shared) {
             ++degree(t.source.shared).horizontal;
         } else {
@@ -128,9 +148,12 @@ void Net::settle_kept()
     // ones the transitions name need a look (the others would cost a
     // hash lookup each in a header-wide loop).
     kept_table.assign(BState::S, 1);
-    for (const auto& [g, degree] : shared_degrees)
+    stop_poll_t poll(run_must_stop, stop_period);
+    for (const auto& [g, degree] : shared_degrees) {
+        poll.tick();
         if (g < kept_table.size())
             kept_table[g] = compute_kept(g) ? 1 : 0;
+    }
 }
 
 std::vector<unsigned> Net::pass_through_shared()

@@ -17,6 +17,7 @@
 #include "core/bstate.h"
 #include "core/ostate.h"
 #include "model/shared_index.h"
+#include "spec/stop_poll.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -163,7 +164,9 @@ public:
 
     // Builds the indexes the searches look up from `transitions`. The
     // readers call it when they are done; a net built by hand calls it
-    // after its last transition.
+    // after its last transition. Throws work_stopped_t (spec/stop_poll.h)
+    // when the run must stop meanwhile (run_must_stop), and so does
+    // `settle_kept`.
     void index_transitions();
     // Whether the indexes hold every stored transition.
     bool indexed() const { return indexed_transitions == transitions.size(); }
@@ -184,7 +187,7 @@ public:
     std::vector<unsigned> pass_through_shared();
 
 private:
-    void count_degrees();
+    void count_degrees(stop_poll_t& poll);
     bool compute_kept(unsigned shared) const;
     std::mutex kept_mutex_; // guards `shared_kept`
 };

@@ -2,36 +2,66 @@
 
 #include "core/types.h"
 #include "model/stdin_input.h"
+#include "run/coordination.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
+
+namespace {
+
+std::uint64_t key_of(const Thread_State& t) { return (std::uint64_t{t.shared} << 32) | t.local; }
+
+// The number of equal keys from `at` on in the sorted `keys`, and `at`
+// moved past them.
+std::uint32_t run_length(const std::vector<std::uint64_t>& keys, std::size_t& at, std::uint64_t key)
+{
+    const std::size_t from = at;
+    while (at < keys.size() && keys[at] == key)
+        ++at;
+    return static_cast<std::uint32_t>(at - from);
+}
+
+} // namespace
 
 Net::net_stats_t Net::get_net_stats() const
 {
     net_stats_t stats;
     stats.S = static_cast<std::uint32_t>(BState::S);
     stats.L = static_cast<std::uint32_t>(BState::L);
-    // Per occurring thread state: (in-count, out-count). A self-loop counts
-    // once in each.
-    std::map<Thread_State, std::pair<std::uint32_t, std::uint32_t>> degree;
+    // Per occurring thread state: its in-count and out-count, from the
+    // sorted sources and targets (flat arrays: a tree node per state would
+    // weigh more than the net). A self-loop counts once in each.
+    stop_poll_t poll(run_must_stop, 1u << 14);
+    std::vector<std::uint64_t> sources, targets;
+    sources.reserve(transitions.size());
+    targets.reserve(transitions.size());
     for (const Transition& t : transitions) {
+        poll.tick();
         ++stats.transitions;
         ++stats.by_type[t.type];
         ++stats.by_dir[t.dir];
-        ++degree[t.source].second;
-        ++degree[t.target].first;
+        sources.push_back(key_of(t.source));
+        targets.push_back(key_of(t.target));
     }
-    for (const auto& [state, d] : degree) {
-        if (d.first > stats.max_indegree)
-            stats.max_indegree = d.first;
-        if (d.second > stats.max_outdegree)
-            stats.max_outdegree = d.second;
-        if (d.first + d.second > stats.max_degree)
-            stats.max_degree = d.first + d.second;
+    std::sort(sources.begin(), sources.end());
+    poll.ask();
+    std::sort(targets.begin(), targets.end());
+    std::uint32_t states = 0;
+    for (std::size_t i = 0, j = 0; i < sources.size() || j < targets.size(); ++states) {
+        poll.tick();
+        const std::uint64_t key =
+            j == targets.size() || (i < sources.size() && sources[i] < targets[j]) ? sources[i] : targets[j];
+        const std::uint32_t out = run_length(sources, i, key);
+        const std::uint32_t in = run_length(targets, j, key);
+        stats.max_indegree = std::max(stats.max_indegree, in);
+        stats.max_outdegree = std::max(stats.max_outdegree, out);
+        stats.max_degree = std::max(stats.max_degree, in + out);
     }
-    stats.disconnected = static_cast<std::uint32_t>(OState::S) * static_cast<std::uint32_t>(OState::L) -
-                         static_cast<std::uint32_t>(degree.size());
+    stats.disconnected =
+        static_cast<std::uint32_t>(OState::S) * static_cast<std::uint32_t>(OState::L) - states;
     return stats;
 }
 
@@ -58,7 +88,12 @@ void print_problem_summary(std::ostream& os, const Net& n)
 {
     if (!has_buffer(os))
         return;
-    const Net::net_stats_t s = n.get_net_stats();
+    Net::net_stats_t s;
+    try {
+        s = n.get_net_stats();
+    } catch (const work_stopped_t&) {
+        return; // the run ends without a verdict: no summary either
+    }
     const std::string rule(33, '-');
     os << rule << std::endl;
     os << "Statistics for " << shown_input_name(n.filename) << std::endl;

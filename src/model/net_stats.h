@@ -7,5 +7,6 @@
 #include <iosfwd>
 
 // Writes the summary of `n` (with its target, which must be set) to `os`;
-// nothing is computed when `os` is a silenced channel.
+// nothing is computed when `os` is a silenced channel, and nothing is
+// written when the run must stop before the figures are complete.
 void print_problem_summary(std::ostream& os, const Net& n);

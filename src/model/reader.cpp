@@ -24,7 +24,7 @@
 #include <string_view>
 #include <system_error>
 #include <typeinfo>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -34,8 +34,8 @@ constexpr std::uint64_t max_states = 16777216;
 std::string read_whole_file(const std::string& path)
 {
     std::string text;
-    if (!read_file_text(path, text))
-        throw std::runtime_error(unreadable_file_message(shown_input_name(path)));
+    if (const std::string reason = read_text_file(path, text, run_must_stop); !reason.empty())
+        throw std::logic_error(unreadable_file_message(shown_input_name(path), reason));
     std::cout << "Input file " << shown_input_name(path) << " successfully opened" << std::endl;
     return text;
 }
@@ -228,16 +228,66 @@ trans_type separator_type(std::string_view token)
     throw std::logic_error("invalid transition separator");
 }
 
-struct written_husher {
-    std::size_t operator()(const Transition& t) const
+// The transitions written so far, for the repeated ones: an open-addressing
+// table in one array, at most half full. Millions of nodes of a node-based
+// set would take most of a second to walk and free when a limit or a
+// signal ends the read.
+class written_set_t
+{
+public:
+    // Whether `t` is new; it is held from now on.
+    bool insert(const Transition& t)
     {
-        std::uint64_t h = t.source.shared;
-        h = h * 0x9e3779b97f4a7c15ULL + t.source.local;
-        h = h * 0x9e3779b97f4a7c15ULL + t.target.shared;
-        h = h * 0x9e3779b97f4a7c15ULL + t.target.local;
-        h = h * 0x9e3779b97f4a7c15ULL + static_cast<unsigned>(t.type);
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        if (2 * (held_ + 1) > slots_.size())
+            grow();
+        const key_t k{t.source.shared, t.source.local, t.target.shared, t.target.local,
+                      static_cast<std::uint32_t>(t.type) + 1};
+        return place(k);
     }
+
+private:
+    struct key_t {
+        std::uint32_t s1, l1, s2, l2;
+        std::uint32_t kind; // the transition type plus one; 0: an empty slot
+        bool operator==(const key_t&) const = default;
+    };
+
+    static std::uint64_t hash(const key_t& k)
+    {
+        std::uint64_t h = k.s1;
+        h = h * 0x9e3779b97f4a7c15ULL + k.l1;
+        h = h * 0x9e3779b97f4a7c15ULL + k.s2;
+        h = h * 0x9e3779b97f4a7c15ULL + k.l2;
+        h = h * 0x9e3779b97f4a7c15ULL + k.kind;
+        return h ^ (h >> 29);
+    }
+
+    bool place(const key_t& k)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+            if (slots_[i].kind == 0) {
+                slots_[i] = k;
+                ++held_;
+                return true;
+            }
+            if (slots_[i] == k)
+                return false;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<key_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), key_t{0, 0, 0, 0, 0});
+        old.swap(slots_);
+        held_ = 0;
+        for (const key_t& k : old)
+            if (k.kind != 0)
+                place(k);
+    }
+
+    std::vector<key_t> slots_;
+    std::size_t held_ = 0;
 };
 
 // A missing token is blamed on the line, not on the last token read.
@@ -316,14 +366,14 @@ void check_spawn_room()
 
 void Net::read_net_from_file(const std::string& path)
 {
-    std::string text;
+    filename = path;
+    has_spawns = false;
+    header_note.clear();
+    // A file that cannot be read, or is no text, says so itself.
+    const std::string text = read_whole_file(path);
     std::string_view current; // the comment-free line being parsed, for messages
     error_place_t where;      // its number and the token being read
     try {
-        filename = path;
-        has_spawns = false;
-        header_note.clear();
-        text = read_whole_file(path);
         line_cursor lines(text);
         unsigned S = 0, L = 0;
         std::string_view line;
@@ -333,7 +383,7 @@ void Net::read_net_from_file(const std::string& path)
         BState::S = S;
         BState::L = std::uint64_t(L) + 1; // room for the spawn pool during the pass
 
-        std::unordered_set<Transition, written_husher> seen;
+        written_set_t seen;
         bool have_line = true; // the rest of the header line comes first
         std::uint64_t lines_read = 0;
         for (; have_line; have_line = lines.next(line)) {
@@ -348,7 +398,7 @@ void Net::read_net_from_file(const std::string& path)
                 continue;
             if (out_of_range_token(line, t, S, L, where))
                 throw std::logic_error("invalid source or target thread state");
-            if (!seen.insert(t).second) {
+            if (!seen.insert(t)) {
                 std::cout << duplicate_text(t) << std::endl;
                 continue;
             }

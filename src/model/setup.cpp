@@ -4,10 +4,9 @@
 #include "model/net.h"
 #include "model/spec_input.h"
 #include "model/stdin_input.h"
+#include "run/coordination.h"
 #include "spec/file_text.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <memory>
 #include <stdexcept>
@@ -47,6 +46,28 @@ std::vector<std::string> pieces(const std::string& text, char sep)
     return out;
 }
 
+// What is wrong with the separators of `text` ("|" and ","); empty when
+// they stand where a state text has them: one "|" after the shared state,
+// one "," between two local states.
+std::string separator_problem(const std::string& text)
+{
+    const std::size_t bar = text.find('|');
+    if (bar == std::string::npos)
+        return "";
+    if (text.find('|', bar + 1) != std::string::npos)
+        return "it has more than one \"|\"";
+    if (text.find(',') < bar)
+        return "a \",\" stands before the \"|\"";
+    const std::string locals = text.substr(bar + 1);
+    if (locals.empty())
+        return "";
+    if (locals.front() == ',' || locals.back() == ',')
+        return "a \",\" stands at an end of the local states";
+    if (locals.find(",,") != std::string::npos)
+        return "two \",\" stand together (an empty local state)";
+    return "";
+}
+
 // What keeps `text` from being a state text (called for a text the state
 // parser rejected).
 std::string state_text_problem(const std::string& text)
@@ -55,6 +76,8 @@ std::string state_text_problem(const std::string& text)
     if (parts.empty())
         return "it names no state";
     if (std::string problem = number_problem(parts[0], "shared state"); !problem.empty())
+        return problem;
+    if (std::string problem = separator_problem(text); !problem.empty())
         return problem;
     if (parts.size() < 2)
         return "no local states after the shared state";
@@ -65,16 +88,44 @@ std::string state_text_problem(const std::string& text)
 }
 
 // A state from a state text; null when the text is none. A minus sign
-// makes no state (the state parser would wrap "-1" around to 4294967295).
+// makes no state (the state parser would wrap "-1" around to 4294967295),
+// and neither do stray separators, which the state parser would skip.
 std::unique_ptr<BState> state_of(const std::string& text)
 {
-    if (text.find('-') != std::string::npos)
+    if (text.find('-') != std::string::npos || !separator_problem(text).empty())
         return nullptr;
     try {
         return std::make_unique<BState>(text, true);
     } catch (...) {
         return nullptr;
     }
+}
+
+// What a run without a target is told: how to give one, and the target the
+// file's own comments name (an "# expect: ... --target T" line, as the
+// examples have), if any.
+std::string missing_target_message(const std::string& input_file)
+{
+    std::string message = "no target specified: give the state to cover with --target, e.g. --target '1|0,2' "
+                          "(shared state 1 with at least one thread in local 0 and one in local 2)";
+    std::string text;
+    if (!read_text_file(input_file, text, run_must_stop).empty())
+        return message;
+    std::istringstream in(text.substr(0, 1 << 16));
+    for (std::string line; std::getline(in, line) && (line.empty() || line[0] == '#');) {
+        const std::size_t at = line.find("--target ");
+        if (at == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(at + 9));
+        std::string target;
+        words >> target;
+        if (target.size() > 2 && target.front() == '\'' && target.back() == '\'')
+            target = target.substr(1, target.size() - 2); // quoted for a shell
+        if (!target.empty())
+            return message + "; the file's comments name the target " + shown(target) + ": --target '" +
+                   shown(target) + "'";
+    }
+    return message;
 }
 
 // The target state: the option text itself when it parses as a state text,
@@ -84,8 +135,8 @@ std::unique_ptr<BState> parse_target(const std::string& text)
     if (std::unique_ptr<BState> target = state_of(text))
         return target;
     std::string content;
-    if (!read_file_text(text, content))
-        throw std::logic_error("cannot read from target input file " + shown(text) + " (" + std::strerror(errno) +
+    if (const std::string reason = read_text_file(text, content, run_must_stop); !reason.empty())
+        throw std::logic_error("cannot read from target input file " + shown(text) + " (" + reason +
                                "; not a state text either: " + state_text_problem(text) + "; " + state_text_form +
                                ")");
     std::istringstream in(content);
@@ -118,7 +169,9 @@ std::string target_range_problem(const BState& target)
 
 } // namespace
 
-void load_problem(const problem_options_t& options)
+namespace {
+
+void load_input(const problem_options_t& options)
 {
     if (options.input_file.empty())
         throw std::logic_error("No input file specified");
@@ -135,7 +188,7 @@ void load_problem(const problem_options_t& options)
         throw std::logic_error("Input file has invalid dimensions" +
                                (net.header_note.empty() ? "" : ": " + net.header_note));
     if (options.target.empty())
-        throw std::logic_error("no target specified");
+        throw std::logic_error(missing_target_message(read_options.input_file));
 
     std::unique_ptr<BState> target = parse_target(options.target);
     // A text of bar characters only parses to a state of no kind: no target.
@@ -167,4 +220,15 @@ void load_problem(const problem_options_t& options)
         net.init.unbounded.insert(options.i_local);
     if (net.has_spawns)
         net.init.unbounded.insert(net.spawn_local);
+}
+
+} // namespace
+
+void load_problem(const problem_options_t& options)
+{
+    try {
+        load_input(options);
+    } catch (const work_stopped_t&) {
+        throw run_stopped_t(); // the readers' stop, as the set-up reports it
+    }
 }

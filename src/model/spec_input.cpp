@@ -3,6 +3,8 @@
 #include "core/types.h"
 #include "model/message_text.h"
 #include "model/net.h"
+#include "model/stdin_input.h"
+#include "run/coordination.h"
 #include "run/output_files.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_text.h"
@@ -50,9 +52,12 @@ void store_translation(const loaded_spec_t& s)
     net.filename = s.path;
     net.has_spawns = false;
     net.spawn_local = s.tts.L;
-    for (const spec_transition_t& t : s.tts.transitions)
+    stop_poll_t poll(run_must_stop, 1u << 16);
+    for (const spec_transition_t& t : s.tts.transitions) {
+        poll.tick();
         net.store_transition(Thread_State{t.s1, t.l1}, Thread_State{t.s2, t.l2},
                              t.broadcast ? broadcast_transition : thread_transition);
+    }
     net.index_transitions();
     auto target = std::make_unique<BState>(std::to_string(s.tts.hit) + "|" + std::to_string(s.tts.flag), true);
     net.target = std::move(target);
@@ -81,12 +86,18 @@ void load_spec_problem(const problem_options_t& options)
     check_options(options);
     auto s = std::make_unique<loaded_spec_t>();
     s->path = options.input_file;
+    // A file that cannot be read, or is no text, says so itself.
+    std::string text;
     try {
-        const std::string text = read_spec_text(options.input_file);
-        if (options.announce)
-            std::cout << "Input file " << options.input_file << " successfully opened" << std::endl;
-        s->net = parse_spec(text);
-        s->tts = translate_spec(s->net);
+        text = read_spec_text(options.input_file, run_must_stop, shown_input_name(options.input_file));
+    } catch (const spec_error& e) {
+        throw std::logic_error(e.what());
+    }
+    if (options.announce)
+        std::cout << "Input file " << shown_input_name(options.input_file) << " successfully opened" << std::endl;
+    try {
+        s->net = parse_spec(text, run_must_stop);
+        s->tts = translate_spec(s->net, run_must_stop);
     } catch (const spec_error& e) {
         throw std::logic_error(std::string("error while parsing input file: ") + e.what());
     }

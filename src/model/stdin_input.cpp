@@ -1,10 +1,15 @@
 #include "model/stdin_input.h"
 
+#include "run/coordination.h"
+#include "spec/file_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +29,15 @@ void write_all(int fd, const char* data, std::size_t size)
     }
 }
 
+// The soft address-space limit in bytes; 0 when there is none.
+std::uint64_t address_space_limit()
+{
+    rlimit lim;
+    if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return static_cast<std::uint64_t>(lim.rlim_cur);
+}
+
 } // namespace
 
 std::string standard_input_path()
@@ -33,16 +47,29 @@ std::string standard_input_path()
     const int fd = memfd_create("kestrel-standard-input", MFD_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error(std::string("cannot keep standard input: ") + std::strerror(errno));
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw std::runtime_error(std::string("cannot read from standard input: ") + std::strerror(errno));
-        if (n == 0)
-            break;
-        write_all(fd, chunk, static_cast<std::size_t>(n));
+    // The copy lies outside the address space, but every reader reads it
+    // into memory: a copy larger than the memory limit could never be read
+    // under it, so it is a memory-out at once.
+    const std::uint64_t limit = address_space_limit();
+    std::uint64_t copied = 0;
+    std::string reason;
+    try {
+        reason = read_text_chunks(
+            STDIN_FILENO,
+            [&](std::string_view piece) {
+                copied += piece.size();
+                if (limit != 0 && copied > limit)
+                    throw std::bad_alloc();
+                write_all(fd, piece.data(), piece.size());
+            },
+            run_must_stop);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (!reason.empty()) {
+        ::close(fd);
+        throw std::runtime_error("cannot read from standard input (" + reason + ")");
     }
     copy_path = "/proc/self/fd/" + std::to_string(fd);
     return copy_path;

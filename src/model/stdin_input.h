@@ -8,7 +8,10 @@
 #include <string>
 
 // Copies standard input on the first call; returns the path of the copy.
-// Throws std::runtime_error when the copy cannot be made.
+// Throws std::runtime_error when the copy cannot be made or standard input
+// is no text (file_text.h), std::bad_alloc when the copy grows beyond the
+// memory limit (every reader reads it into memory), and work_stopped_t
+// when the run must stop (a limit, a signal: asked after every chunk).
 std::string standard_input_path();
 
 // The input path as messages show it: "-" for the copy of standard input.

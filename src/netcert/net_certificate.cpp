@@ -34,7 +34,7 @@ bool to_number(const std::string& word, std::uint64_t max, std::uint64_t& out)
 class lines_t
 {
 public:
-    explicit lines_t(std::istream& in) : in_(in) {}
+    lines_t(std::istream& in, const stop_fn_t& stop) : in_(in), poll_(stop) {}
 
     // The next line with words; false at the end.
     bool next()
@@ -42,6 +42,7 @@ public:
         std::string raw;
         while (std::getline(in_, raw)) {
             ++line_;
+            poll_.tick(1 + raw.size() / 64);
             raw = raw.substr(0, raw.find('#'));
             std::istringstream split(raw);
             words.clear();
@@ -127,6 +128,7 @@ public:
 
 private:
     std::istream& in_;
+    stop_poll_t poll_; // a line, or 64 characters of a long one, is a unit of work
     unsigned line_ = 0;
 };
 
@@ -140,11 +142,14 @@ void write_pairs(std::ostream& out, const char* keyword, const place_counts_t& m
 
 } // namespace
 
-void write_net_certificate(std::ostream& out, const net_certificate_t& c)
+void write_net_certificate(std::ostream& out, const net_certificate_t& c, const stop_fn_t& stop)
 {
+    stop_poll_t poll(stop);
     out << net_certificate_magic << '\n' << "verdict safe\n" << "basis " << c.basis.size() << '\n';
-    for (const place_counts_t& m : c.basis)
+    for (const place_counts_t& m : c.basis) {
+        poll.tick(1 + m.size() / 64);
         write_pairs(out, "marking", m, '=');
+    }
     for (const net_ruled_text_t& g : c.ruled) {
         out << "ruled " << g.stages.size() << ' ' << g.markings.size() << '\n';
         for (const net_stage_text_t& st : g.stages) {
@@ -157,15 +162,17 @@ void write_net_certificate(std::ostream& out, const net_certificate_t& c)
                 out << ' ' << p;
             out << '\n';
         }
-        for (const place_counts_t& m : g.markings)
+        for (const place_counts_t& m : g.markings) {
+            poll.tick(1 + m.size() / 64);
             write_pairs(out, "marking", m, '=');
+        }
     }
     out << "end\n";
 }
 
-net_certificate_t read_net_certificate(std::istream& in)
+net_certificate_t read_net_certificate(std::istream& in, const stop_fn_t& stop)
 {
-    lines_t lines(in);
+    lines_t lines(in, stop);
     if (!lines.next())
         lines.fail("the certificate is empty");
     std::string first;

@@ -30,6 +30,8 @@
 // count or weight.
 #pragma once
 
+#include "spec/stop_poll.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -57,10 +59,10 @@ struct net_certificate_t {
 // The first line of the format.
 extern const char* const net_certificate_magic;
 
-void write_net_certificate(std::ostream& out, const net_certificate_t& c);
+void write_net_certificate(std::ostream& out, const net_certificate_t& c, const stop_fn_t& stop = {});
 // Throws std::runtime_error naming the certificate's line for anything that
 // does not follow the format.
-net_certificate_t read_net_certificate(std::istream& in);
+net_certificate_t read_net_certificate(std::istream& in, const stop_fn_t& stop = {});
 
 // The markings of a certificate, ruled ones included.
 std::size_t net_certificate_size(const net_certificate_t& c);

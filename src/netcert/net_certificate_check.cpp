@@ -38,14 +38,17 @@ std::string resolve_stage(const spec_net_t& net, const place_index_t& index, con
 
 // Every group's stages hold and rule out each of its markings.
 std::string check_groups(const spec_net_t& net, const std::vector<rule_form_t>& forms,
-                         const net_certificate_markings_t& c)
+                         const net_certificate_markings_t& c, stop_poll_t& poll)
 {
     for (std::size_t g = 0; g < c.ruled.size(); ++g) {
         const std::string group = "ruled group " + std::to_string(g + 1) + ": ";
+        // Each stage goes through every rule.
+        poll.tick(1 + c.ruled[g].stages.size() * forms.size());
         stage_bounds_t bounds;
         if (std::string why = check_stages(net, forms, c.ruled[g].stages, bounds); !why.empty())
             return group + why;
         for (const marking_t& m : c.ruled[g].markings) {
+            poll.tick(1 + bounds.size() * m.size() / 64);
             std::size_t stage = 0;
             if (std::string why = stage_ruling_out(bounds, m, stage); !why.empty())
                 return group + "the marking " + net_marking_text(net, m) + " is not ruled out: " + why;
@@ -56,7 +59,7 @@ std::string check_groups(const spec_net_t& net, const std::vector<rule_form_t>& 
 
 // Every minimal predecessor of every basis marking lies above the set.
 std::string check_closure(const spec_net_t& net, const std::vector<rule_form_t>& forms,
-                          const std::vector<marking_t>& basis, const marking_set& closure)
+                          const std::vector<marking_t>& basis, const marking_set& closure, stop_poll_t& poll)
 {
     // The rules by the places they touch: a rule that touches no place a
     // basis marking b marks leads above b only from above b.
@@ -68,6 +71,7 @@ std::string check_closure(const spec_net_t& net, const std::vector<rule_form_t>&
     std::vector<unsigned> rules;
     std::vector<marking_t> preds;
     for (const marking_t& b : basis) {
+        poll.tick(1 + b.size() / 64);
         rules.clear();
         for (std::size_t p = 0; p < b.size(); ++p)
             for (const unsigned r : touching[p])
@@ -81,7 +85,11 @@ std::string check_closure(const spec_net_t& net, const std::vector<rule_form_t>&
             if (!rule_predecessors(forms[r], b, preds, net_predecessor_limit))
                 return "more than " + std::to_string(net_predecessor_limit) + " markings lead above " +
                        net_marking_text(net, b) + " by the rule at line " + std::to_string(rule.line);
+            poll.tick(preds.size() * (1 + b.size() / 64));
             for (const marking_t& m : preds) {
+                // Looking above the set goes through it (most entries by
+                // their bits alone).
+                poll.tick(1 + closure.size() / 16);
                 const std::optional<marking_t> next = fire_rule(rule, m);
                 if (!next || !marking_below(b, *next))
                     return "internal: the predecessor " + net_marking_text(net, m) + " of " +
@@ -169,18 +177,20 @@ net_certificate_t net_certificate_text(const spec_net_t& net, const net_certific
     return out;
 }
 
-std::string check_net_certificate(const spec_net_t& net, const net_certificate_t& text)
+std::string check_net_certificate(const spec_net_t& net, const net_certificate_t& text, const stop_fn_t& stop)
 {
+    stop_poll_t poll(stop);
     net_certificate_markings_t c;
     if (std::string e = resolve_net_certificate(net, text, c); !e.empty())
         return e;
     std::vector<rule_form_t> forms;
     for (const spec_rule_t& r : net.rules)
         forms.push_back(rule_form(r));
-    if (std::string e = check_groups(net, forms, c); !e.empty())
+    if (std::string e = check_groups(net, forms, c, poll); !e.empty())
         return e;
     marking_set closure;
     for (const marking_t& b : c.basis) {
+        poll.tick(1 + b.size() / 64);
         if (below_some_initial(net, b))
             return "the basis marking " + net_marking_text(net, b) + " lies below an initial marking";
         closure.add(b);
@@ -188,9 +198,11 @@ std::string check_net_certificate(const spec_net_t& net, const net_certificate_t
     for (const auto& g : c.ruled)
         for (const marking_t& m : g.markings)
             closure.add(m);
-    for (const spec_cone_t& cone : net.cones)
+    for (const spec_cone_t& cone : net.cones) {
+        poll.tick(1 + closure.size() / 16);
         if (const marking_t t = cone_marking(net.places.size(), cone); !closure.below(t))
             return "the target cone at line " + std::to_string(cone.line) + " (" + net_marking_text(net, t) +
                    ") lies above no basis or ruled marking";
-    return check_closure(net, forms, c.basis, closure);
+    }
+    return check_closure(net, forms, c.basis, closure, poll);
 }

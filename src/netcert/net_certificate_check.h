@@ -47,5 +47,7 @@ place_counts_t marking_counts(const spec_net_t& net, const marking_t& m);
 std::string net_marking_text(const spec_net_t& net, const marking_t& m);
 
 // Empty when `c` shows that no run of `net` from an initial marking covers
-// a target cone; otherwise the first reason why not.
-std::string check_net_certificate(const spec_net_t& net, const net_certificate_t& c);
+// a target cone; otherwise the first reason why not. Throws work_stopped_t
+// once `stop` holds (asked every 4096 units of work: a marking compared
+// with 16 of the set, a predecessor made), never a reason.
+std::string check_net_certificate(const spec_net_t& net, const net_certificate_t& c, const stop_fn_t& stop = {});

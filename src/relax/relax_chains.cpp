@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -140,8 +141,10 @@ void number_places(relax_chains_t& out, const relax_net_t& net, const std::vecto
 
 // The columns of `reduced` in the net's order, a chain where its first move
 // stands, each with the summed effect of what it stands for.
-void merge_columns(relax_chains_t& out, const relax_net_t& net, const std::vector<std::vector<unsigned>>& chains)
+void merge_columns(relax_chains_t& out, const relax_net_t& net, const std::vector<std::vector<unsigned>>& chains,
+                   const lp_stop_t& stop)
 {
+    relax_poll_t poll(stop);
     std::vector<int> chain_at(net.columns.size(), -1);
     std::vector<char> in_chain(net.columns.size(), 0);
     for (std::size_t i = 0; i < chains.size(); ++i) {
@@ -152,9 +155,10 @@ void merge_columns(relax_chains_t& out, const relax_net_t& net, const std::vecto
     std::vector<wide_t> sum(net.places, 0);
     std::vector<unsigned> touched;
     for (unsigned c = 0; c < net.columns.size(); ++c) {
+        poll.tick();
         if (in_chain[c] && chain_at[c] < 0)
             continue;
-        const std::vector<unsigned> members =
+        std::vector<unsigned> members =
             chain_at[c] >= 0 ? chains[static_cast<std::size_t>(chain_at[c])] : std::vector<unsigned>{c};
         touched.clear();
         for (unsigned m : members)
@@ -169,13 +173,13 @@ void merge_columns(relax_chains_t& out, const relax_net_t& net, const std::vecto
             sum[p] = 0;
         }
         out.reduced.add_column(effect, {}, net.columns[c].role, net.columns[c].move);
-        out.members.push_back(members);
+        out.members.push_back(std::move(members));
     }
 }
 
 } // namespace
 
-relax_chains_t contract_chains(const relax_net_t& net, bool contract)
+relax_chains_t contract_chains(const relax_net_t& net, bool contract, const lp_stop_t& stop)
 {
     std::vector<char> passing(net.system.S, 0);
     std::vector<std::vector<unsigned>> chains;
@@ -185,7 +189,7 @@ relax_chains_t contract_chains(const relax_net_t& net, bool contract)
     }
     relax_chains_t out;
     number_places(out, net, passing);
-    merge_columns(out, net, chains);
+    merge_columns(out, net, chains, stop);
     return out;
 }
 

@@ -44,8 +44,9 @@ struct relax_chains_t {
 };
 
 // The contraction of `net`; with `contract` false, the identity (every
-// column stands for itself).
-relax_chains_t contract_chains(const relax_net_t& net, bool contract = true);
+// column stands for itself). Throws relax_stopped_t once `stop` holds
+// (asked every 16384 columns).
+relax_chains_t contract_chains(const relax_net_t& net, bool contract = true, const lp_stop_t& stop = {});
 
 // Whether a target on this shared state of the net can be asked of the
 // contracted programs (its shared state is not inside a chain).

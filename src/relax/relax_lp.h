@@ -29,6 +29,7 @@
 #pragma once
 
 #include "relax/relax_net.h"
+#include "relax/relax_stop.h"
 
 #include <functional>
 #include <memory>
@@ -37,8 +38,6 @@
 
 class ClpSimplex;
 
-// True when a solve should end at once, without an answer.
-typedef std::function<bool()> lp_stop_t;
 
 // The work of a solve: the iterations it may take, and after it, the ones
 // it took.

@@ -71,8 +71,9 @@ void relax_net_t::add_column(std::span<const relax_entry_t> effect, std::span<co
     columns.push_back(c);
 }
 
-relax_net_t build_relax_net(relax_system_t system_in)
+relax_net_t build_relax_net(relax_system_t system_in, const lp_stop_t& stop)
 {
+    relax_poll_t poll(stop);
     if (system_in.i_shared >= system_in.S || system_in.i_local >= system_in.L)
         throw std::invalid_argument("initial state outside the system");
     relax_net_t net;
@@ -84,6 +85,7 @@ relax_net_t build_relax_net(relax_system_t system_in)
     net.effects.reserve(4 * system.moves.size() + system.L);
     net.input_places.reserve(3 * system.moves.size());
     for (std::size_t i = 0; i < system.moves.size(); ++i) {
+        poll.tick();
         const relax_move_t& m = system.moves[i];
         if (m.s1 >= system.S || m.s2 >= system.S || m.l1 >= system.L || m.l2 >= system.L)
             throw std::invalid_argument("move outside the system");

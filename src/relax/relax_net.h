@@ -23,6 +23,7 @@
 // move column.
 #pragma once
 
+#include "relax/relax_stop.h"
 #include "relax/relax_system.h"
 
 #include <cstdint>
@@ -82,7 +83,8 @@ struct relax_net_t {
                     int move);
 };
 
-relax_net_t build_relax_net(relax_system_t system);
+// Throws relax_stopped_t once `stop` holds (asked every 16384 moves).
+relax_net_t build_relax_net(relax_system_t system, const lp_stop_t& stop = {});
 
 // Throws std::invalid_argument when the target names a shared state or a
 // local outside the system.

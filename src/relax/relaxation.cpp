@@ -65,13 +65,21 @@ std::size_t count_allowed(const relax_replay_t& r)
 
 } // namespace
 
-relaxation_t::relaxation_t(relax_system_t system, bool contract) : net_(build_relax_net(std::move(system)))
+relaxation_t::relaxation_t(relax_system_t system, bool contract, lp_stop_t stop) : stop_(std::move(stop))
 {
+    // Each step goes once or a few times over the net's columns.
+    const auto step_done = [this] {
+        if (stopped())
+            throw relax_stopped_t();
+    };
+    net_ = build_relax_net(std::move(system), stop_);
+    step_done();
     m0_ = initial_marking(net_);
     base_ = start_replay(net_);
     relax_stage_t s;
     s.kind = relax_stage_t::unmarked;
     s.places = unmarkable_places(net_, base_.allowed);
+    step_done();
     if (!s.places.empty()) {
         const bool ok = apply_stage(net_, m0_, s, base_);
         if (!ok) // cannot happen: the places found are unmarkable by construction
@@ -79,7 +87,8 @@ relaxation_t::relaxation_t(relax_system_t system, bool contract) : net_(build_re
         else
             base_stages_.push_back(std::move(s));
     }
-    contracted_.chains = contract_chains(net_, contract);
+    step_done();
+    contracted_.chains = contract_chains(net_, contract, stop_);
 }
 
 relaxation_t::solver_t& relaxation_t::solver_for(const relax_target_t& target)
@@ -214,6 +223,9 @@ bool relaxation_t::apply_proposal(const relax_chains_t& chains, const std::vecto
 {
     const std::size_t before = count_allowed(r);
     for (auto& w : integer_candidates(y)) {
+        // Each candidate is extended and checked over the whole net.
+        if (stopped())
+            return false;
         std::optional<relax_weights_t> whole = extend_weights(chains, net_, w, r.allowed, progress);
         if (!whole)
             continue;
@@ -292,6 +304,9 @@ relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<s
         left -= std::max<long>(w.used, 1);
     };
     for (unsigned round = 0; round < max_rounds && !r.ruled_out && left > 0; ++round) {
+        // Between the solves every round goes over the whole net a few times.
+        if (stopped())
+            return a;
         ++ctr_solver_calls;
         lp_work_t support{left, 0};
         const auto y = support_program(solver, reduced_allowed(chains, r.allowed), rb, support);
@@ -306,6 +321,8 @@ relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<s
                 s.places.push_back(p);
         if (!s.places.empty() && apply_stage(net_, demand, s, r))
             stages.push_back(std::move(s));
+        if (stopped())
+            return a;
         // The marking equation over what is left gets a minimum of its own,
         // as the round's proposal is only useful through it.
         cover_lp_t lp(chains.reduced, reduced_allowed(chains, r.allowed), stop_);

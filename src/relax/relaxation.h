@@ -62,8 +62,11 @@ class relaxation_t
 {
 public:
     // `contract` false poses every program over the whole net (for
-    // comparison; the answers are the same).
-    explicit relaxation_t(relax_system_t system, bool contract = true);
+    // comparison; the answers are the same). `stop` is asked while the net
+    // and its chains are built and between the building's steps, which
+    // throw relax_stopped_t once it holds; it stays the stop of every
+    // query, as with `set_stop`.
+    explicit relaxation_t(relax_system_t system, bool contract = true, lp_stop_t stop = {});
     relaxation_t(const relaxation_t&) = delete;
     relaxation_t& operator=(const relaxation_t&) = delete;
 
@@ -79,7 +82,8 @@ public:
     // The places and columns of the programs the solver is asked (chains contracted).
     const relax_net_t& solver_net() const { return contracted_.chains.reduced; }
 
-    // Asked after every simplex iteration: true ends the solve without an
+    // Asked after every simplex iteration, between the refinement's rounds
+    // and before each proposal is checked: true ends the query without an
     // answer (the run has ended).
     void set_stop(lp_stop_t stop) { stop_ = std::move(stop); }
 
@@ -108,6 +112,7 @@ private:
     };
     solver_t& solver_for(const relax_target_t& target);
 
+    bool stopped() const { return stop_ && stop_(); }
     relax_answer_t by_kept(const relax_target_t& target, bool certify);
     bool by_kept_refinement(const relax_target_t& target);
     void keep_refinement(const std::vector<relax_stage_t>& stages);

@@ -13,6 +13,8 @@ std::atomic<int> execution_state(exec_successful);
 std::atomic<bool> first_interrupt(true);
 std::uint64_t max_mem_used = 0;
 
+bool run_must_stop() { return execution_state.load(std::memory_order_relaxed) != exec_successful; }
+
 void reset_coordination()
 {
     shared_fw_done = false;

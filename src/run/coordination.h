@@ -43,6 +43,11 @@ extern std::uint64_t max_mem_used; // peak virtual memory in megabytes (memory m
 // input error.
 struct run_stopped_t {};
 
+// Whether the run must end: a limit ran out, memory ran short or SIGTERM
+// came (the execution state is no longer successful). The stop callback of
+// the long loops outside the engines (one atomic load).
+bool run_must_stop();
+
 // Resets the flags of both engines before a concurrent run.
 void reset_coordination();
 

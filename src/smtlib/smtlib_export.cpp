@@ -1,97 +1,110 @@
 #include "smtlib/smtlib_export.h"
 
+#include "check/net_check.h"
 #include "check/net_witness.h"
 #include "check/tts_system.h"
 #include "check/witness.h"
+#include "io/output_conflicts.h"
+#include "io/output_target.h"
+#include "io/whole_file.h"
 #include "netcert/net_certificate.h"
 #include "smtlib/net_obligations.h"
 #include "smtlib/tts_obligations.h"
+#include "spec/file_text.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
 
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
+// The witness's text, read as every input is read (spec/file_text.h): a
+// NUL byte or a text too large for the machine is refused, naming the file.
 std::string read_all(const std::string& path)
 {
-    std::stringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    std::string reason;
+    if (path == "-")
+        reason = read_text_chunks(STDIN_FILENO, [&text](std::string_view piece) { text.append(piece); });
+    else
+        reason = read_text_file(path, text);
+    if (!reason.empty())
+        throw std::runtime_error(unreadable_file_message(path == "-" ? "standard input" : path, reason));
+    return text;
 }
 
-// The witness's obligations; throws std::invalid_argument when it does not
-// fit the model (a state or place it lacks).
-smt_counts_t write_obligations(std::ostream& out, const std::string& model_path, const std::string& witness)
+// The witness's obligations in whichever form it has.
+smt_counts_t write_obligations(std::ostream& out, const std::string& model_path, const std::string& witness,
+                               const smt_stop_t& stop)
 {
     std::istringstream in(witness);
     const std::string first = witness.substr(0, witness.find('\n'));
-    const auto misfit = [](const std::runtime_error& e) { return std::invalid_argument(e.what()); };
     if (!has_spec_extension(model_path)) {
         const tts_system_t sys = read_tts_file(model_path);
-        const witness_t w = read_witness(in);
-        try {
-            return write_tts_obligations(out, sys, w);
-        } catch (const std::runtime_error& e) {
-            throw misfit(e);
-        }
+        return write_tts_obligations(out, sys, read_witness(in), stop);
     }
     const spec_net_t net = read_spec_file(model_path);
-    if (first.rfind(net_witness_magic, 0) == 0 || first.rfind(net_certificate_magic, 0) == 0) {
-        const bool run = first.rfind(net_witness_magic, 0) == 0;
-        const net_witness_t w = run ? read_net_witness(in) : net_witness_t{};
-        const net_certificate_t c = run ? net_certificate_t{} : read_net_certificate(in);
-        try {
-            return run ? write_net_run_obligations(out, net, w) : write_net_certificate_obligations(out, net, c);
-        } catch (const std::runtime_error& e) {
-            throw misfit(e);
-        }
-    }
-    // A witness of the translation.
+    if (first.rfind(net_witness_magic, 0) == 0)
+        return write_net_run_obligations(out, net, read_net_witness(in), stop);
+    if (first.rfind(net_certificate_magic, 0) == 0)
+        return write_net_certificate_obligations(out, net, read_net_certificate(in), stop);
+    // A witness of the translation, which must answer the net's problem.
     std::ostringstream tts;
     write_spec_tts(tts, net, translate_spec(net));
     const tts_system_t sys = parse_tts_text(tts.str());
     const witness_t w = read_witness(in);
-    try {
-        return write_tts_obligations(out, sys, w);
-    } catch (const std::runtime_error& e) {
-        throw misfit(e);
-    }
+    const witness_problem_t problem = spec_witness_problem(net);
+    return write_tts_obligations(out, sys, w, stop, &problem);
+}
+
+constexpr const char* obligations_name = "SMT-LIB obligations";
+
+// Throws unless OUT can be written: it is none of the
+// inputs (the model, the witness or what standard input reads from),
+// compared through links, and its folder takes a new file.
+void check_out_path(const std::string& out_path, const std::string& model_path, const std::string& witness_path)
+{
+    if (out_path == "-")
+        return;
+    run_files_t files;
+    // The model is always a file, also one named "-".
+    files.inputs.push_back({"the model", model_path == "-" ? "./-" : model_path});
+    files.inputs.push_back({witness_path == "-" ? "standard input" : "the witness", witness_path});
+    files.outputs.push_back({obligations_name, out_path});
+    if (const std::optional<output_conflict_t> conflict = find_output_conflict(files))
+        throw std::runtime_error(conflict->message);
+    check_output_writable(out_path, obligations_name); // std::logic_error, never std::invalid_argument
 }
 
 } // namespace
 
 int smtlib_main(const char* program, const std::string& out_path, const std::string& model_path,
-                const std::string& witness_path)
+                const std::string& witness_path, const smt_stop_t& stop)
 {
     try {
+        check_out_path(out_path, model_path, witness_path);
         const std::string witness = read_all(witness_path);
         std::ostringstream text;
-        const smt_counts_t counts = write_obligations(text, model_path, witness);
+        const smt_counts_t counts = write_obligations(text, model_path, witness, stop);
         if (out_path == "-") {
-            std::cout << text.str() << std::flush;
+            if (!(std::cout << text.str() << std::flush))
+                throw std::runtime_error(std::string("cannot write the ") + obligations_name + " to standard output");
             return 0;
         }
-        std::ofstream out(out_path);
-        if (!(out << text.str()) || !out.flush())
-            throw std::runtime_error("cannot write " + out_path);
+        write_whole_file(out_path, text.str(), obligations_name);
         std::cout << "wrote " << counts.obligations << " obligation(s) to " << out_path << ": "
                   << counts.obligations - counts.expect_sat << " hold when unsat, " << counts.expect_sat
                   << " when sat" << std::endl;
         return 0;
-    } catch (const std::invalid_argument& e) {
-        std::cerr << program << ": the witness does not fit the model: " << e.what() << std::endl;
-        return 2;
+    } catch (const smt_stopped& e) {
+        std::cerr << program << ": " << e.what() << "; " << out_path << " is not written" << std::endl;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        throw; // out of memory under a limit: no answer, as the checks end
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << std::endl;
         return 1;

@@ -1,14 +1,40 @@
-// A whole file read into memory, with the system's reason when it cannot
-// be: the one way the readers of .spec and .tts files (the engines' and the
-// checker's) open their input, so that a missing file, a folder or a file
-// without read permission is named as such.
+// A whole text file read into memory, in chunks: the one way the readers of
+// .spec and .tts files, witnesses and targets (the engines' and the
+// checker's) read their input, so that every input is refused alike when it
+// is no text, and a limit or a signal ends a read that would never end.
+//
+// A reason for a file that cannot be read is the system's (a missing file,
+// a folder, no read permission), or that the file holds a NUL byte (no .tts,
+// .spec or witness text does: /dev/zero and /dev/urandom are refused with
+// their first chunk), or that it is larger than an eighth of the machine's
+// memory (an endless stream ends there when no limit ends it first; what is
+// read from so large a text would not fit either).
 #pragma once
 
+#include "spec/stop_poll.h"
+
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
-// Reads `path` into `text`. Returns false with errno set when the file
-// cannot be opened or read (a folder gives EISDIR).
-bool read_file_text(const std::string& path, std::string& text);
+// The largest text read: an eighth of the machine's physical memory.
+std::uint64_t max_text_bytes();
 
-// "cannot read from input file PATH (reason)", the reason from errno.
-std::string unreadable_file_message(const std::string& path);
+// Reads the open descriptor `fd` to its end in chunks, hands each chunk to
+// `take` and returns "", or the reason why the input is no text it takes:
+// the system's reason (strerror), "a NUL byte at offset N, line L: no text"
+// or "larger than N MB, an eighth of this machine's memory" (`limit`
+// bytes). Asks `stop` before every chunk, and every tenth of a second while
+// it waits for input: throws work_stopped_t once it holds. Does not close
+// `fd`.
+std::string read_text_chunks(int fd, const std::function<void(std::string_view)>& take, const stop_fn_t& stop = {},
+                             std::uint64_t limit = max_text_bytes());
+
+// Reads the file at `path` into `text` (a regular file's room reserved at
+// once, so that its text takes its size and no more); returns "" or the
+// reason as above. std::bad_alloc when the text does not fit in memory.
+std::string read_text_file(const std::string& path, std::string& text, const stop_fn_t& stop = {});
+
+// "cannot read from input file PATH (REASON)".
+std::string unreadable_file_message(const std::string& path, const std::string& reason);

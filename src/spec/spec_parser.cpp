@@ -16,7 +16,7 @@ namespace {
 class spec_parser
 {
 public:
-    explicit spec_parser(std::string_view text) : lexer_(text) { advance(); }
+    spec_parser(std::string_view text, const stop_fn_t& stop) : lexer_(text), poll_(stop) { advance(); }
 
     spec_net_t parse()
     {
@@ -43,7 +43,11 @@ private:
         throw spec_error("line " + std::to_string(line) + ": " + message);
     }
 
-    void advance() { cur_ = lexer_.next(); }
+    void advance()
+    {
+        poll_.tick();
+        cur_ = lexer_.next();
+    }
 
     static bool is_keyword(std::string_view w)
     {
@@ -190,6 +194,7 @@ private:
             }
             const unsigned line = cur_.line;
             const unsigned p = place();
+            poll_.tick(u.sources.size()); // the search for a repeated origin below
             if (negative)
                 fail(line, "subtracting place \"" + name(p) + "\" cannot be expressed (only constants may be subtracted)");
             const bool repeated = p == u.place ? own_named
@@ -218,9 +223,11 @@ private:
                 continue;
             if (e.constant != u.constant)
                 fail(u.line, "place \"" + name(u.place) + "\" is updated twice in one rule with different constants");
-            for (const unsigned y : u.sources)
+            for (const unsigned y : u.sources) {
+                poll_.tick(e.sources.size());
                 if (std::find(e.sources.begin(), e.sources.end(), y) == e.sources.end())
                     e.sources.push_back(y);
+            }
             return;
         }
         r.updates.push_back(std::move(u));
@@ -284,6 +291,7 @@ private:
     }
 
     spec_lexer lexer_;
+    stop_poll_t poll_; // a token read or an origin compared is a unit of work
     spec_token_t cur_;
     spec_net_t net_;
     std::unordered_map<std::string, unsigned> index_;
@@ -291,17 +299,20 @@ private:
 
 } // namespace
 
-spec_net_t parse_spec(std::string_view text) { return spec_parser(text).parse(); }
+spec_net_t parse_spec(std::string_view text, const stop_fn_t& stop) { return spec_parser(text, stop).parse(); }
 
-spec_net_t read_spec_file(const std::string& path) { return parse_spec(read_spec_text(path)); }
+spec_net_t read_spec_file(const std::string& path, const stop_fn_t& stop)
+{
+    return parse_spec(read_spec_text(path, stop), stop);
+}
 
-std::string read_spec_text(const std::string& path)
+std::string read_spec_text(const std::string& path, const stop_fn_t& stop, const std::string& shown_path)
 {
     // The system's reason when the file cannot be read: a folder opens but
     // fails to read.
     std::string text;
-    if (!read_file_text(path, text))
-        throw spec_error(unreadable_file_message(path));
+    if (const std::string reason = read_text_file(path, text, stop); !reason.empty())
+        throw spec_error(unreadable_file_message(shown_path.empty() ? path : shown_path, reason));
     return text;
 }
 

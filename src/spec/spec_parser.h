@@ -14,14 +14,17 @@
 #pragma once
 
 #include "spec/spec_net.h"
+#include "spec/stop_poll.h"
 
 #include <string>
 #include <string_view>
 
-spec_net_t parse_spec(std::string_view text);
+// Both throw work_stopped_t once `stop` holds (asked every 4096 tokens).
+spec_net_t parse_spec(std::string_view text, const stop_fn_t& stop = {});
 // Reads the file at `path`; a file that cannot be read is a spec_error too.
-spec_net_t read_spec_file(const std::string& path);
-// The text of the file at `path`; a spec_error when it cannot be read.
-std::string read_spec_text(const std::string& path);
+spec_net_t read_spec_file(const std::string& path, const stop_fn_t& stop = {});
+// The text of the file at `path`; a spec_error when it cannot be read (or
+// is no text: file_text.h), naming the file `shown_path` when one is given.
+std::string read_spec_text(const std::string& path, const stop_fn_t& stop = {}, const std::string& shown_path = "");
 // Whether `path` names a .spec file by its extension.
 bool has_spec_extension(const std::string& path);

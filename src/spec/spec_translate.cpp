@@ -17,13 +17,15 @@ struct move_t {
 typedef std::vector<move_t> chain_t;
 
 constexpr unsigned pool = 0;
+// Moves made between two questions to the stop callback.
+constexpr std::uint64_t poll_period = 1u << 16;
 
 class translator
 {
 public:
-    explicit translator(const spec_net_t& net)
+    translator(const spec_net_t& net, const stop_fn_t& stop)
         : net_(net), n_(static_cast<unsigned>(net.places.size())), need_(n_, 0), constant_(n_, 0), dest_(n_),
-          mark_(n_, 0)
+          mark_(n_, 0), poll_(stop, poll_period)
     {
         for (unsigned p = 0; p < n_; ++p)
             dest_[p] = p;
@@ -38,6 +40,8 @@ public:
         std::set<chain_t> seen;
         for (unsigned r = 0; r < net_.rules.size(); ++r) {
             const chain_t c = rule_chain(net_.rules[r]);
+            // Comparing with the chains kept may read all of this one.
+            poll_.tick(1 + c.size());
             if (c.empty())
                 ++out_.rules_noop;
             else if (!seen.insert(c).second)
@@ -51,6 +55,7 @@ public:
         seen.clear();
         for (unsigned i = 0; i < net_.cones.size(); ++i) {
             const chain_t c = cone_chain(net_.cones[i]);
+            poll_.tick(1 + c.size());
             if (seen.insert(c).second) {
                 ++out_.cones_kept;
                 emit(c, out_.idle, out_.hit, {spec_origin_t::cone, i}, net_.cones[i].line);
@@ -136,9 +141,12 @@ private:
         }
     }
 
-    // Moves a token of `p` `count` times from `from` to `to`.
-    static void repeat(chain_t& c, std::uint64_t count, unsigned from, unsigned to)
+    // Moves a token of `p` `count` times from `from` to `to`. A rule's
+    // chain is bounded, but rules repeated without end are not: every
+    // chain made counts towards the stop's period.
+    void repeat(chain_t& c, std::uint64_t count, unsigned from, unsigned to)
     {
+        poll_.tick(count);
         for (std::uint64_t k = 0; k < count; ++k)
             c.push_back({from, to, false});
     }
@@ -249,11 +257,12 @@ private:
     std::vector<char> mark_;             // per place: touched by the current rule
     spec_tts_t out_;
     unsigned next_ = 0;
+    stop_poll_t poll_;
 };
 
 } // namespace
 
-spec_tts_t translate_spec(const spec_net_t& net) { return translator(net).run(); }
+spec_tts_t translate_spec(const spec_net_t& net, const stop_fn_t& stop) { return translator(net, stop).run(); }
 
 void write_spec_tts(std::ostream& out, const spec_net_t& net, const spec_tts_t& tts)
 {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "spec/spec_net.h"
+#include "spec/stop_poll.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -55,8 +56,9 @@ struct spec_tts_t {
 constexpr std::uint64_t spec_max_size = 4194304;
 
 // Throws spec_error (naming the rule's line) for a rule whose transfers form
-// a cycle, and when the system would exceed spec_max_size.
-spec_tts_t translate_spec(const spec_net_t& net);
+// a cycle, and when the system would exceed spec_max_size; work_stopped_t
+// once `stop` holds (asked every 65536 moves made).
+spec_tts_t translate_spec(const spec_net_t& net, const stop_fn_t& stop = {});
 
 // Writes the system as a .tts file: spec_tts_header_lines comment lines,
 // then "S L", then one transition per line in order, so transition i is on

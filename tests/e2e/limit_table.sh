@@ -9,7 +9,7 @@
 # CASE is one of
 #   memory  --mem-limit from one that cannot even start the engine threads to
 #           one that suffices, on a safe and an unsafe example and on a
-#           model that grows (MEMOUT or TIMEOUT then)
+#           model that no search decides (MEMOUT or TIMEOUT then)
 #   time    --time-limit values that run out while the input is read, while
 #           the searches run and (with MODELS, the benchmark nets) in the
 #           searches or while evidence is sought, as the machine's speed has it
@@ -21,17 +21,20 @@ repeats=${4:-3}
 models=${5:-}
 here=$(dirname "$0")
 . "$here/check.sh"
+. "$here/live_runs.sh"
 
-"$here/token_ring.sh" 14 8 >"$work/grows.tts"
+# Its memory grows all the time, and no search ends by itself (--i-single).
+"$here/binary_counter.sh" 60 >"$work/grows.tts"
 target_of() { sed -n 's/^# expect: [A-Z]* --target //p' "$1"; }
 expected_of() { sed -n 's/^# expect: \([A-Z]*\) .*/\1/p' "$1"; }
 
 # NAME MODEL ACCEPTED-STATES ARGS... : one run with --stats; its end must be
-# the model's verdict or one of ACCEPTED-STATES (no verdict, status 0).
+# the model's verdict or one of ACCEPTED-STATES (no verdict, status 0). A
+# run that has not ended after $wait_limit s is killed and fails.
 check_run() {
   local name=$1 model=$2 accepted=$3
   shift 3
-  run "$name" "$model" --target "$(target_of "$model")" --stats "$@"
+  run_bounded "$name" "$model" --target "$(target_of "$model")" --stats "$@"
   local status state verdict want
   status=$(cat "$work/$name.status")
   state=$(sed -n 's/^execution state: //p' "$work/$name.out" | tail -n 1)
@@ -63,7 +66,7 @@ memory)
       done
       check_run "check_${limit}_$i" "$examples/race.tts" MEMOUT --mem-limit $limit --check
     done
-    check_run "grows_$limit" "$work/grows.tts" "MEMOUT TIMEOUT" --relax off --mem-limit $limit --time-limit 1
+    check_run "grows_$limit" "$work/grows.tts" "MEMOUT TIMEOUT" --relax off --i-single --mem-limit $limit --time-limit 1
   done
   ;;
 time)
@@ -77,7 +80,7 @@ time)
   } >"$big"
   check_run reading "$big" TIMEOUT --time-limit 1
   for ((i = 0; i < repeats; i++)); do
-    check_run search_$i "$work/grows.tts" TIMEOUT --relax off --time-limit 1
+    check_run search_$i "$work/grows.tts" TIMEOUT --relax off --i-single --time-limit 1
   done
   # The engines decide this net in a second or two of CPU time; finding its
   # certificate takes longer.

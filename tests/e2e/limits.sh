@@ -6,52 +6,35 @@
 #   limits.sh KESTREL CASE
 #
 # CASE is one of
-#   time_limit      --time-limit 1 on a run that takes minutes: TIMEOUT
+#   time_limit      --time-limit 1 on a run that never ends by itself: TIMEOUT
 #   mem_limit       a small --mem-limit on the same run: MEMOUT
 #   one_interrupt   SIGINT while both engines run: the forward search stops
 #                   and the backward search still decides
 #   two_interrupts  a second SIGINT ends the program with status 5
 #   sigterm         SIGTERM while both engines run: both stop, no verdict,
 #                   the statistics and status 5
-# The runs use models written by token_ring.sh.
+# The runs use the models of binary_counter.sh, which no search decides,
+# and act on a run once its progress table shows the forward search at work
+# (live_runs.sh).
 set -u
 kestrel=$1
 case_name=$2
 here=$(dirname "$0")
 . "$here/check.sh"
-relax_args=(--relax off) # these runs are about the engines
+. "$here/live_runs.sh"
+relax_args=(--relax off --i-single) # these runs are about the engines
 
-# A run that takes both engines minutes, and one whose backward search alone
-# decides in a few seconds while the forward search takes minutes.
-"$here/token_ring.sh" 14 8 >"$work/long.tts"
-"$here/token_ring.sh" 9 6 8 >"$work/forward_heavy.tts"
-target_of() { sed -n 's/^# expect: SAFE --target //p' "$1"; }
+# A run that no search ends, and one whose backward search decides at once
+# while the forward search never ends.
+"$here/binary_counter.sh" 60 >"$work/endless.tts"
+"$here/binary_counter.sh" 60 unreachable >"$work/forward_endless.tts"
+target_of() { sed -n 's/^# expect: [A-Z]* --target //p' "$1"; }
 
-start() { # NAME ARGS... : run kestrel in the background, its pid in $pid
+start() { # NAME ARGS... : a run with its progress table, acted on once the forward search explores
   local name=$1
   shift
-  printf '%s\n' "$*" >"$work/$name.cmd"
-  : >"$work/$name.out"
-  "$kestrel" "${relax_args[@]}" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
-  pid=$!
-}
-
-wait_for_engines() { # NAME : until the run has announced the engines
-  local tries=0
-  until grep -qx 'Running coverability engine...' "$work/$1.out"; do
-    tries=$((tries + 1))
-    [ $tries -lt 500 ] || { fail "$1" "the engines were not started after 10 s"; return 1; }
-    sleep 0.02
-  done
-}
-
-interrupt() { # NAME : one SIGINT to the running kestrel
-  kill -INT "$pid" 2>/dev/null || fail "$1" "the run had ended before the interrupt"
-}
-
-collect() { # NAME : wait for the background run and keep its status
-  wait "$pid"
-  echo $? >"$work/$1.status"
+  launch "$name" --progress 50 "$@"
+  wait_until "$name" "a progress row with forward iterations" rows_exceed "$name" FItrs 0
 }
 
 expect_stderr() { # NAME LINE... : standard error is exactly these lines
@@ -76,9 +59,9 @@ the run at once (no verdict, exit status 5)"
 
 case $case_name in
 time_limit)
-  target=$(target_of "$work/long.tts")
+  target=$(target_of "$work/endless.tts")
   TIMEFORMAT='%U %S'
-  { time run limit "$work/long.tts" --target "$target" --stats --time-limit 1; } 2>"$work/cpu"
+  { time run_bounded limit "$work/endless.tts" --target "$target" --stats --time-limit 1; } 2>"$work/cpu"
   expect_status limit 0
   expect_stderr limit "Interrupted by signal SIGXCPU" "first interrupt" \
     "time limit disabled; execution state changed to TIMEOUT"
@@ -97,12 +80,12 @@ mem_limit)
     exit 77
   fi
   # The start-up (libraries, the engine threads' stacks) takes about 43 MB
-  # of address space; 64 MB leave room for it but not for minutes of
-  # search, and too little for the 64 MB a thread's own malloc arena
-  # reserves, so that all threads allocate from the main heap whichever
-  # thread runs first.
-  target=$(target_of "$work/long.tts")
-  run memout "$work/long.tts" --target "$target" --stats --mem-limit 64
+  # of address space; 64 MB leave room for it but not for the search, whose
+  # memory grows all the time, and too little for the 64 MB a thread's own
+  # malloc arena reserves, so that all threads allocate from the main heap
+  # whichever thread runs first.
+  target=$(target_of "$work/endless.tts")
+  run_bounded memout "$work/endless.tts" --target "$target" --stats --mem-limit 64
   expect_status memout 0
   expect_count memout out "successfully set softlimit for the process's virtual memory" 1
   expect_only_lines memout err "FATAL ERROR: forward exploration reached the memory limit" \
@@ -113,9 +96,13 @@ mem_limit)
   expect_last_line memout "execution state: MEMOUT"
   ;;
 one_interrupt)
-  target=$(target_of "$work/forward_heavy.tts")
-  start sigint "$work/forward_heavy.tts" --target "$target" --stats
-  wait_for_engines sigint && sleep 0.1 && interrupt sigint
+  # In lockstep the backward search's verdict (safe, found at once) stands
+  # only once the forward search has finished its epoch, which it never
+  # does by itself: the verdict can come only after the interrupt has
+  # stopped the forward search, whenever the interrupt comes.
+  target=$(target_of "$work/forward_endless.tts")
+  start sigint "$work/forward_endless.tts" --target "$target" --stats --deterministic --epoch 999999999:1 &&
+    signal sigint INT
   collect sigint
   expect_status sigint 0
   expect_stderr sigint "Interrupted by signal SIGINT" "first interrupt" "stopping oracle" "$note_concurrent"
@@ -128,12 +115,13 @@ one_interrupt)
   expect_last_line sigint "execution state: SUCCESSFUL"
   ;;
 two_interrupts)
-  # The program ends on purpose while its engine threads still run; a
-  # thread-sanitizer build must not report that as a leak.
-  export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}report_thread_leaks=0"
-  target=$(target_of "$work/long.tts")
-  start sigint2 "$work/long.tts" --target "$target" --stats
-  wait_for_engines sigint2 && sleep 0.1 && interrupt sigint2 && sleep 0.3 && interrupt sigint2
+  TSAN_OPTIONS=$(ends_at_once_tsan_options)
+  export TSAN_OPTIONS
+  target=$(target_of "$work/endless.tts")
+  # The second interrupt only once the first has said what it did.
+  start sigint2 "$work/endless.tts" --target "$target" --stats && signal sigint2 INT &&
+    wait_until sigint2 "the first interrupt's note" has_line sigint2 err "$note_concurrent" &&
+    signal sigint2 INT
   collect sigint2
   expect_status sigint2 5
   expect_stderr sigint2 "Interrupted by signal SIGINT" "first interrupt" "stopping oracle" "$note_concurrent" \
@@ -142,9 +130,8 @@ two_interrupts)
   grep -q '^execution state' "$work/sigint2.out" && fail sigint2 "the run ended normally"
   ;;
 sigterm)
-  target=$(target_of "$work/long.tts")
-  start sigterm "$work/long.tts" --target "$target" --stats
-  wait_for_engines sigterm && sleep 0.1 && kill -TERM "$pid"
+  target=$(target_of "$work/endless.tts")
+  start sigterm "$work/endless.tts" --target "$target" --stats && signal sigterm TERM
   collect sigterm
   expect_status sigterm 5
   expect_stderr sigterm "Interrupted by signal SIGTERM" "first interrupt" \

@@ -46,6 +46,23 @@ for program in kestrel kestrel-check; do
   done
 done
 
+# The README documents exactly the options the programs list: every option
+# of kestrel's --help in its "Command line" section and no option there that
+# --help lacks, every option of kestrel-check's --help somewhere in it.
+readme=$examples/../README.md
+printf '%s\n' "(README)" >"$work/readme.cmd"
+command_line=$(awk '/^## Command line/ { on = 1; next } on && /^## / { on = 0 } on' "$readme")
+listed=$("$kestrel" --help | grep -oE -- '--[a-z][a-z_-]*' | sort -u)
+for option in $listed; do
+  grep -qF -- "\`$option" <<<"$command_line" || fail readme "the README's Command line section does not document $option"
+done
+for option in $(grep -oE -- '`--[a-z][a-z_-]*' <<<"$command_line" | tr -d '`' | sort -u); do
+  grep -qxF -- "$option" <<<"$listed" || fail readme "the README documents $option, which kestrel --help does not list"
+done
+for option in $("$checker" --help | grep -oE -- '--[a-z][a-z_-]*' | sort -u); do
+  grep -qF -- "$option" "$readme" || fail readme "the README does not mention kestrel-check's $option"
+done
+
 # kestrel's hand-written sections, and every key a report really has.
 for section in "INPUT FORMATS" "EXIT STATUS" SIGNALS OUTPUT "PROGRESS TABLE" "WITNESS FORMAT"; do
   grep -q "^$section" "$work/kestrel.txt" || fail page "kestrel.1 has no $section section"
@@ -81,7 +98,7 @@ for status in 0 10 1 3 5 7 99; do
   sed -n '/^EXIT STATUS/,/^SIGNALS/p' "$work/kestrel.txt" | grep -qE "^ +$status\b" ||
     fail page "kestrel.1 does not describe exit status $status"
 done
-for status in 0 1 2; do
+for status in 0 1 2 3; do
   sed -n '/^EXIT STATUS/,/^SEE ALSO/p' "$work/kestrel-check.txt" | grep -qE "^ +$status\b" ||
     fail page "kestrel-check.1 does not describe exit status $status"
 done

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Writes a thread transition system whose size grows with its parameters,
-# for runs that take as long as a test needs (limits and interrupts).
+# Writes a thread transition system whose size grows with its parameters
+# and that every search decides (safe): a run that does some work in every
+# mode and then ends. (A test that must act on a run still going uses
+# binary_counter.sh, which no search decides.)
 #
 #   token_ring.sh STATIONS TOKENS [FLAGS]
 #

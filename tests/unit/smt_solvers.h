@@ -15,8 +15,8 @@ struct solver_t {
     const char* command; // the solver and its options, the file follows
 };
 
-// cvc5 1.0 needs --incremental for push and pop.
-inline const solver_t all[] = {{"z3", "z3"}, {"cvc5", "cvc5 --incremental"}};
+// Each runs the file as it is written.
+inline const solver_t all[] = {{"z3", "z3"}, {"cvc5", "cvc5"}};
 
 inline bool installed(const solver_t& s)
 {

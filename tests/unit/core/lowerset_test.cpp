@@ -202,9 +202,12 @@ TEST(Lowerset, PublishesInTheOrderFound)
 }
 
 // Runs one call while the test holds the list's lock; whether it finished
-// within `wait` without the lock.
+// within `wait` without the lock. A call that needs no lock finishes at
+// once; the default wait only bounds a call that hangs, however slow the
+// machine. (A call that waits for the lock cannot finish: a short wait
+// shows that.)
 static bool completes_while_locked(lowerset_vec& store, mu_list& out, const OState& s, bool publish,
-                                   std::chrono::milliseconds wait = std::chrono::seconds(5))
+                                   std::chrono::milliseconds wait = std::chrono::minutes(2))
 {
     boost::mutex::scoped_lock lock(out.mutex);
     auto done = std::async(std::launch::async, [&] { store.project_and_insert(s, out, publish); });

@@ -82,8 +82,6 @@ const std::vector<reader_case_t> reader_cases = {
     {"windows line endings", "2 2\r\n0 0 -> 1 1\r\n", cast_error("\\r") + at(1, "\\r") + " (the file has Windows line endings, CRLF; lines must end with a line feed alone)", 0, 0, 0},
     {"tab between tokens", "2 2\n0\t0 -> 1 1\n", cast_error("0\\t0 -> 1 1") + at(2, "0\\t0") + " (tokens are separated by spaces; a tab is not a separator)", 0, 0, 0},
     {"separator without spaces", "2 2\n0 0->1 1\n", cast_error("0 0->1 1") + at(2, "0->1") + " (not a number)", 0, 0, 0},
-    {"NUL byte in a line is shown, not cut off", std::string("2 2\n0 0\0 -> 1 1\n", 16),
-     cast_error("0 0\\0 -> 1 1") + at(2, "0\\0") + " (it holds a NUL byte)", 0, 0, 0},
     {"negative state", "2 2\n0 -1 -> 1 1\n", cast_error("0 -1 -> 1 1") + at(2, "-1") + " (a state is not negative)", 0, 0,
      0},
     {"very long line after a transition", "2 2\n0 0 -> 1 1 " + std::string(1 << 21, '7') + "\n", "", 2, 2, 1},
@@ -166,19 +164,27 @@ TEST(Reader, HeaderNotesNameWhatStandsInsteadOfTwoCounts)
     net.reset();
 }
 
-TEST(Reader, UnreadablePathsAreInputErrors)
+TEST(Reader, UnreadablePathsAndNoTextAreInputErrors)
 {
     const std::string missing = temp_path("missing.tts");
     const std::string dir = temp_path("dir.tts");
     std::filesystem::create_directory(dir);
-    for (const std::string& path : {missing, dir}) {
+    // A NUL byte is no .tts text: the file is refused as it is read, with
+    // the byte's place.
+    const std::string nul = write_file(std::string("2 2\n0 0\0 -> 1 1\n", 16));
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "No such file or directory"},
+        {dir, "Is a directory"},
+        {nul, "a NUL byte at offset 7, line 2: no text"},
+    };
+    for (const auto& [path, reason] : cases) {
         const read_outcome_t r = read_path(path);
-        const std::string reason = path == dir ? " (Is a directory)" : " (No such file or directory)";
-        EXPECT_EQ(r.error,
-                  "could not parse input file (are the line endings correct?): cannot read from input file " + path + reason);
+        EXPECT_EQ(r.error, "cannot read from input file " + path + " (" + reason + ")");
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(net.transitions.size(), 0u);
     }
     std::filesystem::remove(dir);
+    std::filesystem::remove(nul);
     net.reset();
 }
 

@@ -48,6 +48,8 @@ struct setup_case_t {
 
 const std::string two_by_two = "2 2\n0 0 -> 1 1\n";
 const std::string form = "a state text is a shared state, \"|\" and local states separated by commas, e.g. 1|0,1,1";
+const std::string how_to_target = "give the state to cover with --target, e.g. --target '1|0,2' (shared state 1 "
+                                  "with at least one thread in local 0 and one in local 2)";
 const std::string spawning = "2 2\n0 0 +> 1 1\n";
 
 const std::vector<setup_case_t> setup_cases = {
@@ -57,7 +59,10 @@ const std::vector<setup_case_t> setup_cases = {
     {"only one number", "3\n", "1|1", "", 0, 0, false,
      "Input file has invalid dimensions: the header at line 1 has one number; the number of local states is missing", "",
      ""},
-    {"no target", two_by_two, "", "", 0, 0, false, "no target specified", "", ""},
+    {"no target", two_by_two, "", "", 0, 0, false, "no target specified: " + how_to_target, "", ""},
+    {"no target, one named in the file's comments", "# Run: kestrel --target '1|1' net.tts\n" + two_by_two, "", "", 0, 0,
+     false, "no target specified: " + how_to_target + "; the file's comments name the target 1|1: --target '1|1'", "",
+     ""},
     {"target text", two_by_two, "1|0,1,1", "", 0, 0, false, "", "0/0", "1|0,1,1"},
     {"target file", two_by_two, from_file, "1|1,0,1 the rest is ignored\n2|0", 0, 0, false, "", "0/0", "1|0,1,1"},
     {"missing target file", two_by_two, "no/such/target", "", 0, 0, false,
@@ -73,7 +78,23 @@ const std::vector<setup_case_t> setup_cases = {
      "invalid target 1|2: local state 2 out of range (the net has 2 local states)", "", ""},
     {"target shared out of range", two_by_two, "2|0", "", 0, 0, false,
      "invalid target 2|0: shared state 2 out of range (the net has 2 shared states)", "", ""},
-    {"target of bars only", two_by_two, "||", "", 0, 0, false, "invalid target ||: it names no state", "", ""},
+    {"target of bars only", two_by_two, "||", "", 0, 0, false,
+     "cannot read from target input file || (No such file or directory; not a state text either: it names no "
+     "state; " + form + ")", "", ""},
+    // Stray separators make no state: the parser would skip them and run
+    // with another target than the one written.
+    {"target with a second bar", two_by_two, "1|0|1", "", 0, 0, false,
+     "cannot read from target input file 1|0|1 (No such file or directory; not a state text either: it has more "
+     "than one \"|\"; " + form + ")", "", ""},
+    {"target with an empty local", two_by_two, "1|0,,1", "", 0, 0, false,
+     "cannot read from target input file 1|0,,1 (No such file or directory; not a state text either: two \",\" "
+     "stand together (an empty local state); " + form + ")", "", ""},
+    {"target with a trailing comma", two_by_two, "1|0,", "", 0, 0, false,
+     "cannot read from target input file 1|0, (No such file or directory; not a state text either: a \",\" stands "
+     "at an end of the local states; " + form + ")", "", ""},
+    {"target file with a stray bar", two_by_two, from_file, "1||0\n", 0, 0, false,
+     "invalid target file (only one target in the first line supported): @ begins with \"1||0\": it has more than "
+     "one \"|\"; " + form, "", ""},
     {"negative target local", two_by_two, "1|0,-1", "", 0, 0, false,
      "cannot read from target input file 1|0,-1 (No such file or directory; not a state text either: local state -1 is "
      "negative; " + form + ")",

@@ -99,7 +99,65 @@ TEST_F(LimitsDeathTest, TerminationStopsBothEnginesSecondSignalTerminates)
         "Interrupted by signal SIGTERM\nsecond interrupt; terminate\n$");
 }
 
+TEST_F(LimitsDeathTest, EveryTerminationSignalEndsTheRunAsSigtermDoes)
+{
+    for (const int sig : {SIGHUP, SIGALRM, SIGUSR1, SIGUSR2}) {
+        const std::string name = signal_name(sig);
+        EXPECT_EXIT(
+            {
+                installSignalHandler();
+                std::raise(sig);
+                if (execution_state != exec_interrupted || max_fw_width != 1u || first_interrupt ||
+                    terminating_signal != sig || termination_line() != "terminated by " + name + "; no verdict")
+                    _exit(1);
+                std::raise(sig);
+                _exit(0);
+            },
+            testing::ExitedWithCode(5),
+            "^Interrupted by signal " + name + "\nfirst interrupt\nterminating: both searches stop, no verdict\n"
+            "Interrupted by signal " + name + "\nsecond interrupt; terminate\n$")
+            << name;
+    }
+}
+
+// A time limit after a first Ctrl-C is the limit, not a second interrupt:
+// the run ends as TIMEOUT. After SIGTERM the run keeps its outcome.
+TEST_F(LimitsDeathTest, CpuLimitAfterAFirstSignalIsNoSecondInterrupt)
+{
+    EXPECT_EXIT(
+        {
+            installSignalHandler();
+            std::raise(SIGINT);
+            std::raise(SIGXCPU);
+            _exit(execution_state == exec_timeout && max_fw_width == 1u ? 42 : 1);
+        },
+        testing::ExitedWithCode(42),
+        "^Interrupted by signal SIGINT\nfirst interrupt\nstopping oracle\n.*\n"
+        "Interrupted by signal SIGXCPU\ntime limit disabled; execution state changed to TIMEOUT\n$");
+    EXPECT_EXIT(
+        {
+            installSignalHandler();
+            std::raise(SIGTERM);
+            std::raise(SIGXCPU);
+            _exit(execution_state == exec_interrupted ? 42 : 1);
+        },
+        testing::ExitedWithCode(42),
+        "^Interrupted by signal SIGTERM\nfirst interrupt\nterminating: both searches stop, no verdict\n"
+        "Interrupted by signal SIGXCPU\ntime limit disabled\n$");
+}
+
+TEST_F(LimitsDeathTest, PipeSignalIsIgnored)
+{
+    EXPECT_EXIT(
+        {
+            installSignalHandler();
+            std::raise(SIGPIPE);
+            _exit(execution_state == exec_successful && first_interrupt ? 42 : 1);
+        },
+        testing::ExitedWithCode(42), "^$");
+}
+
 TEST_F(LimitsDeathTest, UnknownSignalTerminates)
 {
-    EXPECT_EXIT(catcher(SIGUSR1), testing::ExitedWithCode(7), "^Interrupted by signal unknown signal, terminate\n$");
+    EXPECT_EXIT(catcher(SIGWINCH), testing::ExitedWithCode(7), "^Interrupted by signal unknown signal, terminate\n$");
 }

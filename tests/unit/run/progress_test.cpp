@@ -52,15 +52,17 @@ std::string table_path(const std::string& name)
     return path;
 }
 
-// Waits until the table file has at least n lines.
+// Waits until the table file has at least n lines; false when it has not
+// after two minutes (the reporter thread never wrote them: a hang).
 bool wait_for_lines(const std::string& path, std::size_t n)
 {
-    for (int i = 0; i < 2000; ++i) {
-        if (lines_of(path).size() >= n)
-            return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (lines_of(path).size() < n) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    return true;
 }
 
 } // namespace

@@ -13,6 +13,18 @@
 // Each kind of witness must occur, and must be tampered into a rejected
 // one, somewhere in the full sweep; basis certificates with transit states
 // and ruled groups come from a few converted benchmark nets.
+// - The same, systematically: every witness of generated systems, of
+//   generated nets' translations (basis certificates with transit shared
+//   states and ruled groups) and of generated nets in their own terms is
+//   tampered item by item (tamper_tts.h, tamper_net.h), at least 1,000
+//   copies of every kind in the full sweep; each solver must refute exactly
+//   the copies the checker rejects (solver_batch.h decides them in batches).
+// Named cases (SmtlibNamedCases, not a sweep) run the programs on files as
+// written: kestrel-check, kestrel-check --smtlib, `z3 OUT` and `cvc5 OUT`
+// with their exit statuses, among them the two reduced faults of an
+// earlier export (a run whose threads line disagrees with its first state,
+// a relaxation certificate of one unmarked stage); and the stop condition
+// ends an export between obligations.
 #include "check/net_check.h"
 #include "check/net_witness.h"
 #include "check/tts_system.h"
@@ -24,9 +36,14 @@
 #include "oracle/generator.h"
 #include "smt_solvers.h"
 #include "smtlib/net_obligations.h"
+#include "smtlib/smtlib_export.h"
 #include "smtlib/tts_obligations.h"
+#include "solver_batch.h"
 #include "spec/spec_parser.h"
+#include "spec/spec_translate.h"
 #include "sweep_scale.h"
+#include "tamper_net.h"
+#include "tamper_tts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +52,10 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -384,6 +403,474 @@ TEST_F(SmtlibSolvers, ConfirmNetEvidenceInTheNetsTermsAndRefuteTamperedOnes)
                 refuted = refuted || (what.rfind(kind, 0) == 0 && n > 0);
             EXPECT_TRUE(refuted) << "no tampered " << kind << " was refuted";
         }
+}
+
+// One tampered witness: its kind, how it was tampered, the checker's
+// reason to reject it ("" when it confirms it) and its export.
+struct tampered_t {
+    std::string kind, what, rejected, smt;
+    std::size_t base = 0; // which witness it was made from
+};
+
+// The witnesses the tampered ones are made from, with what a failure shows.
+struct base_t {
+    std::string kind, context;
+};
+
+// Witnesses of generated systems, of generated nets' translations and of
+// generated nets in their own terms, each tampered item by item
+// (tamper_tts.h, tamper_net.h); the checker (the functions kestrel-check
+// runs) and the export of each copy as kestrel-check --smtlib writes it.
+class TamperedEvidence
+{
+public:
+    TamperedEvidence(const fs::path& dir, const sweep::scale_t& scale) : dir_(dir), scale_(scale) {}
+
+    void systems(std::uint32_t count)
+    {
+        // The relaxation decides at once in lockstep (before the searches),
+        // the forward search leaves an invariant, the backward one a basis.
+        const char* const modes[] = {"--mode C --deterministic", "--mode F --relax off", "--mode B --relax off",
+                                     "--mode B"};
+        for (std::uint32_t seed = 1; seed <= count; ++seed) {
+            if (!scale_.takes(seed - 1))
+                continue;
+            const oracle::Case c = oracle::generate_case(seed);
+            const fs::path model = dir_ / "model.tts";
+            std::ofstream(model) << c.tts;
+            const tts_system_t sys = parse_tts_text(c.tts);
+            for (const char* mode : modes) {
+                const std::string options = std::string(mode) + " --target '" + c.target_text + "' --i-shared " +
+                                            std::to_string(c.i_shared) + " --i-local " + std::to_string(c.i_local) +
+                                            (c.single ? " --i-single" : "");
+                const std::string text = kestrel_witness(dir_, model, options);
+                ASSERT_NE(text.rfind("no witness: ", 0), 0u) << text;
+                if (!text.empty())
+                    tts_witness(sys, parse_witness(text), nullptr,
+                                "system seed " + std::to_string(seed) + " (" + options + ")\n" + c.tts + "\n" + text);
+            }
+        }
+    }
+
+    // The translations of generated nets, searched backward: basis
+    // certificates with transit shared states (a rule's chain) and ruled
+    // groups, checked as witnesses of the .spec net (for its own problem).
+    void translations(std::uint32_t count)
+    {
+        for (std::uint32_t seed = 1; seed <= count; ++seed) {
+            if (!scale_.takes(seed - 1))
+                continue;
+            const std::string spec_text = net_generator(seed).text();
+            const spec_net_t net = parse_spec(spec_text);
+            std::ostringstream tts;
+            write_spec_tts(tts, net, translate_spec(net));
+            const fs::path model = dir_ / "translated.tts";
+            std::ofstream(model) << tts.str();
+            const witness_problem_t problem = spec_witness_problem(net);
+            const std::string text =
+                kestrel_witness(dir_, model, "--mode B --target '" + state_text(problem.target) + "'");
+            ASSERT_NE(text.rfind("no witness: ", 0), 0u) << text;
+            if (!text.empty())
+                tts_witness(parse_tts_text(tts.str()), parse_witness(text), &problem,
+                            "translated net seed " + std::to_string(seed) + "\n" + spec_text + "\n" + text);
+        }
+    }
+
+    void nets(std::uint32_t count)
+    {
+        for (std::uint32_t seed = 1; seed <= count; ++seed) {
+            if (!scale_.takes(seed - 1))
+                continue;
+            const std::string spec_text = net_generator(seed).text();
+            const fs::path model = dir_ / "net.spec";
+            std::ofstream(model) << spec_text;
+            for (const char* mode : {"--mode C", "--mode B"}) {
+                const std::string text = kestrel_witness(dir_, model, mode);
+                ASSERT_NE(text.rfind("no witness: ", 0), 0u) << text;
+                if (!text.empty())
+                    net_evidence(parse_spec(spec_text), text,
+                                 "net seed " + std::to_string(seed) + " (" + mode + ")\n" + spec_text + "\n" + text);
+            }
+        }
+    }
+
+    const std::vector<tampered_t>& cases() const { return cases_; }
+    const std::vector<base_t>& bases() const { return bases_; }
+
+private:
+    // At most `per_base` copies of one witness (half as many of the kinds
+    // that generated systems give most often), a fixed choice among them
+    // (shuffled by the witness's number), so that a long run does not
+    // outweigh the rest.
+    template <class Copies>
+    Copies chosen(Copies all) const
+    {
+        std::mt19937 rng(static_cast<std::uint32_t>(bases_.size()));
+        std::shuffle(all.begin(), all.end(), rng);
+        const std::string& kind = bases_.back().kind;
+        const std::size_t most = kind == "run" || kind == "relaxation" ? per_base / 2 : per_base;
+        if (all.size() > most)
+            all.resize(most);
+        return all;
+    }
+    static constexpr std::size_t per_base = 40;
+
+    static const char* tts_kind(const witness_t& w)
+    {
+        if (w.verdict == witness_verdict_t::unsafe)
+            return "run";
+        if (w.has_relaxation)
+            return "relaxation";
+        if (w.has_invariant)
+            return "invariant";
+        return w.transit.empty() && w.ruled.empty() ? "basis" : "basis with transit or ruled";
+    }
+
+    // With `answers`, a witness of a net's translation, which must answer
+    // the net's problem (as kestrel-check on the .spec file asks).
+    void tts_witness(const tts_system_t& sys, const witness_t& w, const witness_problem_t* answers,
+                     const std::string& context)
+    {
+        bases_.push_back({tts_kind(w), context});
+        for (const auto& [what, tampered] : chosen(tamper_tts::copies(sys, w))) {
+            std::ostringstream text;
+            write_witness(text, tampered);
+            witness_t x;
+            try {
+                std::istringstream in(text.str());
+                x = read_witness(in);
+            } catch (const std::runtime_error&) {
+                continue; // no witness file says this
+            }
+            std::string rejected = answers && !(x.problem == *answers) ? "it answers another problem" : "";
+            if (rejected.empty())
+                rejected = check_witness(sys, x);
+            std::ostringstream smt;
+            write_tts_obligations(smt, sys, x, smt_never_stop, answers);
+            cases_.push_back({bases_.back().kind, what, rejected, smt.str(), bases_.size() - 1});
+        }
+    }
+
+    void net_evidence(const spec_net_t& net, const std::string& text, const std::string& context)
+    {
+        std::istringstream in(text);
+        if (text.rfind(net_witness_magic, 0) == 0) {
+            bases_.push_back({"net run", context});
+            for (const auto& [what, tampered] : chosen(tamper_net::run_copies(net, read_net_witness(in))))
+                net_case(what, tampered, [&](std::istream& is, std::string& rejected, std::string& smt) {
+                    const net_witness_t x = read_net_witness(is);
+                    rejected = check_net_witness(net, x);
+                    std::ostringstream out;
+                    write_net_run_obligations(out, net, x);
+                    smt = out.str();
+                });
+            return;
+        }
+        ASSERT_EQ(text.rfind(net_certificate_magic, 0), 0u) << "a safe net without a certificate over its places\n"
+                                                            << context;
+        bases_.push_back({"net certificate", context});
+        for (const auto& [what, tampered] : chosen(tamper_net::certificate_copies(net, read_net_certificate(in))))
+            net_case(what, tampered, [&](std::istream& is, std::string& rejected, std::string& smt) {
+                const net_certificate_t x = read_net_certificate(is);
+                rejected = check_net_certificate(net, x);
+                std::ostringstream out;
+                write_net_certificate_obligations(out, net, x);
+                smt = out.str();
+            });
+    }
+
+    // A tampered copy through its text, as a file would give it.
+    template <class Evidence, class Decide>
+    void net_case(const std::string& what, const Evidence& tampered, Decide decide)
+    {
+        std::ostringstream text;
+        if constexpr (std::is_same_v<Evidence, net_witness_t>)
+            write_net_witness(text, tampered);
+        else
+            write_net_certificate(text, tampered);
+        tampered_t c{bases_.back().kind, what, "", "", bases_.size() - 1};
+        try {
+            std::istringstream in(text.str());
+            decide(in, c.rejected, c.smt);
+        } catch (const std::runtime_error&) {
+            return; // no evidence file says this
+        }
+        cases_.push_back(std::move(c));
+    }
+
+    fs::path dir_;
+    sweep::scale_t scale_;
+    std::vector<base_t> bases_;
+    std::vector<tampered_t> cases_;
+};
+
+// The solvers refute every tampered witness that the checker rejects (some
+// obligation is answered otherwise than its status says) and confirm every
+// one it accepts, each solver on its own. At least 1,000 tampered witnesses
+// of every kind in the full sweep, both verdicts among them.
+TEST_F(SmtlibSolvers, TamperedWitnessesOfEveryKindAnswerAsTheCheckerDoes)
+{
+    const sweep::scale_t scale = sweep::scale();
+    TamperedEvidence evidence(dir_, scale);
+    ASSERT_NO_FATAL_FAILURE(evidence.systems(160));
+    ASSERT_NO_FATAL_FAILURE(evidence.translations(150));
+    ASSERT_NO_FATAL_FAILURE(evidence.nets(150));
+    const std::vector<tampered_t>& cases = evidence.cases();
+    std::vector<std::string> exports;
+    for (const tampered_t& c : cases)
+        exports.push_back(c.smt);
+    const solver_batch::answers_t answers = solver_batch::decide_all(exports, dir_);
+    std::map<std::string, std::array<std::size_t, 3>> counts; // per kind: copies, rejected, mismatched
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const tampered_t& c = cases[i];
+        auto& n = counts[c.kind];
+        ++n[0];
+        n[1] += !c.rejected.empty();
+        for (std::size_t s = 0; s < std::size(smt_solvers::all); ++s) {
+            const std::string& contrary = answers[i][s].contrary;
+            if (contrary.empty() != c.rejected.empty()) {
+                ++n[2];
+                if (shown++ < 10)
+                    ADD_FAILURE() << c.kind << ", " << c.what << ": the checker "
+                                  << (c.rejected.empty() ? "confirms it" : "rejects it (" + c.rejected + ")") << ", "
+                                  << smt_solvers::all[s].name
+                                  << (contrary.empty() ? " confirms every obligation" : " refutes " + contrary) << "\n"
+                                  << evidence.bases()[c.base].context << "\n"
+                                  << c.smt.substr(0, 4000);
+            }
+        }
+    }
+    std::cout << "[ smtlib ] tampered witnesses (copies, rejected by the checker, answered otherwise):";
+    for (const auto& [kind, n] : counts)
+        std::cout << "; " << kind << " " << n[0] << ", " << n[1] << ", " << n[2];
+    std::cout << std::endl;
+    for (const auto& [kind, n] : counts)
+        EXPECT_EQ(n[2], 0u) << kind;
+    if (scale.full())
+        for (const char* kind : {"run", "basis", "basis with transit or ruled", "invariant", "relaxation", "net run",
+                                 "net certificate"}) {
+            EXPECT_GE(counts[kind][0], 1000u) << kind;
+            EXPECT_GT(counts[kind][1], 0u) << kind << ": none rejected";
+            EXPECT_LT(counts[kind][1], counts[kind][0]) << kind << ": none confirmed";
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The programs on named cases, each file run as written: kestrel-check on
+// the witness, kestrel-check --smtlib on it, then `z3 OUT` and `cvc5 OUT`.
+// A witness the checker rejects (status 2) has both solvers exit with a
+// status other than 0 and answer some obligation otherwise than it holds;
+// one it confirms (status 0) has both exit with 0 and every answer as it
+// holds.
+class SmtlibNamedCases : public SmtlibSolvers
+{
+protected:
+    int run(const std::string& command)
+    {
+        const int status = std::system((command + " > '" + (dir_ / "said").string() + "' 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path checker() const { return fs::path(KESTREL_BINARY).parent_path() / "kestrel-check"; }
+
+    std::string kestrel_on(const fs::path& model, const std::string& options)
+    {
+        return kestrel_witness(dir_, model, options);
+    }
+
+    // The case's verdict and the solvers' on its export.
+    void expect_solvers_agree(const std::string& name, const fs::path& model, const std::string& witness,
+                              int checker_status)
+    {
+        const fs::path w = dir_ / "w.txt", out = dir_ / (name + ".smt2");
+        std::ofstream(w) << witness;
+        EXPECT_EQ(run("'" + checker().string() + "' '" + model.string() + "' '" + w.string() + "'"), checker_status)
+            << name << ": " << read_file(dir_ / "said") << witness;
+        ASSERT_EQ(run("'" + checker().string() + "' --smtlib '" + out.string() + "' '" + model.string() + "' '" +
+                      w.string() + "'"),
+                  0)
+            << name << ": " << read_file(dir_ / "said");
+        for (const smt_solvers::solver_t& s : smt_solvers::all) {
+            const int status = run(std::string(s.command) + " '" + out.string() + "'");
+            const std::string contrary = smt_solvers::contrary(s, out);
+            if (checker_status == 0) {
+                EXPECT_EQ(status, 0) << name << ", " << s.name << ": " << read_file(dir_ / "said");
+                EXPECT_EQ(contrary, "") << name << ", " << s.name;
+            } else {
+                EXPECT_NE(status, 0) << name << ", " << s.name << ": " << read_file(out);
+                EXPECT_NE(contrary, "") << name << ", " << s.name << ": " << read_file(out);
+            }
+        }
+    }
+};
+
+struct named_case_t {
+    const char* name;
+    const char* model_name; // its extension picks the reader
+    const char* model;
+    // The witness: a fixed text, or kestrel's with these options, edited by
+    // replacing `from` with `to` (when `from` is given).
+    const char* witness;
+    const char* kestrel_options;
+    const char* from;
+    const char* to;
+    int checker_status;
+};
+
+const named_case_t named_cases[] = {
+    {"run_of_the_reduced_system", "run.tts", "2 1\n0 0 -> 1 0\n", nullptr, "--target '1|0'", nullptr, nullptr, 0},
+    {"run_whose_threads_line_disagrees_with_its_first_state", "run.tts", "2 1\n0 0 -> 1 0\n", nullptr,
+     "--target '1|0'", "threads 1\n", "threads 2\n", 2},
+    {"relaxation_certificate_of_one_unmarked_stage", "unmarked.tts", "2 2\n0 0 -> 0 1\n",
+     "kestrel witness 1\ntarget 1|0\ninitial 0 0 many\nverdict safe\nrelaxation 1\nunmarked s1\nend\n", nullptr,
+     nullptr, nullptr, 2},
+    {"relaxation_certificate_of_one_weights_stage", "weights.tts", "2 2\n0 0 -> 0 1\n",
+     "kestrel witness 1\ntarget 1|0\ninitial 0 0 many\nverdict safe\nrelaxation 1\ninvariant s1:1\nend\n", nullptr,
+     nullptr, nullptr, 0},
+    {"basis_whose_target_lies_above_a_followed_transit_state_alone", "transit.tts", "2 2\n0 0 -> 1 0\n",
+     "kestrel witness 1\ntarget 0|0\ninitial 1 1 many\nverdict safe\nbasis 1\nstate 1|0\ntransit 0\nend\n", nullptr,
+     nullptr, nullptr, 2},
+    {"basis_whose_transit_chain_goes_round_a_cycle", "cycle.tts", "3 1\n0 0 -> 1 0\n0 0 -> 0 0\n",
+     "kestrel witness 1\ntarget 1|0\ninitial 2 0 many\nverdict safe\nbasis 1\nstate 1|0\ntransit 0\nend\n", nullptr,
+     nullptr, nullptr, 2},
+    {"basis_whose_transit_chain_ends", "chain.tts", "3 1\n0 0 -> 1 0\n",
+     "kestrel witness 1\ntarget 1|0\ninitial 2 0 many\nverdict safe\nbasis 1\nstate 1|0\ntransit 0\nend\n", nullptr,
+     nullptr, nullptr, 0},
+    {"net_certificate_with_a_stage_weighing_a_place_of_any_start", "weighs.spec",
+     "vars a b c\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0, c >= 0\ntarget b >= 2\n",
+     "kestrel net certificate 1\nverdict safe\nbasis 0\nruled 2 1\nweights a:1 b:1\nweights c:1\nmarking b=2\nend\n",
+     nullptr, nullptr, nullptr, 2},
+    {"net_certificate_of_one_weights_stage", "weighs.spec",
+     "vars a b c\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0, c >= 0\ntarget b >= 2\n",
+     "kestrel net certificate 1\nverdict safe\nbasis 0\nruled 1 1\nweights a:1 b:1\nmarking b=2\nend\n", nullptr,
+     nullptr, nullptr, 0},
+    {"net_certificate_naming_a_place_the_net_lacks", "weighs.spec",
+     "vars a b c\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0, c >= 0\ntarget b >= 2\n",
+     "kestrel net certificate 1\nverdict safe\nbasis 0\nruled 1 1\nweights a:1 b:1 d:1\nmarking b=2\nend\n", nullptr,
+     nullptr, nullptr, 2},
+    {"witness_of_a_nets_translation_for_another_problem", "translated.spec",
+     "vars a b\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0\ntarget b >= 2\n",
+     nullptr, "--translated --i-single", nullptr, nullptr, 2},
+    {"witness_of_a_nets_translation", "translated.spec",
+     "vars a b\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0\ntarget b >= 2\n",
+     nullptr, "--translated --mode B", nullptr, nullptr, 0},
+};
+
+TEST_F(SmtlibNamedCases, TheCheckerAndBothSolversAgree)
+{
+    for (const named_case_t& c : named_cases) {
+        const fs::path model = dir_ / c.model_name;
+        std::ofstream(model) << c.model;
+        std::string witness = c.witness ? c.witness : "";
+        if (c.kestrel_options) {
+            std::string options = c.kestrel_options;
+            fs::path from = model;
+            if (options.rfind("--translated ", 0) == 0) { // a witness of the net's translation
+                options = options.substr(13);
+                from = dir_ / "translation.tts";
+                ASSERT_EQ(run("'" + std::string(KESTREL_BINARY) + "' --print-tts '" + from.string() + "' '" +
+                              model.string() + "'"),
+                          0);
+                const std::string tts = read_file(from);
+                const std::size_t at = tts.find("# target: ");
+                ASSERT_NE(at, std::string::npos) << tts;
+                options += " --target '" + tts.substr(at + 10, tts.find('\n', at) - at - 10) + "'";
+            }
+            witness = kestrel_on(from, options);
+            ASSERT_NE(witness, "") << c.name;
+        }
+        if (c.from) {
+            const std::size_t at = witness.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.name << "\n" << witness;
+            witness.replace(at, std::string(c.from).size(), c.to);
+        }
+        expect_solvers_agree(c.name, model, witness, c.checker_status);
+    }
+}
+
+// The export asks its stop condition before each obligation and in its long
+// loops: once it holds, no further obligation is written and the export
+// ends with smt_stopped; kestrel-check --smtlib then writes no file.
+TEST_F(SmtlibNamedCases, AStopConditionEndsTheExportBetweenObligations)
+{
+    const tts_system_t sys = parse_tts_text("2 2\n0 0 -> 0 1\n0 1 -> 1 0\n1 0 ~> 0 1\n");
+    const witness_t w = parse_witness(
+        "kestrel witness 1\ntarget 1|1\ninitial 0 0 many\nverdict safe\ninvariant 2\nstate 0| omega 0,1\n"
+        "state 1| omega 0,1\nend\n");
+    std::ostringstream all;
+    const std::size_t total = write_tts_obligations(all, sys, w).obligations;
+    ASSERT_GT(total, 3u);
+    for (std::size_t allowed = 0; allowed < 3; ++allowed) {
+        std::size_t asked = 0;
+        std::ostringstream out;
+        EXPECT_THROW(write_tts_obligations(out, sys, w, [&] { return asked++ >= allowed; }), smt_stopped);
+        EXPECT_EQ(solver_batch::obligations_of(out.str()), allowed);
+    }
+    const spec_net_t net = parse_spec("vars a b\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0\n"
+                                      "target b >= 2\n");
+    std::istringstream in("kestrel net certificate 1\nverdict safe\nbasis 1\nmarking b=2\nend\n");
+    const net_certificate_t c = read_net_certificate(in);
+    std::ostringstream out;
+    EXPECT_THROW(write_net_certificate_obligations(out, net, c, [] { return true; }), smt_stopped);
+    EXPECT_EQ(solver_batch::obligations_of(out.str()), 0u);
+    const fs::path model = dir_ / "stop.tts", witness = dir_ / "stop.w", smt = dir_ / "stop.smt2";
+    std::ofstream(model) << "2 2\n0 0 -> 0 1\n0 1 -> 1 0\n1 0 ~> 0 1\n";
+    std::ofstream(witness) << "kestrel witness 1\ntarget 1|1\ninitial 0 0 many\nverdict safe\ninvariant 2\n"
+                              "state 0| omega 0,1\nstate 1| omega 0,1\nend\n";
+    EXPECT_EQ(smtlib_main("kestrel-check", smt.string(), model.string(), witness.string(), [] { return true; }), 1);
+    EXPECT_FALSE(fs::exists(smt));
+    EXPECT_EQ(smtlib_main("kestrel-check", smt.string(), model.string(), witness.string()), 0);
+    EXPECT_EQ(solver_batch::obligations_of(read_file(smt)), total);
+}
+
+} // namespace
+
+namespace {
+
+// Obligations that share a large definition are written a few to one
+// check-sat, the disjunction of their cases: each solver answers it as
+// holding exactly when every member holds, and the definition is written
+// far fewer times than there are members.
+TEST_F(SmtlibNamedCases, GroupedObligationsHoldExactlyWhenEachMemberDoes)
+{
+    const auto write = [](std::ostream& os, int failing) {
+        smt_writer out(os, {"grouped obligations"});
+        out.variable("n0");
+        out.variable("n1");
+        std::vector<std::string> cases; // n0 >= 2k and n1 >= k for some k below 300
+        for (int k = 0; k < 300; ++k)
+            cases.push_back(
+                smt_and({smt_op(">=", "x0", std::to_string(2 * k)), smt_op(">=", "x1", std::to_string(k))}));
+        out.definition("big", smt_define("big", {"x0", "x1"}, smt_or(cases)));
+        std::vector<smt_member_t> members;
+        for (int i = 0; i < 40; ++i) // n0 = i, n1 = 0 lies in big (k = 0): unsat unless `failing`
+            members.push_back({"member " + std::to_string(i),
+                               {smt_op("=", "n0", std::to_string(i)), smt_op("=", "n1", "0"),
+                                i == failing ? "true" : smt_not(smt_call("big", {"n0", "n1"}))}});
+        out.members("", members);
+        return out.counts().obligations;
+    };
+    for (const int failing : {-1, 0, 17, 39}) {
+        const fs::path file = dir_ / "grouped.smt2";
+        std::size_t obligations = 0;
+        {
+            std::ofstream f(file);
+            obligations = write(f, failing);
+        }
+        const std::string text = read_file(file);
+        EXPECT_LT(obligations, 10u) << text.substr(0, 2000);
+        std::size_t definitions = 0;
+        for (std::size_t at = text.find("(define-fun big"); at != std::string::npos;
+             at = text.find("(define-fun big", at + 1))
+            ++definitions;
+        EXPECT_EQ(definitions, obligations);
+        for (const smt_solvers::solver_t& s : smt_solvers::all)
+            EXPECT_EQ(smt_solvers::contrary(s, file).empty(), failing < 0) << s.name << ", failing member " << failing;
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "run/pending_files.h"
+#include "io/pending_files.h"
 
 #include <atomic>
 #include <climits>

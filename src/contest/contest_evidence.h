@@ -1,0 +1,74 @@
+// The evidence of a contest answer, in the net's terms, and its text form,
+// which kestrel-check reads back and checks against model.pnml and the
+// question file with the net's own rules.
+//
+//   kestrel contest evidence 1
+//   examination ReachabilityCardinality
+//   question <id>
+//   answer TRUE                      (FALSE, a number, inf)
+//   run <n>                          a run from the initial marking:
+//   fire <transition id>             n transitions, by their ids
+//   refuted <k>                      the state equation refutes k cubes
+//   cube <a>                         (conjunctions of a atoms) that together
+//   atom <bound> <place>:<c> ...     hold wherever the question's target
+//   weights <z> ... / <place>:<u> ... does: each atom sum c*m >= bound, the
+//                                     atom weights z, then the place weights u
+//   bound <b> <scale> <place>:<y> ... no reachable marking puts more than b
+//                                     tokens on the places (weights y, scale s)
+//   explored <n>                      every reachable marking is one of n
+//                                     markings a complete exploration met
+//   place <id> / transition <id>     OneSafe, QuasiLiveness: the place or
+//                                     transition the next run or refutation
+//                                     is about
+//   end
+//
+// Which parts an answer needs: a reachable target (EF TRUE, AG FALSE,
+// OneSafe FALSE, each transition of QuasiLiveness TRUE) a run per marking
+// shown; an unreachable one (EF FALSE, AG TRUE, OneSafe TRUE, a dead
+// transition for QuasiLiveness FALSE) refutations or a complete
+// exploration; a bound its upper half (a bound certificate or a complete
+// exploration) and its lower half (a run to a marking with that many).
+//
+// Invariant: every index is below the net's counts; a refutation's atom
+// weights have one entry per atom.
+#pragma once
+
+#include "relax/petri_equation.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct petri_net_t;
+
+struct cube_refutation_t {
+    std::vector<linear_atom_t> atoms;
+    equation_refutation_t weights;
+};
+
+struct bound_proof_t {
+    bound_certificate_t certificate;
+};
+
+// One thing the evidence shows, about the whole question or (OneSafe,
+// QuasiLiveness) one of its places or transitions.
+struct contest_fact_t {
+    enum kind_t { run, refuted, bound, explored } kind = run;
+    int about = -1; // a place (OneSafe) or transition (QuasiLiveness); -1: the question
+    std::vector<unsigned> transitions;          // run
+    std::vector<cube_refutation_t> cubes;       // refuted
+    bound_certificate_t bound_certificate;      // bound
+    std::uint64_t markings = 0;                 // explored
+};
+
+struct contest_evidence_t {
+    std::vector<contest_fact_t> facts;
+};
+
+// Writes one question's block (from "question" to "end").
+void write_contest_question(std::ostream& out, const petri_net_t& net, const std::string& id,
+                            const std::string& answer, const contest_evidence_t& evidence, bool about_places);
+
+extern const char* const contest_evidence_magic; // "kestrel contest evidence 1"

@@ -1,0 +1,16 @@
+// What a contest run is asked: the command line's --mcc, its limits and its
+// outputs.
+#pragma once
+
+#include "contest/contest_run.h"
+
+#include <string>
+
+struct contest_settings_t {
+    std::string examination; // BK_EXAMINATION's value
+    std::string folder;      // the instance folder (model.pnml and the question files)
+    unsigned wall_seconds = 0; // 0: no limit
+    unsigned memory_mb = 0;    // 0: no limit
+    std::string witness_file;  // the evidence of every answer; empty: none
+    std::string json_file;     // one entry per question; empty: none
+};
