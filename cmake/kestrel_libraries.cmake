@@ -90,7 +90,7 @@ target_link_libraries(kestrel_spec PUBLIC kestrel_spec_reader)
 file(GLOB KESTREL_NETCERT_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/netcert/*.cpp)
 add_library(kestrel_netcert STATIC ${KESTREL_NETCERT_SOURCES})
 target_include_directories(kestrel_netcert PUBLIC ${KESTREL_ROOT}/src)
-target_link_libraries(kestrel_netcert PUBLIC kestrel_spec_reader)
+target_link_libraries(kestrel_netcert PUBLIC kestrel_spec_reader kestrel_petri)
 
 # The evidence checker stands alone: it shares nothing with the engines
 # (only the .spec parser, to read the nets it checks witnesses against).

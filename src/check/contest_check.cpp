@@ -4,6 +4,7 @@
 #include "mcc/mcc_classify.h"
 #include "mcc/mcc_enabling.h"
 #include "mcc/mcc_evaluate.h"
+#include "netcert/trap_refutation_check.h"
 
 #include <algorithm>
 #include <limits>
@@ -170,52 +171,45 @@ __int128 initial_weight(context_t& ctx, const std::vector<__int128>& y, bool& ex
     return sum;
 }
 
-// The cube the claim refutes, if its weights hold.
+// The cube the claim refutes, if its weights (and traps) hold, by the
+// net checker's exact check of refutations (netcert/trap_refutation_check.h).
 std::optional<cube_t> refuted_cube(context_t& ctx, const claimed_cube_t& cc, const contest_claim_t& c)
 {
-    if (cc.atom_weights.size() != cc.atoms.size()) {
-        ctx.fail("a cube has " + std::to_string(cc.atoms.size()) + " atoms but " +
-                 std::to_string(cc.atom_weights.size()) + " atom weights" + at_line(c));
-        return std::nullopt;
+    std::vector<net_linear_constraint_t> constraints;
+    trap_refutation_certificate_t cert;
+    cube_t cube;
+    for (const claimed_atom_t& a : cc.atoms) {
+        const auto terms = resolved(ctx, a.terms, c);
+        if (!terms)
+            return std::nullopt;
+        std::map<unsigned, std::int64_t> sum;
+        for (const auto& [p, v] : *terms)
+            sum[p] += v;
+        atom_t atom = atom_of(sum, a.bound);
+        constraints.push_back({atom.terms, atom.bound});
+        cube.push_back(std::move(atom));
     }
-    std::vector<__int128> y(ctx.in.net.places.size(), 0);
     const auto u = resolved(ctx, cc.place_weights, c);
     if (!u)
         return std::nullopt;
-    for (const auto& [p, w] : *u) {
-        if (w < 0) {
-            ctx.fail("a negative place weight" + at_line(c));
-            return std::nullopt;
+    cert.place_weights = *u;
+    cert.constraint_weights = cc.atom_weights;
+    for (const claimed_trap_t& t : cc.traps) {
+        std::vector<unsigned> places;
+        for (const std::string& name : t.places) {
+            const auto p = ctx.names.place.find(name);
+            if (p == ctx.names.place.end()) {
+                ctx.fail("the trap's place " + name + " is not in the net" + at_line(c));
+                return std::nullopt;
+            }
+            places.push_back(p->second);
         }
-        y[p] += w;
+        std::sort(places.begin(), places.end());
+        cert.traps.push_back(std::move(places));
+        cert.trap_weights.push_back(t.weight);
     }
-    cube_t cube;
-    __int128 zb = 0;
-    for (std::size_t i = 0; i < cc.atoms.size(); ++i) {
-        const auto terms = resolved(ctx, cc.atoms[i].terms, c);
-        const std::int64_t z = cc.atom_weights[i];
-        if (!terms || z < 0) {
-            ctx.fail("a negative atom weight" + at_line(c));
-            return std::nullopt;
-        }
-        std::map<unsigned, std::int64_t> sum;
-        for (const auto& [p, a] : *terms) {
-            sum[p] += a;
-            y[p] += static_cast<__int128>(a) * z;
-        }
-        cube.push_back(atom_of(sum, cc.atoms[i].bound));
-        zb += static_cast<__int128>(z) * cc.atoms[i].bound;
-    }
-    bool exact = false;
-    if (!no_transition_raises(ctx, y, c))
-        return std::nullopt;
-    const __int128 m0 = initial_weight(ctx, y, exact);
-    if (!exact) {
-        ctx.fail("the net has more than one initial marking");
-        return std::nullopt;
-    }
-    if (!(zb > m0)) {
-        ctx.fail("the weights do not separate the cube from the initial marking" + at_line(c));
+    if (const std::string why = trap_refutation_error(ctx.in.net, constraints, cert); !why.empty()) {
+        ctx.fail("a cube's refutation does not hold: " + why + at_line(c));
         return std::nullopt;
     }
     std::sort(cube.begin(), cube.end());
@@ -308,8 +302,42 @@ bool check_reachability(context_t& ctx, const mcc_question_t& q, const contest_b
     return ctx.fail("no evidence shows the target unreachable");
 }
 
+// An unbounded answer: a run, then a pump after it that fires from the
+// run's last marking m1 and ends in m2 >= m1 with more tokens on the
+// places; firing is monotone, so the pump fires again from m2, and again,
+// raising the sum each time.
+bool check_unbounded(context_t& ctx, const mcc_question_t& q, const contest_block_t& b)
+{
+    const contest_claim_t* run = claim_of(b, contest_claim_t::run);
+    const contest_claim_t* pump = claim_of(b, contest_claim_t::pump);
+    if (!run || !pump)
+        return ctx.fail("an unbounded answer needs a run and a pump after it");
+    if (pump->fires.empty())
+        return ctx.fail("an empty pump" + at_line(*pump));
+    const std::optional<counts_t> m1 = replay(ctx, *run);
+    if (!m1)
+        return false;
+    contest_claim_t whole = *run;
+    whole.fires.insert(whole.fires.end(), pump->fires.begin(), pump->fires.end());
+    const std::optional<counts_t> m2 = replay(ctx, whole);
+    if (!m2)
+        return false;
+    __int128 before = 0, after = 0;
+    for (const unsigned p : q.bound_places) {
+        before += (*m1)[p];
+        after += (*m2)[p];
+    }
+    for (std::size_t p = 0; p < m1->size(); ++p)
+        if ((*m2)[p] < (*m1)[p])
+            return ctx.fail("the pump ends with fewer tokens in " + ctx.in.net.places[p] + " than it started with" +
+                            at_line(*pump));
+    return after > before || ctx.fail("the pump does not raise the tokens on the places" + at_line(*pump));
+}
+
 bool check_bound(context_t& ctx, const mcc_question_t& q, const contest_block_t& b)
 {
+    if (b.answer == "inf")
+        return check_unbounded(ctx, q, b);
     if (b.answer.empty() || b.answer.find_first_not_of("0123456789") != std::string::npos || b.answer.size() > 19)
         return ctx.fail("the answer of a bound question is a number, not " + b.answer);
     const std::uint64_t answer = std::stoull(b.answer);

@@ -12,9 +12,17 @@ const char* const magic = "kestrel contest evidence 1";
 struct lines_t {
     std::istream& in;
     unsigned number = 0;
+    bool held = false; // `line_held` was read and given back
+    std::string line_held;
 
     bool next(std::string& line)
     {
+        if (held) {
+            held = false;
+            line = line_held;
+            ++number;
+            return true;
+        }
         if (!std::getline(in, line))
             return false;
         ++number;
@@ -28,6 +36,13 @@ struct lines_t {
         if (!next(line))
             throw error(std::string("the evidence ends where ") + what + " should follow");
         return line;
+    }
+    // Gives the line just read back, for the next `next` or `need`.
+    void give_back(const std::string& line)
+    {
+        held = true;
+        line_held = line;
+        --number;
     }
     std::runtime_error error(const std::string& what) const
     {
@@ -106,13 +121,32 @@ claimed_cube_t read_cube(lines_t& l)
     for (std::string w; words >> w && w != "/";)
         cube.atom_weights.push_back(integer(l, w));
     cube.place_weights = weights_of(l, words);
+    std::string line;
+    if (!l.next(line))
+        return cube;
+    if (line.rfind("traps ", 0) != 0) {
+        l.give_back(line);
+        return cube;
+    }
+    std::istringstream head_of_traps = expect(l, line, "traps");
+    for (std::uint64_t n = counted(l, head_of_traps); n > 0; --n) {
+        std::istringstream trap = expect(l, l.need("a trap"), "trap");
+        claimed_trap_t t;
+        std::string w;
+        if (!(trap >> w))
+            throw l.error("a trap without its weight");
+        t.weight = integer(l, w);
+        for (std::string place; trap >> place;)
+            t.places.push_back(place);
+        cube.traps.push_back(std::move(t));
+    }
     return cube;
 }
 
 void read_claim_body(lines_t& l, const std::string& kind, std::istringstream& words, contest_claim_t& c)
 {
-    if (kind == "run") {
-        c.kind = contest_claim_t::run;
+    if (kind == "run" || kind == "pump") {
+        c.kind = kind == "run" ? contest_claim_t::run : contest_claim_t::pump;
         for (std::uint64_t n = counted(l, words); n > 0; --n) {
             std::istringstream fire = expect(l, l.need("a fired transition"), "fire");
             std::string t;
@@ -182,7 +216,7 @@ bool is_contest_witness_text(const std::string& first_line) { return first_line 
 contest_witness_t read_contest_witness(std::istream& in)
 {
     using namespace contest_witness_reading;
-    lines_t l{in};
+    lines_t l{in, 0, false, {}};
     if (l.need("the first line") != magic)
         throw l.error(std::string("not contest evidence (the first line is not \"") + magic + "\")");
     contest_witness_t w;

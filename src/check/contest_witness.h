@@ -21,17 +21,23 @@ struct claimed_atom_t {
     named_weights_t terms;
 };
 
+struct claimed_trap_t {
+    std::int64_t weight = 0;
+    std::vector<std::string> places;
+};
+
 struct claimed_cube_t {
     std::vector<claimed_atom_t> atoms;
     std::vector<std::int64_t> atom_weights;
     named_weights_t place_weights;
+    std::vector<claimed_trap_t> traps;
 };
 
 struct contest_claim_t {
-    enum kind_t { run, refuted, bounded, explored } kind = run;
+    enum kind_t { run, refuted, bounded, explored, pump } kind = run;
     std::string about_place;      // OneSafe: the place it is about; empty otherwise
     std::string about_transition; // QuasiLiveness: the transition it is about; empty otherwise
-    std::vector<std::string> fires;      // run
+    std::vector<std::string> fires;      // run, pump
     std::vector<claimed_cube_t> cubes;   // refuted
     std::uint64_t bound = 0;             // bound
     std::int64_t scale = 1;              // bound

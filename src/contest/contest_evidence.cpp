@@ -28,6 +28,15 @@ void write_cube(std::ostream& out, const petri_net_t& net, const cube_refutation
     out << " /";
     write_weights(out, net, cube.weights.place_weights);
     out << '\n';
+    if (cube.traps.traps.empty())
+        return;
+    out << "traps " << cube.traps.traps.size() << '\n';
+    for (std::size_t i = 0; i < cube.traps.traps.size(); ++i) {
+        out << "trap " << cube.traps.weights[i];
+        for (const unsigned p : cube.traps.traps[i])
+            out << ' ' << net.places[p];
+        out << '\n';
+    }
 }
 
 void write_fact(std::ostream& out, const petri_net_t& net, const contest_fact_t& f, bool about_places)
@@ -38,7 +47,8 @@ void write_fact(std::ostream& out, const petri_net_t& net, const contest_fact_t&
             << '\n';
     switch (f.kind) {
     case contest_fact_t::run:
-        out << "run " << f.transitions.size() << '\n';
+    case contest_fact_t::pump:
+        out << (f.kind == contest_fact_t::run ? "run " : "pump ") << f.transitions.size() << '\n';
         for (const unsigned t : f.transitions)
             out << "fire " << net.transitions[t].id << '\n';
         break;

@@ -13,8 +13,16 @@
 //   atom <bound> <place>:<c> ...     hold wherever the question's target
 //   weights <z> ... / <place>:<u> ... does: each atom sum c*m >= bound, the
 //                                     atom weights z, then the place weights u
+//   traps <k>                         (optional) k initially marked traps
+//   trap <w> <place> ...              whose constraints `sum m >= 1` the
+//                                     weights use, each with its weight w
 //   bound <b> <scale> <place>:<y> ... no reachable marking puts more than b
 //                                     tokens on the places (weights y, scale s)
+//   pump <n>                          after the run before it: n transitions
+//   fire <transition id>             that fire from its last marking and end
+//                                     in a marking at least as large, with
+//                                     more tokens on the bounded places: the
+//                                     places are unbounded (answer inf)
 //   explored <n>                      every reachable marking is one of n
 //                                     markings a complete exploration met
 //   place <id> / transition <id>     OneSafe, QuasiLiveness: the place or
@@ -27,7 +35,8 @@
 // shown; an unreachable one (EF FALSE, AG TRUE, OneSafe TRUE, a dead
 // transition for QuasiLiveness FALSE) refutations or a complete
 // exploration; a bound its upper half (a bound certificate or a complete
-// exploration) and its lower half (a run to a marking with that many).
+// exploration) and its lower half (a run to a marking with that many), an
+// unbounded one a run and a pump after it.
 //
 // Invariant: every index is below the net's counts; a refutation's atom
 // weights have one entry per atom.
@@ -46,6 +55,7 @@ struct petri_net_t;
 struct cube_refutation_t {
     std::vector<linear_atom_t> atoms;
     equation_refutation_t weights;
+    trap_weights_t traps; // none for the plain state equation
 };
 
 struct bound_proof_t {
@@ -55,9 +65,9 @@ struct bound_proof_t {
 // One thing the evidence shows, about the whole question or (OneSafe,
 // QuasiLiveness) one of its places or transitions.
 struct contest_fact_t {
-    enum kind_t { run, refuted, bound, explored } kind = run;
+    enum kind_t { run, refuted, bound, explored, pump } kind = run;
     int about = -1; // a place (OneSafe) or transition (QuasiLiveness); -1: the question
-    std::vector<unsigned> transitions;          // run
+    std::vector<unsigned> transitions;          // run, pump
     std::vector<cube_refutation_t> cubes;       // refuted
     bound_certificate_t bound_certificate;      // bound
     std::uint64_t markings = 0;                 // explored

@@ -23,6 +23,8 @@ const char* fact_name(contest_fact_t::kind_t k)
         return "bound";
     case contest_fact_t::explored:
         return "exploration";
+    case contest_fact_t::pump:
+        return "pump";
     }
     return "";
 }

@@ -24,11 +24,13 @@ std::optional<cube_refutation_t> refute_cube(equation_context_t& ctx, const line
 {
     if (ctx.run.over(ctx.deadline))
         return std::nullopt;
+    // Strengthened with the traps its solutions leave empty, where the
+    // equation alone does not refute the cube.
     lp_work_t work{solve_budget(ctx.eq.incidence()), 0};
-    std::optional<equation_refutation_t> r = ctx.eq.refute(cube, work);
+    std::optional<trap_refutation_t> r = ctx.eq.refute_with_traps(cube, work);
     if (!r)
         return std::nullopt;
-    return cube_refutation_t{cube, std::move(*r)};
+    return cube_refutation_t{cube, std::move(r->equation), std::move(r->traps)};
 }
 
 // Every cube refuted, or nothing.

@@ -1,5 +1,6 @@
 // The first stage of a contest run: the state equation (relax/
-// petri_equation.h) asked about every open question, cheapest first.
+// petri_equation.h), strengthened with trap constraints where it needs
+// them, asked about every open question, cheapest first.
 //  - A reachability question whose every target cube it refutes has an
 //    unreachable target: EF FALSE, AG TRUE.
 //  - OneSafe: every place's cone `p >= 2` refuted gives TRUE.

@@ -99,8 +99,50 @@ private:
         } else {
             lower_ids_[&q] = seen.id;
         }
-        if (meets)
+        if (meets) {
             settle_bound(run_, q, technique_);
+            return;
+        }
+        // No bound proved: look for a pump each time the sum has doubled.
+        std::uint64_t& checked = pump_checked_[&q];
+        if (!q.upper && !seen.in_walk && q.lower >= 2 * checked + 1) {
+            checked = q.lower;
+            find_pump(q, seen);
+        }
+    }
+
+    // An earlier marking on the run to this one that it covers, with fewer
+    // tokens on the bounded places: the transitions between them fire again
+    // from here (firing is monotone) and raise the sum each time, so the
+    // places are unbounded.
+    void find_pump(contest_question_t& q, const explore_seen_t& seen)
+    {
+        const marking_store_t& store = *seen.store;
+        std::vector<tokens_t> earlier(store.places());
+        const mcc_wide_t sum = mcc_tokens_of(q.c.bound_places, m_);
+        std::size_t steps = 0;
+        for (marking_id_t a = store.parent(seen.id); a != no_marking && steps < max_pump_steps; a = store.parent(a), ++steps) {
+            store.decode(a, earlier.data());
+            if (!covered_by(earlier, m_) || mcc_tokens_of(q.c.bound_places, mcc_marking_t(earlier.begin(), earlier.end())) >= sum)
+                continue;
+            std::vector<unsigned> prefix = store_run(store, a);
+            std::vector<unsigned> whole = seen_run(seen);
+            contest_evidence_t e;
+            contest_fact_t pump = run_fact(std::vector<unsigned>(whole.begin() + static_cast<long>(prefix.size()), whole.end()));
+            pump.kind = contest_fact_t::pump;
+            e.facts.push_back(run_fact(std::move(prefix)));
+            e.facts.push_back(std::move(pump));
+            run_.close(q, mcc_unbounded_answer(), technique_, std::move(e));
+            return;
+        }
+    }
+
+    static bool covered_by(const std::vector<tokens_t>& a, const mcc_marking_t& b)
+    {
+        for (std::size_t p = 0; p < a.size(); ++p)
+            if (a[p] > b[p])
+                return false;
+        return true;
     }
 
     void note_enabled(contest_question_t& q, const explore_seen_t& seen, std::span<const unsigned> transitions)
@@ -120,6 +162,8 @@ private:
     mcc_marking_t m_;
     std::unordered_map<contest_question_t*, marking_id_t> lower_ids_;
     std::unordered_map<contest_question_t*, std::size_t> enabled_count_;
+    std::unordered_map<contest_question_t*, std::uint64_t> pump_checked_; // the sum last looked for a pump at
+    static constexpr std::size_t max_pump_steps = 100000;                 // earlier markings looked at, at most
 };
 
 // Every reachable marking was met: the open questions are answered by what

@@ -1,62 +1,16 @@
 #include "relax/petri_equation.h"
 
+#include "relax/petri_program.h"
+#include "relax/petri_traps.h"
 #include "relax/relax_rational.h"
 
-#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
-#include <CoinPackedMatrix.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-const double unbounded_value = std::numeric_limits<double>::max();
-
-// Ends a solve after the iteration at which the stop predicate holds.
-class equation_stop_handler : public ClpEventHandler
-{
-public:
-    explicit equation_stop_handler(lp_stop_t stop) : stop_(std::move(stop)) {}
-    int event(Event e) override { return e == endOfIteration && stop_() ? 0 : -1; }
-    ClpEventHandler* clone() const override { return new equation_stop_handler(*this); }
-
-private:
-    lp_stop_t stop_;
-};
-
-// A program collected entry by entry.
-struct equation_program_t {
-    std::vector<int> r, c;
-    std::vector<double> v;
-    std::vector<double> row_lb, row_ub, col_lb, col_ub, cost;
-    int add_row(double lb, double ub)
-    {
-        row_lb.push_back(lb);
-        row_ub.push_back(ub);
-        return static_cast<int>(row_lb.size()) - 1;
-    }
-    int add_col(double lb, double ub, double objective)
-    {
-        col_lb.push_back(lb);
-        col_ub.push_back(ub);
-        cost.push_back(objective);
-        return static_cast<int>(col_lb.size()) - 1;
-    }
-    void add(int row, int col, double value)
-    {
-        r.push_back(row);
-        c.push_back(col);
-        v.push_back(value);
-    }
-    void load(ClpSimplex& m) const
-    {
-        CoinPackedMatrix matrix(true, r.data(), c.data(), v.data(), static_cast<CoinBigIndex>(v.size()));
-        matrix.setDimensions(static_cast<int>(row_lb.size()), static_cast<int>(col_lb.size()));
-        m.loadProblem(matrix, col_lb.data(), col_ub.data(), cost.data(), row_lb.data(), row_ub.data());
-    }
-};
 
 __int128 weigh_marking(const place_weights_t& y, const std::vector<std::int64_t>& m)
 {
@@ -95,54 +49,7 @@ bool no_transition_increases(const petri_incidence_t& inc, const place_weights_t
     return true;
 }
 
-void run_solver(ClpSimplex& m, const lp_stop_t& stop, lp_work_t& work)
-{
-    m.setLogLevel(0);
-    m.messageHandler()->setLogLevel(0);
-    if (stop) {
-        const equation_stop_handler h(stop);
-        m.passInEventHandler(&h);
-    }
-    m.setMaximumIterations(static_cast<int>(std::clamp<long>(work.limit, 0, std::numeric_limits<int>::max())));
-    m.primal();
-    work.used = m.numberIterations();
-}
-
 } // namespace
-
-bool linear_net(const petri_net_t& net)
-{
-    for (const petri_transition_t& t : net.transitions)
-        for (const petri_update_t& u : t.updates)
-            if (!u.sources.empty())
-                return false;
-    std::vector<char> given(net.places.size(), 0);
-    for (const petri_init_t& e : net.init) {
-        if (e.at_least)
-            return false;
-        given[e.place] = 1;
-    }
-    return std::all_of(given.begin(), given.end(), [](char g) { return g != 0; });
-}
-
-petri_incidence_t incidence_of(const petri_net_t& net)
-{
-    petri_incidence_t inc;
-    inc.places = static_cast<unsigned>(net.places.size());
-    inc.m0.assign(inc.places, 0);
-    for (const petri_init_t& e : net.init)
-        inc.m0[e.place] = e.count;
-    inc.change.reserve(net.transitions.size());
-    for (const petri_transition_t& t : net.transitions) {
-        place_weights_t change;
-        for (const petri_update_t& u : t.updates)
-            if (u.constant != 0)
-                change.emplace_back(u.place, u.constant);
-        std::sort(change.begin(), change.end());
-        inc.change.push_back(std::move(change));
-    }
-    return inc;
-}
 
 petri_equation_t::petri_equation_t(petri_incidence_t incidence, lp_stop_t stop)
     : inc_(std::move(incidence)), stop_(std::move(stop))
@@ -170,25 +77,6 @@ petri_equation_t::petri_equation_t(petri_incidence_t incidence, lp_stop_t stop)
 
 petri_equation_t::~petri_equation_t() = default;
 
-namespace {
-
-// The base program: a column per transition that changes the marking, a row
-// C_p x >= -m0_p per place some transition changes.
-void load_place_rows(equation_program_t& prog, const std::vector<unsigned>& place_of,
-                     const std::vector<std::vector<std::pair<unsigned, std::int64_t>>>& by_place,
-                     const std::vector<std::int64_t>& m0, std::size_t columns, const std::vector<double>& cost)
-{
-    for (std::size_t c = 0; c < columns; ++c)
-        prog.add_col(0, unbounded_value, cost.empty() ? 0 : cost[c]);
-    for (const unsigned p : place_of) {
-        const int row = prog.add_row(-static_cast<double>(m0[p]), unbounded_value);
-        for (const auto& [col, d] : by_place[p])
-            prog.add(row, static_cast<int>(col), static_cast<double>(d));
-    }
-}
-
-} // namespace
-
 std::optional<equation_refutation_t> petri_equation_t::refute(const std::vector<linear_atom_t>& atoms,
                                                               lp_work_t& work)
 {
@@ -197,25 +85,12 @@ std::optional<equation_refutation_t> petri_equation_t::refute(const std::vector<
     load_place_rows(prog, place_of_, by_place_, inc_.m0, col_of_transition_.size(), {});
     // An atom sum a_p m_p >= b is sum_t (sum_p a_p C_pt) x_t >= b - a . m0,
     // with an artificial column of cost 1 that makes the program feasible.
-    std::vector<__int128> coef(col_of_transition_.size(), 0);
     for (const linear_atom_t& atom : atoms) {
-        __int128 rhs = atom.bound;
-        std::vector<unsigned> touched;
-        for (const auto& [p, a] : atom.terms) {
-            rhs -= static_cast<__int128>(a) * inc_.m0[p];
-            for (const auto& [col, d] : by_place_[p]) {
-                if (coef[col] == 0)
-                    touched.push_back(col);
-                coef[col] += static_cast<__int128>(a) * d;
-            }
-        }
-        const int row = prog.add_row(static_cast<double>(rhs), unbounded_value);
-        for (const unsigned col : touched) {
-            if (coef[col] != 0)
-                prog.add(row, static_cast<int>(col), static_cast<double>(coef[col]));
-            coef[col] = 0;
-        }
-        prog.add(row, prog.add_col(0, unbounded_value, 1), 1);
+        const atom_row_t a = atom_row(atom.terms, atom.bound, by_place_, inc_.m0, col_of_transition_.size());
+        const int row = prog.add_row(a.rhs, std::numeric_limits<double>::max());
+        for (const auto& [col, v] : a.entries)
+            prog.add(row, col, v);
+        prog.add(row, prog.add_col(0, std::numeric_limits<double>::max(), 1), 1);
     }
     ClpSimplex model;
     prog.load(model);
@@ -293,15 +168,36 @@ std::optional<bound_certificate_t> petri_equation_t::bound(const std::vector<uns
     return best;
 }
 
-bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
-                      const equation_refutation_t& r)
+namespace {
+
+// Whether the traps are traps of the incidence, marked in m0, one weight
+// each; adds sign * w_Q 1_Q to y and w_Q to `total`.
+bool add_traps(const petri_incidence_t& inc, const trap_weights_t& t, int sign, std::vector<__int128>& y,
+               __int128& total)
+{
+    if (t.weights.size() != t.traps.size())
+        return false;
+    for (std::size_t i = 0; i < t.traps.size(); ++i) {
+        if (t.weights[i] < 0 || !is_trap(inc, t.traps[i]) || !initially_marked(inc, t.traps[i]))
+            return false;
+        for (const unsigned p : t.traps[i])
+            y[p] += sign * static_cast<__int128>(t.weights[i]);
+        total += t.weights[i];
+    }
+    return true;
+}
+
+const trap_weights_t no_traps;
+
+bool holds_with(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
+                const equation_refutation_t& r, const trap_weights_t& traps)
 {
     if (r.atom_weights.size() != atoms.size())
         return false;
     for (const auto& [p, u] : r.place_weights)
         if (p >= inc.places || u < 0)
             return false;
-    // y = u + A^T z, dense while it is summed.
+    // y = u + A^T z (+ the traps' weights), dense while it is summed.
     std::vector<__int128> dense(inc.places, 0);
     for (const auto& [p, u] : r.place_weights)
         dense[p] += u;
@@ -315,6 +211,8 @@ bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_ato
         accumulate(dense, atoms[i].terms, r.atom_weights[i]);
         zb += static_cast<__int128>(r.atom_weights[i]) * atoms[i].bound;
     }
+    if (!add_traps(inc, traps, 1, dense, zb))
+        return false;
     place_weights_t y;
     for (unsigned p = 0; p < inc.places; ++p)
         if (dense[p] != 0) {
@@ -325,28 +223,62 @@ bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_ato
     return no_transition_increases(inc, y) && zb > weigh_marking(y, inc.m0);
 }
 
-std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const std::vector<unsigned>& places,
-                                             const bound_certificate_t& c)
+std::optional<std::uint64_t> bound_with(const petri_incidence_t& inc, const std::vector<unsigned>& places,
+                                        const bound_certificate_t& c, const trap_weights_t& traps)
 {
     if (c.scale < 1)
         return std::nullopt;
-    std::vector<std::int64_t> weight(inc.places, 0);
+    // What the places weigh beyond the traps' weights.
+    std::vector<__int128> excess(inc.places, 0);
     for (const auto& [p, w] : c.weights) {
         if (p >= inc.places || w < 0)
             return std::nullopt;
-        weight[p] = w;
+        excess[p] = w;
     }
+    __int128 trap_total = 0;
+    if (!add_traps(inc, traps, -1, excess, trap_total))
+        return std::nullopt;
     for (const unsigned p : places)
-        if (p >= inc.places || weight[p] < c.scale)
+        if (p >= inc.places || excess[p] < c.scale)
             return std::nullopt;
+    if (std::any_of(excess.begin(), excess.end(), [](__int128 e) { return e < 0; }))
+        return std::nullopt;
     for (std::size_t i = 1; i < c.weights.size(); ++i)
         if (c.weights[i - 1].first >= c.weights[i].first)
             return std::nullopt; // the weights are ascending by place, each place once
     if (!no_transition_increases(inc, c.weights))
         return std::nullopt;
-    const __int128 total = weigh_marking(c.weights, inc.m0);
+    const __int128 total = weigh_marking(c.weights, inc.m0) - trap_total;
+    if (total < 0)
+        return std::nullopt;
     const __int128 b = total / c.scale;
     if (b > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max()))
         return std::nullopt;
     return static_cast<std::uint64_t>(b);
+}
+
+} // namespace
+
+bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
+                      const equation_refutation_t& r)
+{
+    return holds_with(inc, atoms, r, no_traps);
+}
+
+bool refutation_holds(const petri_incidence_t& inc, const std::vector<linear_atom_t>& atoms,
+                      const trap_refutation_t& r)
+{
+    return holds_with(inc, atoms, r.equation, r.traps);
+}
+
+std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const std::vector<unsigned>& places,
+                                             const bound_certificate_t& c)
+{
+    return bound_with(inc, places, c, no_traps);
+}
+
+std::optional<std::uint64_t> certified_bound(const petri_incidence_t& inc, const std::vector<unsigned>& places,
+                                             const trap_bound_t& c)
+{
+    return bound_with(inc, places, c.bound, c.traps);
 }

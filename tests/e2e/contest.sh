@@ -51,6 +51,7 @@ tamper atom_weight_zero 2 ReachabilityCardinality '0,/^weights [0-9]*/s//weights
 tamper cube_bound_lowered 2 ReachabilityCardinality '0,/^atom \([0-9]*\)/s//atom 0/'
 tamper bound_lowered 2 UpperBounds '0,/^answer 2/s//answer 1/'
 tamper bound_weight_dropped 2 UpperBounds '0,/^bound \(.*\) [a-z0-9]*:[0-9]*$/s//bound \1/'
+tamper pump_shortened 2 UpperBounds '/^pump 3$/,+3{/^pump 3$/s//pump 2/;/^fire leave1$/d}'
 tamper wrong_question 2 UpperBounds '0,/^question .*-00$/s/-00$/-07/'
 tamper wrong_place 2 OneSafe '0,/^place [a-z0-9]*/s//place nosuch/'
 tamper no_end 1 QuasiLiveness '$d'
