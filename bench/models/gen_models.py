@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the scalable benchmark families (spin locks, ticket lock, readers-
-writer lock, barrier, thread pool, producer/consumer, wide state spaces),
+writer lock, barrier, thread pool, producer/consumer, wide state spaces,
+many tokens in one place),
 each variant at each size, as .tts files into a directory, and prints the
 paths written.
 
@@ -20,9 +21,10 @@ import prodcons  # noqa: E402
 import rwlock  # noqa: E402
 import spinlock  # noqa: E402
 import ticket  # noqa: E402
+import tokens  # noqa: E402
 import wide  # noqa: E402
 
-FAMILIES = [spinlock, ticket, rwlock, barrier, pool, prodcons, wide]
+FAMILIES = [spinlock, ticket, rwlock, barrier, pool, prodcons, wide, tokens]
 
 
 def header(family, variant, size):

@@ -38,6 +38,7 @@ struct search_t {
     std::vector<BState> const& replay;
     bool ignore_fw;
     bstate_t last_taken = nullptr; // for the final graph snapshot; identity only
+    backward_runs_t runs;          // the runs of equal moves met so far
 
     bool fw_over() const { return !ignore_fw && shared_fw_done; }
 };
@@ -65,8 +66,10 @@ const char* coverable_reason(search_t& S, bstate_t p, counter_t*& counter)
         counter = &ctr_initial_intersect;
         return "initial state found";
     }
-    if (const complement_set* cs = st.C->find(p->shared)) {
-        const cmb_node key(p->local.begin(), p->local.end());
+    // Only multisets of at most k threads are ever covered.
+    const complement_set* cs = st.C->find(p->shared);
+    if (cs && p->size() <= cs->k) {
+        const cmb_node key(p->local);
         if (cs->covered.count(&key)) {
             counter = &ctr_root_intersect;
             return "already k-covered state found";
@@ -117,31 +120,35 @@ void make_root_unless_stored(search_t& S, unsigned shared, const std::vector<uns
 }
 
 // The roots of the frontier multisets of two or more locals that a state at
-// `shared` with the ascending `locals` holds, where none exists yet. Only a
+// `shared` with the threads `locals` holds, where none exists yet. Only a
 // multiset whose every sub-multiset is covered can be on the frontier, so
 // the walk extends a multiset only while it is covered.
-void make_multiset_roots(search_t& S, unsigned shared, const std::vector<unsigned>& locals)
+void make_multiset_roots(search_t& S, unsigned shared, const local_counts& locals)
 {
     bw_stores_t& st = S.st;
     const complement_set& cs = st.C->at(shared);
+    const std::size_t distinct = locals.distinct();
     std::vector<unsigned> m;
-    // Extends m by the locals from position `from` on, each value once per
-    // position: m stays ascending and every sub-multiset comes once.
-    auto extend = [&](auto& self, std::size_t from) -> void {
-        for (std::size_t i = from; i < locals.size(); ++i) {
-            if (i > from && locals[i] == locals[i - 1])
+    // Extends m by one more thread of entry `from` (of which m holds `used`)
+    // or of a later entry, each local once, ascending: m stays ascending and
+    // every sub-multiset comes once.
+    auto extend = [&](auto& self, std::size_t from, unsigned used) -> void {
+        for (std::size_t e = from; e < distinct; ++e) {
+            const unsigned taken = e == from ? used : 0;
+            const local_count_t entry = locals.entry(e);
+            if (taken == entry.count)
                 continue;
-            m.push_back(locals[i]);
+            m.push_back(entry.local);
             const cmb_node key(m.begin(), m.end());
             if (m.size() >= 2 && cs.on_frontier(key))
                 make_root_unless_stored(S, shared, m);
             else if (m.size() < cs.k && cs.covered.count(&key)) {
-                self(self, i + 1);
+                self(self, e, taken + 1);
             }
             m.pop_back();
         }
     };
-    extend(extend, 0);
+    extend(extend, 0, 0);
 }
 
 // With lazy roots: makes the roots of the frontier multisets that s holds,
@@ -181,11 +188,10 @@ void make_roots_below(search_t& S, BState const& s)
             make_root_unless_stored(S, shared, m);
         return;
     }
-    const std::vector<unsigned> locals(s.local.begin(), s.local.end());
-    for (unsigned l : locals)
-        make(l);
+    for (const local_count_t& e : s.local)
+        make(e.local);
     if (cs.k >= 2)
-        make_multiset_roots(S, shared, locals);
+        make_multiset_roots(S, shared, s.local);
 }
 
 // The complement's frontier of every kept shared state becomes the roots.
@@ -232,7 +238,7 @@ void seed_target(search_t& S)
     if (bstate_t e = st.find_M(&target)) {
         t = e; // the stored root stands for the target; the net keeps its own copy
     } else {
-        auto* fresh = new BState(target.shared, target.local.begin(), target.local.end(), true);
+        auto* fresh = new BState(target.shared, target.local, true);
         fresh->nb->src = fresh;
         fresh->nb->is_source = true;
         fresh->us = new vec_antichain_t(false);
@@ -506,7 +512,7 @@ void give_upper_set(bstate_t src)
 // The candidate predecessors of x, into `preds`.
 void load_predecessors(search_t& S, const BState& x)
 {
-    const Breached_p_t P = Pre(x, S.net);
+    const Breached_p_t P = Pre(x, S.net, S.runs);
     S.st.preds.assign(P.begin(), P.end());
 }
 
@@ -529,6 +535,10 @@ bool iterate(search_t& S)
     const bstate_t src = x->nb->src;
     give_upper_set(src);
     load_predecessors(S, *x);
+    if (execution_state != exec_successful) {
+        delete_candidates(st); // Pre was cut short: the run ends without a verdict
+        return false;
+    }
 
     counter_t* counter = nullptr;
     const char* found = nullptr;
@@ -600,9 +610,9 @@ void hand_over_expanded(const vec_antichain_t& M, Net& model)
                 if (!x->nb || x->nb->sleeping)
                     continue;
                 global_state_t g{x->shared, {}};
-                for (unsigned l : x->local)
-                    if (!model.has_spawns || l != model.spawn_local)
-                        g.locals.push_back(l);
+                for (const local_count_t& e : x->local)
+                    if (!model.has_spawns || e.local != model.spawn_local)
+                        g.locals.add(e.local, e.count);
                 evidence_handover.backward_states.push_back(std::move(g));
             }
     evidence_handover.transit = model.pass_through_shared();
@@ -647,14 +657,19 @@ void Pre2(Net* model, unsigned /*k*/, unordered_priority_set<BState const*>::ord
         std::optional<bw_stores_t> st;
         try {
             st.emplace(order, C);
-            search_t S{*model, *st, replay, ignore_fw};
+            search_t S{*model, *st, replay, ignore_fw, nullptr, {}};
             const bool ran_out = run_search(S);
-            lockstep.end(lockstep_side_t::backward, ran_out && execution_state == exec_successful && !S.fw_over() &&
+            // Whether the forward search had decided when this search
+            // ended, taken before the lockstep settles the outcome: once it
+            // has, the forward search stops and raises its done flag at a
+            // moment of its own, which must not decide what is handed over.
+            const bool cut_short = S.fw_over();
+            lockstep.end(lockstep_side_t::backward, ran_out && execution_state == exec_successful && !cut_short &&
                                                         (!bw_safe || st->W.empty()));
             // A search cut short when the forward search decided may have
             // dropped an expansion or a prune half-way: its stores are no
             // certificate then, even with the work set empty.
-            if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0 && !S.fw_over())
+            if (evidence_handover.keep && bw_safe && st->W.empty() && execution_state == 0 && !cut_short)
                 hand_over_expanded(st->M, *model);
             if (graph_type != none)
                 print_dot_search_graph(st->M, st->N, st->O, S.last_taken, witeration, piteration, "_final");

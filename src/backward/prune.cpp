@@ -54,7 +54,7 @@ void complement_update(bstate_t s, bw_stores_t& st)
     complement_vec_t& C = *st.C;
     if (C.k == 0 || s->size() > C.k || !s->nb->is_source)
         return;
-    const cmb_node key(s->local.begin(), s->local.end());
+    const cmb_node key(s->local);
     const auto diff = C.diff_insert(s->shared, key);
     for (cmb_node const* m : diff.second) {
         const BState probe(s->shared, m->locals.begin(), m->locals.end(), false);

@@ -32,7 +32,7 @@ struct prune_record_t {
     bool solver_off = false;        // the solver stopped paying off
     bool refine_off = false;        // the refinement stopped paying off
     double solver_seconds = 0;
-    std::unordered_map<std::string, bool> answers; // by state text
+    std::unordered_map<std::string, bool> answers; // by state key (key_of)
 };
 prune_record_t record;
 
@@ -96,20 +96,22 @@ std::optional<relax_target_t> target_of(const BState& x)
     if (s == renumbering.shared.end())
         return std::nullopt;
     relax_target_t t{s->second, {}};
-    for (unsigned l : x.local) {
-        const auto m = renumbering.local.find(l);
+    for (const local_count_t& e : x.local) {
+        const auto m = renumbering.local.find(e.local);
         if (m == renumbering.local.end())
             return std::nullopt;
-        t.locals.push_back(m->second);
+        t.locals.push_back({m->second, e.count});
     }
     return t;
 }
 
+// "shared,local*count,...": one key per state, as long as its distinct
+// locals.
 std::string key_of(const BState& x)
 {
     std::string k = std::to_string(x.shared);
-    for (unsigned l : x.local)
-        k += "," + std::to_string(l);
+    for (const local_count_t& e : x.local)
+        k += "," + std::to_string(e.local) + "*" + std::to_string(e.count);
     return k;
 }
 

@@ -95,9 +95,12 @@ bool target_weight(const tts_system_t& sys, const weights_t& y, const global_sta
     if (target.shared >= sys.S)
         return false;
     at_target = y.of(false, target.shared);
-    for (unsigned l : target.locals)
-        if (l >= sys.L || !add(at_target, y.of(true, l)))
+    for (const thread_count_t& e : target.locals) {
+        big_t weight = 0;
+        if (e.local >= sys.L || __builtin_mul_overflow(y.of(true, e.local), static_cast<big_t>(e.count), &weight) ||
+            !add(at_target, weight))
             return false;
+    }
     return true;
 }
 

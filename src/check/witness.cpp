@@ -183,10 +183,15 @@ witness_relax_stage_t read_relax_stage(witness_lines& lines)
 std::string state_text(const global_state_t& s)
 {
     std::string out = std::to_string(s.shared) + "|";
-    for (std::size_t i = 0; i < s.locals.size(); ++i) {
-        if (i != 0)
-            out += ',';
-        out += std::to_string(s.locals[i]);
+    bool first = true;
+    for (const thread_count_t& e : s.locals) {
+        const std::string l = std::to_string(e.local);
+        for (std::uint64_t i = 0; i < e.count; ++i) {
+            if (!first)
+                out += ',';
+            out += l;
+            first = false;
+        }
     }
     return out;
 }
@@ -205,14 +210,13 @@ global_state_t parse_state(std::string_view text)
         unsigned l = 0;
         if (!to_number(rest.substr(0, comma), l))
             throw std::runtime_error("invalid local state in \"" + std::string(text) + "\"");
-        s.locals.push_back(l);
+        s.locals.add(l);
         if (comma == std::string_view::npos)
             break;
         rest.remove_prefix(comma + 1);
         if (rest.empty())
             throw std::runtime_error("invalid local state in \"" + std::string(text) + "\"");
     }
-    std::sort(s.locals.begin(), s.locals.end());
     return s;
 }
 
@@ -302,9 +306,9 @@ omega_state_t read_omega_state(witness_lines& lines)
     omega_state_t s{lines.state(lines.words()[1]), {}};
     if (lines.words().size() == 4) {
         const global_state_t omega = lines.state("0|" + lines.words()[3]);
-        s.unbounded = omega.locals;
-        if (std::adjacent_find(s.unbounded.begin(), s.unbounded.end()) != s.unbounded.end())
+        if (omega.locals.size() != omega.locals.distinct())
             lines.fail("an omega local is listed twice");
+        s.unbounded = omega.locals.listed();
     }
     return s;
 }

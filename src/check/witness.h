@@ -62,10 +62,12 @@
 // decrease them never fire in a run covering the target; the last stage
 // weighs the target more than the initial state, which no run can reach.
 //
-// Invariant of global_state_t: `locals` is sorted ascending (a multiset).
-// Of omega_state_t: `unbounded` is ascending without repeats.
+// Invariant of global_state_t: `locals` holds the threads per local
+// (thread_counts.h). Of omega_state_t: `unbounded` is ascending without
+// repeats.
 #pragma once
 
+#include "check/thread_counts.h"
 #include "spec/stop_poll.h"
 
 #include <cstdint>
@@ -77,12 +79,12 @@
 
 struct global_state_t {
     unsigned shared = 0;
-    std::vector<unsigned> locals; // one entry per thread, ascending
+    thread_counts locals;
     friend bool operator==(const global_state_t&, const global_state_t&) = default;
 };
 
 std::string state_text(const global_state_t& s);
-// Reads "shared|l1,l2,..." (the list may be empty); the locals are sorted.
+// Reads "shared|l1,l2,..." (the list may be empty, the locals in any order).
 // Throws std::runtime_error when malformed.
 global_state_t parse_state(std::string_view text);
 

@@ -13,24 +13,15 @@ std::string fits(const tts_system_t& sys, const global_state_t& s, const char* w
 {
     if (s.shared >= sys.S)
         return std::string(what) + " " + state_text(s) + " has a shared state out of range";
-    for (unsigned l : s.locals)
-        if (l >= sys.L)
+    for (const thread_count_t& e : s.locals)
+        if (e.local >= sys.L)
             return std::string(what) + " " + state_text(s) + " has a local state out of range";
     return {};
 }
 
-void insert_sorted(std::vector<unsigned>& v, unsigned x) { v.insert(std::upper_bound(v.begin(), v.end(), x), x); }
-
-bool erase_one(std::vector<unsigned>& v, unsigned x)
-{
-    const auto it = std::lower_bound(v.begin(), v.end(), x);
-    if (it == v.end() || *it != x)
-        return false;
-    v.erase(it);
-    return true;
-}
-
 bool holds(const std::vector<unsigned>& v, unsigned x) { return std::binary_search(v.begin(), v.end(), x); }
+
+void insert_sorted(std::vector<unsigned>& v, unsigned x) { v.insert(std::upper_bound(v.begin(), v.end(), x), x); }
 
 // Whether `s` lies below some initial state: the initial shared state and
 // every thread in the initial local (one thread at most when single).
@@ -38,7 +29,7 @@ bool below_initial(const global_state_t& s, const witness_problem_t& p)
 {
     if (s.shared != p.i_shared || (p.single && s.locals.size() > 1))
         return false;
-    return std::all_of(s.locals.begin(), s.locals.end(), [&](unsigned l) { return l == p.i_local; });
+    return s.locals.size() == s.locals.count(p.i_local);
 }
 
 // The minimal states c with apply_transition(t, c) >= v. Each rule follows
@@ -61,22 +52,22 @@ std::vector<global_state_t> minimal_predecessors(const tts_transition_t& t, cons
     c.shared = t.s1;
     switch (t.kind) {
     case move_kind_t::thread:
-        erase_one(c.locals, t.l2);
-        insert_sorted(c.locals, t.l1);
+        c.locals.remove(t.l2);
+        c.locals.add(t.l1);
         return {c};
     case move_kind_t::spawn:
-        erase_one(c.locals, t.l2);
-        if (!holds(c.locals, t.l1))
-            insert_sorted(c.locals, t.l1);
+        c.locals.remove(t.l2);
+        if (!c.locals.contains(t.l1))
+            c.locals.add(t.l1);
         return {c};
     case move_kind_t::broadcast: {
         if (t.l1 == t.l2)
             return {c};
-        if (holds(v.locals, t.l1))
+        if (v.locals.contains(t.l1))
             return {};
         std::vector<global_state_t> out{c};
-        while (erase_one(c.locals, t.l2)) {
-            insert_sorted(c.locals, t.l1);
+        while (c.locals.remove(t.l2)) {
+            c.locals.add(t.l1);
             out.push_back(c);
         }
         return out;
@@ -163,8 +154,8 @@ private:
     static std::uint64_t bits(const global_state_t& s)
     {
         std::uint64_t out = 0;
-        for (unsigned l : s.locals)
-            out |= std::uint64_t{1} << (l % 64);
+        for (const thread_count_t& e : s.locals)
+            out |= std::uint64_t{1} << (e.local % 64);
         return out;
     }
 
@@ -302,12 +293,9 @@ std::string check_certificate(const tts_system_t& sys, const witness_t& w, stop_
 
 // Omega locals hold any number of threads. `n` threads of local `l` fit
 // in `s` when l is omega there or s has at least n of it.
-bool room_for(const omega_state_t& s, unsigned l, std::size_t n)
+bool room_for(const omega_state_t& s, unsigned l, std::uint64_t n)
 {
-    if (holds(s.unbounded, l))
-        return true;
-    const auto range = std::equal_range(s.state.locals.begin(), s.state.locals.end(), l);
-    return static_cast<std::size_t>(range.second - range.first) >= n;
+    return holds(s.unbounded, l) || s.state.locals.count(l) >= n;
 }
 
 // Every state below `a` lies below `b`.
@@ -318,13 +306,9 @@ bool omega_below(const omega_state_t& a, const omega_state_t& b)
     for (unsigned l : a.unbounded)
         if (!holds(b.unbounded, l))
             return false;
-    const std::vector<unsigned>& v = a.state.locals;
-    for (std::size_t i = 0; i < v.size();) {
-        const std::size_t n = static_cast<std::size_t>(std::upper_bound(v.begin(), v.end(), v[i]) - v.begin()) - i;
-        if (!room_for(b, v[i], n))
+    for (const thread_count_t& e : a.state.locals)
+        if (!room_for(b, e.local, e.count))
             return false;
-        i += n;
-    }
     return true;
 }
 
@@ -339,10 +323,10 @@ std::optional<omega_state_t> apply_to_omega(const tts_transition_t& t, const ome
         return std::nullopt;
     omega_state_t d = s;
     d.state.shared = t.s2;
-    std::vector<unsigned>& v = d.state.locals;
-    auto add = [&](unsigned l) {
+    thread_counts& v = d.state.locals;
+    auto add = [&](unsigned l, std::uint64_t n) {
         if (!holds(d.unbounded, l))
-            insert_sorted(v, l);
+            v.add(l, n);
     };
     switch (t.kind) {
     case move_kind_t::thread:
@@ -350,23 +334,20 @@ std::optional<omega_state_t> apply_to_omega(const tts_transition_t& t, const ome
         if (!room_for(s, t.l1, 1))
             return std::nullopt;
         if (t.kind == move_kind_t::thread && !holds(s.unbounded, t.l1))
-            erase_one(v, t.l1);
-        add(t.l2);
+            v.remove(t.l1);
+        add(t.l2, 1);
         break;
     case move_kind_t::broadcast: {
         if (t.l1 == t.l2)
             break;
-        const auto range = std::equal_range(v.begin(), v.end(), t.l1);
-        const std::size_t n = static_cast<std::size_t>(range.second - range.first);
-        v.erase(range.first, range.second);
+        const std::uint64_t n = v.remove_all(t.l1);
         if (holds(d.unbounded, t.l1)) {
             d.unbounded.erase(std::lower_bound(d.unbounded.begin(), d.unbounded.end(), t.l1));
             if (!holds(d.unbounded, t.l2))
                 insert_sorted(d.unbounded, t.l2);
-            v.erase(std::remove(v.begin(), v.end(), t.l2), v.end());
+            v.remove_all(t.l2);
         }
-        for (std::size_t i = 0; i < n; ++i)
-            add(t.l2);
+        add(t.l2, n);
         break;
     }
     }
@@ -404,7 +385,7 @@ std::string check_invariant(const tts_system_t& sys, const witness_t& w, stop_po
     // initial local.
     omega_state_t initial{{p.i_shared, {}}, {}};
     if (p.single)
-        initial.state.locals.push_back(p.i_local);
+        initial.state.locals.add(p.i_local);
     else
         initial.unbounded.push_back(p.i_local);
     if (!below_some(initial))
@@ -435,18 +416,17 @@ std::optional<global_state_t> apply_transition(const tts_transition_t& t, const 
     d.shared = t.s2;
     switch (t.kind) {
     case move_kind_t::thread:
-        if (!erase_one(d.locals, t.l1))
+        if (!d.locals.remove(t.l1))
             return std::nullopt;
-        insert_sorted(d.locals, t.l2);
+        d.locals.add(t.l2);
         break;
     case move_kind_t::spawn:
-        if (!holds(d.locals, t.l1))
+        if (!d.locals.contains(t.l1))
             return std::nullopt;
-        insert_sorted(d.locals, t.l2);
+        d.locals.add(t.l2);
         break;
     case move_kind_t::broadcast:
-        std::replace(d.locals.begin(), d.locals.end(), t.l1, t.l2);
-        std::sort(d.locals.begin(), d.locals.end());
+        d.locals.add(t.l2, d.locals.remove_all(t.l1));
         break;
     }
     return d;
@@ -454,7 +434,7 @@ std::optional<global_state_t> apply_transition(const tts_transition_t& t, const 
 
 bool covered_by(const global_state_t& a, const global_state_t& b)
 {
-    return a.shared == b.shared && std::includes(b.locals.begin(), b.locals.end(), a.locals.begin(), a.locals.end());
+    return a.shared == b.shared && threads_within(a.locals, b.locals);
 }
 
 std::string check_witness(const tts_system_t& sys, const witness_t& w, const stop_fn_t& stop)

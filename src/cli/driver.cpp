@@ -86,7 +86,9 @@ evidence_outcome_t find_evidence(const run_settings_t& rs, bool unsafe, bool rel
     evidence_settings_t es;
     es.input_file = net.filename; // the path read, also for a model from standard input
     es.problem.target.shared = net.target->shared;
-    es.problem.target.locals.assign(net.target->local.begin(), net.target->local.end());
+    es.problem.target.locals = {};
+    for (const local_count_t& e : net.target->local)
+        es.problem.target.locals.add(e.local, e.count);
     es.problem.i_shared = rs.problem.i_shared;
     es.problem.i_local = rs.problem.i_local;
     es.problem.single = rs.problem.i_single;

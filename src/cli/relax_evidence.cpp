@@ -115,16 +115,17 @@ std::optional<std::vector<witness_relax_stage_t>> relaxation_prover::rule_out(co
     const std::optional<unsigned> shared = named_->shared(target.shared);
     if (!shared)
         return weigh_only({false, target.shared});
-    std::vector<unsigned> locals;
-    for (unsigned l : target.locals) {
-        if (l >= sys_.L)
+    std::vector<relax_threads_t> locals;
+    for (const thread_count_t& e : target.locals) {
+        if (e.local >= sys_.L)
             return std::nullopt;
-        const std::optional<unsigned> local = named_->local(l);
+        const std::optional<unsigned> local = named_->local(e.local);
         if (!local)
-            return weigh_only({true, l});
-        locals.push_back(*local);
+            return weigh_only({true, e.local});
+        locals.push_back({*local, e.count});
     }
-    std::sort(locals.begin(), locals.end());
+    std::sort(locals.begin(), locals.end(),
+              [](const relax_threads_t& a, const relax_threads_t& b) { return a.local < b.local; });
     const relax_answer_t a = r_->query({*shared, locals}, true);
     // A query the stop cut short says nothing about the target.
     if (!a.ruled_out && stop_ && stop_())

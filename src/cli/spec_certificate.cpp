@@ -13,11 +13,11 @@ namespace {
 std::optional<marking_t> idle_marking(const loaded_spec_t& spec, const global_state_t& s)
 {
     marking_t m(spec.net.places.size(), 0);
-    for (const unsigned l : s.locals) {
-        if (l == spec.tts.sink || l == spec.tts.flag)
+    for (const thread_count_t& e : s.locals) {
+        if (e.local == spec.tts.sink || e.local == spec.tts.flag)
             return std::nullopt;
-        if (l >= 1 && l <= m.size())
-            ++m[l - 1];
+        if (e.local >= 1 && e.local <= m.size())
+            m[e.local - 1] += e.count;
     }
     return m;
 }
@@ -26,7 +26,7 @@ global_state_t idle_state(const loaded_spec_t& spec, const marking_t& m)
 {
     global_state_t s{spec.tts.idle, {}};
     for (std::size_t p = 0; p < m.size(); ++p)
-        s.locals.insert(s.locals.end(), m[p], static_cast<unsigned>(p + 1));
+        s.locals.add(static_cast<unsigned>(p + 1), m[p]);
     return s;
 }
 

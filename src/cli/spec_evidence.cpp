@@ -27,9 +27,9 @@ namespace {
 net_marking_text_t marking_of(const loaded_spec_t& spec, const global_state_t& s)
 {
     std::vector<std::uint64_t> count(spec.net.places.size(), 0);
-    for (const unsigned l : s.locals)
-        if (l >= 1 && l <= count.size())
-            ++count[l - 1];
+    for (const thread_count_t& e : s.locals)
+        if (e.local >= 1 && e.local <= count.size())
+            count[e.local - 1] += e.count;
     net_marking_text_t m;
     for (std::size_t p = 0; p < count.size(); ++p)
         if (count[p] != 0)

@@ -35,7 +35,7 @@ BState::BState(const std::string& text, bool with_node)
                 throw std::invalid_argument("missing locals");
             const tokens_t locals(parts[1], boost::char_separator<char>(","));
             for (const auto& l : locals)
-                local.insert(boost::lexical_cast<unsigned>(l));
+                local.add(boost::lexical_cast<unsigned>(l));
         } catch (...) {
             throw std::runtime_error("invalid state string: " + text);
         }
@@ -85,36 +85,28 @@ bool BState::operator<=(OState const& o) const
 {
     if (shared != o.shared)
         return false;
-    // Every thread of this state must be matched: by an omega local of o, or
-    // by one bounded copy in o.
+    // The threads of every local of this state must be matched: by an omega
+    // local of o, or by as many bounded threads in o.
     auto b = o.bounded.begin(), be = o.bounded.end();
     auto u = o.unbounded.begin(), ue = o.unbounded.end();
-    for (auto x = local.begin(); x != local.end();) {
-        const unsigned v = *x;
-        while (u != ue && *u < v)
+    for (const local_count_t& x : local) {
+        while (u != ue && *u < x.local)
             ++u;
-        while (b != be && *b < v)
+        while (b != be && b->local < x.local)
             ++b;
-        const bool omega = u != ue && *u == v;
-        if (omega && b != be && *b == v)
+        const bool omega = u != ue && *u == x.local;
+        const bool bounded = b != be && b->local == x.local;
+        if (omega && bounded)
             return false;
-        if (omega) {
-            while (x != local.end() && *x == v)
-                ++x;
-            continue;
-        }
-        if (b == be || *b != v)
+        if (!omega && (!bounded || b->count < x.count))
             return false;
-        ++b;
-        ++x;
     }
     return true;
 }
 
 bool BState::operator==(BState const& o) const
 {
-    return shared == o.shared && local.size() == o.local.size() &&
-           std::equal(local.begin(), local.end(), o.local.begin());
+    return shared == o.shared && local == o.local;
 }
 
 bool BState::consistent(check_t c) const
@@ -123,8 +115,8 @@ bool BState::consistent(check_t c) const
         return false;
     if (shared >= S && shared != 0xFFFFFFFFu)
         return false;
-    for (unsigned l : local)
-        if (l >= L)
+    for (const local_count_t& e : local)
+        if (e.local >= L || e.count == 0)
             return false;
     if (c == basic)
         return true;
@@ -153,10 +145,10 @@ std::ostream& BState::operator<<(std::ostream& os) const
     }
     os << shared;
     const char* sep = "|";
-    for (unsigned l : local) {
+    local.for_each_thread([&](unsigned l) {
         os << sep << l;
         sep = ",";
-    }
+    });
     return os;
 }
 
@@ -165,21 +157,17 @@ std::ostream& operator<<(std::ostream& os, BState const& s) { return s.operator<
 std::string BState::id_str() const
 {
     std::string text = "s" + std::to_string(shared);
-    for (unsigned l : local)
-        text += "l" + std::to_string(l);
+    local.for_each_thread([&](unsigned l) { text += "l" + std::to_string(l); });
     return text + "_d" + std::to_string(nb ? nb->depth : 0);
 }
 
 std::string BState::str_latex() const
 {
     std::string entries;
-    for (auto it = local.begin(); it != local.end();) {
-        const unsigned v = *it;
-        const auto n = local.count(v);
+    for (const local_count_t& e : local) {
         if (!entries.empty())
             entries += ",";
-        entries += std::to_string(v) + "^" + std::to_string(n);
-        std::advance(it, n);
+        entries += std::to_string(e.local) + "^" + std::to_string(e.count);
     }
     const char* macro = (nb && nb->is_source) ? "\\graphqconf" : "\\graphconf";
     return std::string("$") + macro + "{" + std::to_string(shared) + "}{" + entries + "}$";
@@ -187,8 +175,5 @@ std::string BState::str_latex() const
 
 std::uint64_t hash_value(BState const& s)
 {
-    std::uint64_t h = hash_seed(s.shared);
-    for (unsigned l : s.local)
-        h = hash_step(h, l);
-    return h;
+    return hash_locals(hash_seed(s.shared), s.local);
 }

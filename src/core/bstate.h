@@ -1,16 +1,16 @@
-// Backward states: a shared state and a multiset of locals (one entry per
-// thread), standing for the upward-closed set of global states with at least
-// these threads; plus the bookkeeping of the backward search (search tree,
+// Backward states: a shared state and a multiset of locals (held as counts,
+// local_counts.h), standing for the upward-closed set of global states with
+// at least these threads; plus the bookkeeping of the backward search (search tree,
 // blocking graph, the upper set of a tree root and a one-shot relation tag).
 //
-// Invariants: `local` is ascending with repeats; `nb` and `bl` are owned
+// Invariants: `local` keeps the invariant of local_counts; `nb` and `bl` are owned
 // (`bl` may hold the new-state marker, which is never dereferenced); `us` is
 // owned only by a root (`nb->is_source`). Comparison and hashing look at
 // `shared` and `local` only.
 #pragma once
 
 #include "core/creation.h"
-#include "core/sorted_vector.h"
+#include "core/local_counts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 class OState;
 class vec_antichain_t;
@@ -37,7 +38,7 @@ public:
     enum status_t : std::uint32_t { undef = 0, blocked = 1, processed_blocked = 2, processed = 3, pending = 4 };
     enum check_t { basic = 0, full = 1 };
 
-    typedef sorted_multiset<unsigned> local_t;
+    typedef local_counts local_t;
     // By identity, iterated in creation order (see creation.h).
     typedef std::set<BState const*, by_creation> ptr_set_t;
 
@@ -78,6 +79,12 @@ public:
             nb->src = parent;
         }
     }
+    BState(unsigned shared_state, local_t locals, bool with_node, type_t kind = def)
+        : type(kind), shared(shared_state), local(std::move(locals))
+    {
+        if (with_node)
+            allocate();
+    }
     BState(const std::string& text, bool with_node); // parses "1|0,1,1"
     // Copies are bare: they take the content (kind, shared state, locals) and
     // none of the bookkeeping. Moves take everything.
@@ -89,7 +96,7 @@ public:
     // Gives a bare state fresh search-tree and blocking records.
     void allocate() const;
 
-    std::size_t size() const { return local.size(); }
+    std::size_t size() const { return local.size(); } // threads
     bool operator<=(BState const& o) const;
     bool operator<=(OState const& o) const;
     bool operator==(BState const& o) const;
@@ -103,22 +110,6 @@ public:
 typedef BState const* bstate_t;
 
 std::ostream& operator<<(std::ostream& os, BState const& s);
-
-// Multiset inclusion over ascending multisets: every value occurs in a at
-// most as often as in b.
-template <class T> bool operator<=(sorted_multiset<T> const& a, sorted_multiset<T> const& b)
-{
-    auto i = a.begin();
-    auto j = b.begin();
-    while (i != a.end() && j != b.end()) {
-        if (*i < *j)
-            return false;
-        if (*i == *j)
-            ++i;
-        ++j;
-    }
-    return i == a.end();
-}
 
 std::uint64_t hash_value(BState const& s);
 

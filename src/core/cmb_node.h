@@ -1,9 +1,13 @@
 // A combination node: a multiset of at most k locals kept as an ascending
-// vector, i.e. one k-projection of a global state without its shared state.
+// vector, one entry per thread, i.e. one k-projection of a global state
+// without its shared state. The projection bound k keeps it short, so it
+// lists its threads where the states it projects hold counts.
 //
 // `locals` is the node's identity (hash and equality use it alone) and never
 // changes while the node sits in a hash set.
 #pragma once
+
+#include "core/local_counts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +27,12 @@ public:
     explicit cmb_node(std::size_t n) : locals(n, 0) {}
     cmb_node(std::size_t n, unsigned v) : locals(n, v) {}
     template <class It> cmb_node(It first, It last) : locals(first, last) {}
+    // The threads of a small multiset (at most a projection's size).
+    explicit cmb_node(const local_counts& threads)
+    {
+        locals.reserve(threads.size());
+        threads.for_each_thread([&](unsigned l) { locals.push_back(l); });
+    }
 
     std::size_t size() const { return locals.size(); }
 };

@@ -1,76 +1,60 @@
-// Enumeration of distinct sub-multisets over sorted sequences.
+// Enumeration of the distinct sub-multisets of a multiset held as counts.
 //
-// `next_combination(first, mid, last)` steps [first, mid) through every
-// distinct sub-multiset of its size of the values in [first, last), in
-// lexicographic order, keeping both [first, mid) and [mid, last) ascending.
-// Started from an ascending sequence it visits each distinct selection once
-// however often values repeat, and ends with the sequence ascending again.
+// The multiset is given as `local_cap_t` entries, strictly ascending by
+// local: each local with the most threads of it a sub-multiset may take (a
+// state's count, capped at the projection bound; the bound itself for an
+// omega local). `for_each_sub_multiset` visits every distinct sub-multiset
+// of one size once, as an ascending list of threads, in the lexicographic
+// order of those lists. It chooses a count per local, so its work is per
+// sub-multiset and distinct local, never per thread of the multiset.
 #pragma once
 
-#include <algorithm>
-#include <iterator>
+#include <cstddef>
+#include <vector>
 
-template <class It> bool next_combination(It first, It mid, It last)
-{
-    if (first == mid || mid == last)
-        return false;
-    const It max_rest = std::prev(last);
-    It i = mid;
-    while (i != first) {
-        --i;
-        if (!(*i < *max_rest))
-            continue;
-        // *i is the last selected value that can still grow: swap it with the
-        // first larger value of the rest.
-        It k = mid;
-        while (!(*i < *k))
-            ++k;
-        std::iter_swap(i, k);
-        // The rest [mid, k] keeps values no larger than the old *i. The pool
-        // [k+1, last) followed by [i+1, mid) is ascending: refill the
-        // selection after i from its front, then move [mid, k] back before
-        // the leftover pool values.
-        const auto kept = std::distance(mid, k) + 1;
-        std::rotate(std::next(i), std::next(k), last);
-        std::rotate(mid, std::prev(last, kept), last);
-        return true;
-    }
-    std::rotate(first, mid, last);
-    return false;
-}
+struct local_cap_t {
+    unsigned local = 0;
+    unsigned cap = 0; // at least 1
+};
 
-// Writes one ascending sequence holding each value of the ascending range
-// [bfirst, blast) once per occurrence and each value of the ascending range
-// [ufirst, ulast) k times. With k == 0 nothing at all is written.
-template <class BIt, class UIt, class Out>
-Out merge_mult(BIt bfirst, BIt blast, UIt ufirst, UIt ulast, unsigned k, Out dest)
+namespace combination_detail {
+
+// Extends `out` (holding the threads chosen from the entries before `from`)
+// by `rest` more threads from the entries from `from` on; `room[j]` is the
+// sum of the caps from entry j on. False once f returned false.
+template <class F> bool extend(const std::vector<local_cap_t>& caps, const std::vector<std::size_t>& room,
+                               std::size_t from, std::size_t rest, std::vector<unsigned>& out, F& f)
 {
-    if (k == 0)
-        return dest;
-    while (bfirst != blast && ufirst != ulast) {
-        if (*ufirst < *bfirst) {
-            dest = std::fill_n(dest, k, *ufirst);
-            ++ufirst;
-        } else {
-            *dest++ = *bfirst++;
+    if (rest == 0)
+        return f(static_cast<const std::vector<unsigned>&>(out));
+    // The next local taken is caps[m]: the smaller one first, and of it the
+    // more threads first, which is the lexicographic order of the lists.
+    for (std::size_t m = from; m < caps.size() && room[m] >= rest; ++m) {
+        const std::size_t most = caps[m].cap < rest ? caps[m].cap : rest;
+        for (std::size_t c = most; c >= 1; --c) {
+            out.insert(out.end(), c, caps[m].local);
+            const bool go_on = extend(caps, room, m + 1, rest - c, out, f);
+            out.resize(out.size() - c);
+            if (!go_on)
+                return false;
         }
     }
-    dest = std::copy(bfirst, blast, dest);
-    for (; ufirst != ulast; ++ufirst)
-        dest = std::fill_n(dest, k, *ufirst);
-    return dest;
+    return true;
 }
 
-// Keeps at most k copies of each value of the ascending range [first, last),
-// in place; returns the new end.
-template <class It> It cap_repeats(It first, It last, unsigned k)
+} // namespace combination_detail
+
+// Calls f(threads) with every distinct sub-multiset of `size` threads of
+// `caps`, as an ascending vector, in lexicographic order, until f returns
+// false; returns whether it ran to the end. Size 0 visits the empty one.
+template <class F> bool for_each_sub_multiset(const std::vector<local_cap_t>& caps, std::size_t size, F f)
 {
-    It out = first;
-    unsigned run = 0;
-    for (It i = first; i != last; ++i) {
-        run = (out != first && *std::prev(out) == *i) ? run + 1 : 1;
-        if (run <= k)
-            *out++ = *i;
-    }
-    return out;
+    std::vector<std::size_t> room(caps.size() + 1, 0);
+    for (std::size_t j = caps.size(); j-- > 0;)
+        room[j] = room[j + 1] + caps[j].cap;
+    if (room[0] < size)
+        return true;
+    std::vector<unsigned> out;
+    out.reserve(size);
+    return combination_detail::extend(caps, room, 0, size, out, f);
 }

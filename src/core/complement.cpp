@@ -148,28 +148,40 @@ void complement_vec::clear() { sets.clear(); }
 unsigned complement_vec::project_and_insert(const OState& s)
 {
     static std::vector<std::unique_ptr<cmb_node>> prj; // prj[i-1]: the lookup key of size i
-    static std::vector<unsigned> gg2;                  // the projection source
     if (k == 0)
         return 0;
-    const std::size_t c = std::size_t(k) * s.unbounded.size() + s.bounded.size();
+    // The projection source: each local with the most threads a projection
+    // holds of it (an omega local k).
+    std::vector<local_cap_t> caps;
+    std::size_t c = 0;
+    auto b = s.bounded.begin();
+    auto u = s.unbounded.begin();
+    while (b != s.bounded.end() || u != s.unbounded.end()) {
+        if (u == s.unbounded.end() || (b != s.bounded.end() && b->local < *u)) {
+            caps.push_back({b->local, std::min(b->count, k)});
+            ++b;
+        } else {
+            caps.push_back({*u, k});
+            if (b != s.bounded.end() && b->local == *u)
+                ++b;
+            ++u;
+        }
+        c += caps.back().cap;
+    }
     if (c == 0)
         return 0;
-    if (gg2.size() < c)
-        gg2.resize(c, invalid_local);
-    merge_mult(s.bounded.begin(), s.bounded.end(), s.unbounded.begin(), s.unbounded.end(), k, gg2.begin());
     while (prj.size() < k)
         prj.push_back(std::make_unique<cmb_node>(prj.size() + 1));
     complement_set& cs = at(s.shared);
-    const auto first = gg2.begin();
-    const auto last = gg2.begin() + c;
     unsigned count = 0;
     for (std::size_t i = 1; i <= std::min<std::size_t>(k, c); ++i) {
         cmb_node& key = *prj[i - 1];
-        do {
-            std::copy(first, first + i, key.locals.begin());
+        for_each_sub_multiset(caps, i, [&](const std::vector<unsigned>& threads) {
+            std::copy(threads.begin(), threads.end(), key.locals.begin());
             if (cs.insert(key))
                 ++count;
-        } while (next_combination(first, first + i, last));
+            return true;
+        });
     }
     return count;
 }

@@ -39,40 +39,46 @@ struct capped_local_t {
     unsigned stored;
 };
 
-// The locals of s, each as often as a projection of size kk can hold it
-// (an omega local kk times), ascending, in `out` (resized as needed).
-std::size_t capped_locals(const OState& s, unsigned kk, std::vector<unsigned>& out)
-{
-    const std::size_t c = std::size_t(kk) * s.unbounded.size() + s.bounded.size();
-    if (out.size() < c)
-        out.resize(c, invalid_local);
-    merge_mult(s.bounded.begin(), s.bounded.end(), s.unbounded.begin(), s.unbounded.end(), kk, out.begin());
-    // A projection holds at most kk copies of a local: more copies in the
-    // source only lengthen every step of the enumeration.
-    return static_cast<std::size_t>(cap_repeats(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c), kk) -
-                                    out.begin());
-}
-
-// The distinct locals of v[0, n) with their counts there and in `stored`
-// (the capped locals of a state whose projections are all stored; empty
-// when there is none).
-void count_locals(const std::vector<unsigned>& v, std::size_t n, const std::vector<unsigned>& stored,
-                  std::size_t stored_n, std::vector<capped_local_t>& out)
+// The locals of s, ascending, each with the most threads a projection of
+// size kk holds of it (an omega local kk), in `out`; returns the sum of
+// those caps. A projection holds at most kk copies of a local: more
+// copies in the source would only lengthen the enumeration.
+std::size_t capped_locals(const OState& s, unsigned kk, std::vector<local_cap_t>& out)
 {
     out.clear();
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < n;) {
-        const unsigned l = v[i];
-        std::size_t e = i;
-        while (e < n && v[e] == l)
-            ++e;
-        while (j < stored_n && stored[j] < l)
+    std::size_t total = 0;
+    auto b = s.bounded.begin();
+    auto u = s.unbounded.begin();
+    while (b != s.bounded.end() || u != s.unbounded.end()) {
+        local_cap_t c;
+        if (u == s.unbounded.end() || (b != s.bounded.end() && b->local < *u)) {
+            c = {b->local, std::min(b->count, kk)};
+            ++b;
+        } else {
+            c = {*u, kk};
+            if (b != s.bounded.end() && b->local == *u)
+                ++b;
+            ++u;
+        }
+        total += c.cap;
+        out.push_back(c);
+    }
+    return total;
+}
+
+// The distinct locals of `caps` with their caps there and in `stored` (the
+// capped locals of a state whose projections are all stored; empty when
+// there is none).
+void count_locals(const std::vector<local_cap_t>& caps, const std::vector<local_cap_t>& stored,
+                  std::vector<capped_local_t>& out)
+{
+    out.clear();
+    auto j = stored.begin();
+    for (const local_cap_t& c : caps) {
+        while (j != stored.end() && j->local < c.local)
             ++j;
-        unsigned before = 0;
-        for (; j < stored_n && stored[j] == l; ++j)
-            ++before;
-        out.push_back({l, static_cast<unsigned>(e - i), before});
-        i = e;
+        const unsigned before = j != stored.end() && j->local == c.local ? j->cap : 0;
+        out.push_back({c.local, c.cap, before});
     }
 }
 
@@ -100,16 +106,16 @@ const cmb_node_set_t* lowerset_vec::find(unsigned shared) const
 unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool publish, int bound,
                                           const OState* stored)
 {
-    // Scratch kept between calls: prj[i-1] is a lookup node of size i, gg2
-    // the projection source, gg_stored the locals of `stored`.
+    // Scratch kept between calls: prj[i-1] is a lookup node of size i,
+    // `caps` the projection source, `caps_stored` the locals of `stored`.
     static std::vector<std::unique_ptr<cmb_node>> prj;
-    static std::vector<unsigned> gg2, gg_stored;
+    static std::vector<local_cap_t> caps, caps_stored;
     static std::vector<capped_local_t> distinct;
 
     const unsigned kk = bound == -1 ? k : static_cast<unsigned>(bound);
     if (kk == 0 || s.size() == 0)
         return 0;
-    const std::size_t c = capped_locals(s, kk, gg2);
+    const std::size_t c = capped_locals(s, kk, caps);
     while (prj.size() < kk)
         prj.push_back(std::make_unique<cmb_node>(prj.size() + 1));
 
@@ -120,8 +126,6 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
     if (!set)
         set = std::make_unique<cmb_node_set_t>();
 
-    const auto v = gg2.begin();
-    const auto v_end = v + static_cast<std::ptrdiff_t>(c);
     const std::size_t largest = std::min<std::size_t>(kk, c);
     unsigned found = 0;
     mu_list::list_t batch;
@@ -137,12 +141,14 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
     };
     if (largest <= 2) {
         // The singletons, then the pairs in lexicographic order: what the
-        // general enumeration below visits, without its rotations, and
-        // without those that are projections of `stored` too (when it has
-        // the shared state of s: projections are stored per shared state).
+        // general enumeration below visits, without those that are
+        // projections of `stored` too (when it has the shared state of s:
+        // projections are stored per shared state).
         const bool same = stored != nullptr && stored->shared == s.shared;
-        const std::size_t stored_n = same ? capped_locals(*stored, kk, gg_stored) : 0;
-        count_locals(gg2, c, gg_stored, stored_n, distinct);
+        caps_stored.clear();
+        if (same)
+            capped_locals(*stored, kk, caps_stored);
+        count_locals(caps, caps_stored, distinct);
         cmb_node& one = *prj[0];
         for (const capped_local_t& a : distinct)
             if (a.stored == 0) {
@@ -168,11 +174,11 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
     } else {
         for (std::size_t i = 1; i <= largest; ++i) {
             cmb_node& probe = *prj[i - 1];
-            const auto mid = v + static_cast<std::ptrdiff_t>(i);
-            do {
-                std::copy(v, mid, probe.locals.begin());
+            for_each_sub_multiset(caps, i, [&](const std::vector<unsigned>& threads) {
+                std::copy(threads.begin(), threads.end(), probe.locals.begin());
                 insert_probe(probe);
-            } while (next_combination(v, mid, v_end));
+                return true;
+            });
         }
     }
     total += found;

@@ -16,15 +16,16 @@ OState::OState(unsigned shared_state) : shared(shared_state) {}
 
 namespace {
 
-// Splits a comma-separated word into unsigned locals; empty pieces are dropped.
-template <class Container> void read_locals(const std::string& word, Container& into)
+// Splits a comma-separated word into unsigned locals, each passed to
+// `put`; empty pieces are dropped.
+template <class Put> void read_locals(const std::string& word, Put put)
 {
     if (word == "none")
         return;
     boost::char_separator<char> sep(",");
     boost::tokenizer<boost::char_separator<char>> tokens(word, sep);
     for (const auto& t : tokens)
-        into.insert(boost::lexical_cast<unsigned>(t));
+        put(boost::lexical_cast<unsigned>(t));
 }
 
 } // namespace
@@ -36,11 +37,11 @@ OState::OState(std::istream& in)
     std::string word;
     std::cout << "Enter bounded locals (comma sep.) or 'none': ";
     in >> word;
-    read_locals(word, bounded);
+    read_locals(word, [&](unsigned l) { bounded.add(l); });
     word.clear();
     std::cout << "Enter unbounded locals (comma sep.) or 'none': ";
     in >> word;
-    read_locals(word, unbounded);
+    read_locals(word, [&](unsigned l) { unbounded.insert(l); });
 }
 
 OState& OState::operator=(OState&& other) noexcept
@@ -69,22 +70,23 @@ bool OState::operator<=(const OState& o) const
     if (shared != o.shared)
         return false;
     // One merge walk over the four ascending sequences; a local of this state
-    // must be matched by an omega of o or by enough bounded copies in o.
+    // must be matched by an omega of o or by as many bounded threads in o.
     auto ab = bounded.begin(), ae = bounded.end();
     auto au = unbounded.begin(), aue = unbounded.end();
     auto bb = o.bounded.begin(), be = o.bounded.end();
     auto bu = o.unbounded.begin(), bue = o.unbounded.end();
     while (ab != ae || au != aue) {
-        const bool from_bounded = au == aue || (ab != ae && *ab <= *au);
-        if (ab != ae && au != aue && *ab == *au)
+        const bool from_bounded = au == aue || (ab != ae && ab->local <= *au);
+        if (ab != ae && au != aue && ab->local == *au)
             return false; // a local in both parts of one state
-        const unsigned x = from_bounded ? *ab : *au;
+        const unsigned x = from_bounded ? ab->local : *au;
         while (bu != bue && *bu < x)
             ++bu;
-        while (bb != be && *bb < x)
+        while (bb != be && bb->local < x)
             ++bb;
         const bool omega_in_o = bu != bue && *bu == x;
-        if (omega_in_o && bb != be && *bb == x)
+        const bool bounded_in_o = bb != be && bb->local == x;
+        if (omega_in_o && bounded_in_o)
             return false;
         if (!from_bounded) {
             if (!omega_in_o)
@@ -92,23 +94,16 @@ bool OState::operator<=(const OState& o) const
             ++au;
             continue;
         }
-        if (omega_in_o) {
-            ++ab;
-            continue;
-        }
-        if (bb == be || *bb != x)
+        if (!omega_in_o && (!bounded_in_o || bb->count < ab->count))
             return false;
         ++ab;
-        ++bb;
     }
     return true;
 }
 
 bool OState::operator==(const OState& o) const
 {
-    return shared == o.shared && bounded.size() == o.bounded.size() && unbounded.size() == o.unbounded.size() &&
-           std::equal(bounded.begin(), bounded.end(), o.bounded.begin()) &&
-           std::equal(unbounded.begin(), unbounded.end(), o.unbounded.begin());
+    return shared == o.shared && bounded == o.bounded && unbounded == o.unbounded;
 }
 
 bool OState::consistent() const
@@ -117,8 +112,8 @@ bool OState::consistent() const
         return false;
     if (shared >= S && shared != 0xFFFFFFFFu)
         return false;
-    for (unsigned l : bounded)
-        if (l >= L || unbounded.count(l))
+    for (const local_count_t& e : bounded)
+        if (e.local >= L || e.count == 0 || unbounded.count(e.local))
             return false;
     for (unsigned l : unbounded)
         if (l >= L)
@@ -132,10 +127,10 @@ std::ostream& OState::operator<<(std::ostream& os) const
         return os;
     os << shared;
     const char* sep = "|";
-    for (unsigned l : bounded) {
+    bounded.for_each_thread([&](unsigned l) {
         os << sep << l;
         sep = ",";
-    }
+    });
     sep = "/";
     for (unsigned l : unbounded) {
         os << sep << l;
@@ -149,8 +144,7 @@ std::ostream& operator<<(std::ostream& os, const OState& s) { return s.operator<
 std::string OState::str_id() const
 {
     std::string text = "s" + std::to_string(shared);
-    for (unsigned l : bounded)
-        text += "b" + std::to_string(l);
+    bounded.for_each_thread([&](unsigned l) { text += "b" + std::to_string(l); });
     for (unsigned l : unbounded)
         text += "u" + std::to_string(l);
     return text + "_d" + std::to_string(depth);
@@ -164,11 +158,9 @@ std::string OState::str_latex() const
     while (b != bounded.end() || u != unbounded.end()) {
         if (!entries.empty())
             entries += ",";
-        if (u == unbounded.end() || (b != bounded.end() && *b < *u)) {
-            const unsigned v = *b;
-            const auto n = bounded.count(v);
-            entries += std::to_string(v) + "^" + std::to_string(n);
-            std::advance(b, n);
+        if (u == unbounded.end() || (b != bounded.end() && b->local < *u)) {
+            entries += std::to_string(b->local) + "^" + std::to_string(b->count);
+            ++b;
         } else {
             entries += std::to_string(*u) + "^\\omega";
             ++u;
@@ -181,25 +173,24 @@ std::vector<OState> OState::resolve_omegas(unsigned k) const
 {
     // Every instantiation that puts 1..k threads in total into the omega
     // locals, at most k per local. An empty omega part yields no states.
-    std::vector<unsigned> v;
+    std::vector<local_cap_t> caps;
     for (unsigned l : unbounded)
-        v.insert(v.end(), k, l);
+        caps.push_back({l, k});
     std::vector<OState> result;
-    for (unsigned i = 1; i <= k && i <= v.size(); ++i) {
-        do {
+    for (unsigned i = 1; i <= k; ++i)
+        for_each_sub_multiset(caps, i, [&](const std::vector<unsigned>& threads) {
             OState s(shared, bounded.begin(), bounded.end());
-            s.bounded.insert(v.begin(), v.begin() + i);
+            for (unsigned l : threads)
+                s.bounded.add(l);
             result.push_back(std::move(s));
-        } while (next_combination(v.begin(), v.begin() + i, v.end()));
-    }
+            return true;
+        });
     return result;
 }
 
 std::uint64_t hash_value(const OState& s)
 {
-    std::uint64_t h = hash_seed(s.shared);
-    for (unsigned l : s.bounded)
-        h = hash_step(h, l);
+    std::uint64_t h = hash_locals(hash_seed(s.shared), s.bounded);
     for (unsigned l : s.unbounded)
         h = hash_step(h, l);
     return h;

@@ -1,6 +1,6 @@
-// Forward states: a shared state, a bounded multiset of locals (one entry per
-// thread) and a set of unbounded ("omega") locals that hold arbitrarily many
-// threads, plus the bookkeeping of the forward search tree.
+// Forward states: a shared state, a bounded multiset of locals (held as
+// counts, local_counts.h) and a set of unbounded ("omega") locals that hold
+// arbitrarily many threads, plus the bookkeeping of the forward search tree.
 //
 // Invariants of a well-formed state: `bounded` and `unbounded` are disjoint,
 // every local is below OState::L and `shared` is below OState::S (all bits
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/creation.h"
+#include "core/local_counts.h"
 #include "core/sorted_vector.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ public:
     static std::size_t S; // number of shared states, set by the reader
     static std::size_t L; // number of local states, set by the reader
 
-    typedef sorted_multiset<unsigned> bounded_t;
+    typedef local_counts bounded_t;
     typedef sorted_set<unsigned> unbounded_t;
 
     creation_id_t id; // creation order: the tie-break of the work set
@@ -49,6 +50,11 @@ public:
         : shared(shared_state), bounded(bfirst, blast), unbounded(ufirst, ulast)
     {
     }
+    // The content of a state at another shared state: copies of its thread
+    // multiset and omega set, no bookkeeping.
+    OState(unsigned shared_state, const bounded_t& b, const unbounded_t& u) : shared(shared_state), bounded(b), unbounded(u)
+    {
+    }
     explicit OState(std::istream& in); // interactive reader
     OState(const OState&) = default;
     OState& operator=(const OState&) = default;
@@ -56,7 +62,7 @@ public:
 
     void swap(OState& other);
 
-    // Threads counted: bounded entries with repeats plus one per omega local.
+    // Threads counted: the bounded threads plus one per omega local.
     std::size_t size() const { return bounded.size() + unbounded.size(); }
 
     bool operator<=(const OState& other) const; // covering order

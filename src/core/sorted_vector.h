@@ -1,8 +1,8 @@
 // Ordered multisets and sets of small values kept in one ascending vector.
-// The thread multisets of forward and backward states are copied for every
-// successor and predecessor and compared far more often than they change: a
-// vector makes a copy one allocation instead of one node per thread, and a
-// comparison a walk over contiguous memory.
+// The omega locals of forward states (a set) are copied for every successor
+// and compared far more often than they change: a vector makes a copy one
+// allocation instead of one node per element, and a comparison a walk over
+// contiguous memory. (The threads of states are counted, local_counts.h.)
 //
 // Invariant: the elements are ascending; with `Unique` strictly ascending.
 // The interface is the part of std::multiset / std::set that states use, with

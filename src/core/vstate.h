@@ -22,7 +22,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -52,7 +54,8 @@ public:
         if (t != normal)
             links->by_local = std::make_unique<std::unordered_map<unsigned, std::unordered_set<VState const*>>>();
     }
-    // Support of an ascending multiset: each distinct value once.
+    // Support of an ascending multiset, given by its threads or by its
+    // entries (local_counts): each distinct local once.
     template <class It> VState(It first, It last) : type(normal), links(std::make_unique<links_t>())
     {
         assign_support(first, last);
@@ -66,9 +69,15 @@ public:
     template <class It> void assign_support(It first, It last)
     {
         vec.clear();
-        for (; first != last; ++first)
-            if (vec.empty() || vec.back() != *first)
-                vec.push_back(*first);
+        for (; first != last; ++first) {
+            unsigned l;
+            if constexpr (std::is_same_v<typename std::iterator_traits<It>::value_type, local_count_t>)
+                l = first->local;
+            else
+                l = *first;
+            if (vec.empty() || vec.back() != l)
+                vec.push_back(l);
+        }
     }
 
     bool operator<=(const VState& other) const;

@@ -31,7 +31,7 @@ public:
 private:
     struct entry_t {
         std::uint64_t signature;
-        const std::vector<unsigned>* locals;
+        const thread_counts* locals;
     };
     std::unordered_map<unsigned, std::vector<entry_t>> by_shared_;
 };
@@ -103,7 +103,7 @@ bool weighs_out(const std::vector<witness_relax_stage_t>& stages, const global_s
                 at_initial += place.index == problem.i_shared ? weight : 0;
                 continue;
             }
-            at_x += static_cast<__int128>(weight) * static_cast<__int128>(locals_count(x.locals, place.index));
+            at_x += static_cast<__int128>(weight) * static_cast<__int128>(x.locals.count(place.index));
             at_initial += problem.single && place.index == problem.i_local ? weight : 0;
         }
         if (at_x < at_initial || (&st == &stages.back() && at_x == at_initial))

@@ -9,8 +9,8 @@
 #include <string>
 
 backward_fixpoint::backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p, const path_region* region,
-                                     std::vector<global_state_t> seeds)
-    : p_(p), region_(region), seeds_(std::move(seeds))
+                                     std::vector<global_state_t> seeds, std::function<bool()> stop)
+    : p_(p), region_(region), seeds_(std::move(seeds)), stop_(std::move(stop))
 {
     for (const tts_transition_t& t : sys.transitions)
         into_shared_[t.s2].push_back(&t);
@@ -23,13 +23,20 @@ backward_fixpoint::status_t backward_fixpoint::step(unsigned budget)
         if (start())
             return status_t::hit;
     }
-    for (unsigned n = 0; n < budget && !work_.empty(); ++n) {
+    for (unsigned n = 0; n < budget && !work_.empty() && !stopped_; ++n) {
         const std::size_t i = work_.top().second;
         work_.pop();
         if (expand(i))
             return status_t::hit;
     }
-    return work_.empty() ? status_t::done : status_t::running;
+    return work_.empty() && !stopped_ ? status_t::done : status_t::running;
+}
+
+bool backward_fixpoint::stopping()
+{
+    if (!stopped_ && stop_ && ++polled_ % 4096 == 0 && stop_())
+        stopped_ = true;
+    return stopped_;
 }
 
 std::vector<global_state_t> backward_fixpoint::basis() const
@@ -63,9 +70,12 @@ bool backward_fixpoint::expand(std::size_t i)
         return false;
     for (const tts_transition_t* t : in->second) {
         minimal_predecessors(*t, entries_[i].state, preds_);
-        for (const global_state_t& u : preds_)
+        for (const global_state_t& u : preds_) {
+            if (stopping())
+                return false;
             if (admit(u, i, t))
                 return true;
+        }
     }
     return false;
 }
@@ -101,7 +111,7 @@ bool backward_fixpoint::admit(const global_state_t& u, std::size_t parent, const
 // state: 0 exactly for states below the parameterized start.
 std::size_t backward_fixpoint::distance(const global_state_t& u) const
 {
-    return u.locals.size() - locals_count(u.locals, p_.i_local) + (u.shared != p_.i_shared ? 1 : 0);
+    return u.locals.size() - u.locals.count(p_.i_local) + (u.shared != p_.i_shared ? 1 : 0);
 }
 
 witness_t backward_counterexample(const backward_fixpoint& search, std::size_t first, const witness_problem_t& p)
@@ -111,7 +121,8 @@ witness_t backward_counterexample(const backward_fixpoint& search, std::size_t f
     w.verdict = witness_verdict_t::unsafe;
     const global_state_t& low = search.at(first).state;
     w.threads = p.single ? 1 : static_cast<unsigned>(low.locals.size());
-    w.start = {p.i_shared, std::vector<unsigned>(w.threads, p.i_local)};
+    w.start = {p.i_shared, {}};
+    w.start.locals.add(p.i_local, w.threads);
     global_state_t current = w.start;
     for (std::size_t i = first; search.at(i).parent != backward_fixpoint::no_entry; i = search.at(i).parent) {
         const tts_transition_t& t = *search.at(i).via;

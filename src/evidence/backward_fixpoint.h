@@ -42,8 +42,12 @@ public:
 
     // With a region, only states inside it are kept (the region must outlive
     // the search). The seeds are kept from the start besides the target.
+    // `stop`, when given, is asked every few thousand predecessors: once it
+    // returns true the search stops for good, within an expansion too (a
+    // state of a million threads has a million predecessors under a
+    // broadcast), and only ever answers `running`.
     backward_fixpoint(const tts_system_t& sys, const witness_problem_t& p, const path_region* region = nullptr,
-                      std::vector<global_state_t> seeds = {});
+                      std::vector<global_state_t> seeds = {}, std::function<bool()> stop = {});
 
     // Expands up to `budget` waiting states. Returns `running` while states
     // wait, `hit` once a kept state lies below an initial state (`hit_index`
@@ -81,6 +85,10 @@ private:
     std::priority_queue<waiting_t, std::vector<waiting_t>, std::greater<waiting_t>> work_;
     std::vector<global_state_t> preds_;
     bool started_ = false;
+    std::function<bool()> stop_;
+    std::uint64_t polled_ = 0;
+    bool stopped_ = false;
+    bool stopping();
 };
 
 // The run from the initial state through the chain of `search` that starts

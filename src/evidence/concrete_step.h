@@ -1,7 +1,7 @@
 // Single transitions between concrete global states of a system as its file
 // states it, in both directions: the state a transition leads to, and the
-// minimal states from which it leads to a state covering a given one. Both
-// keep the locals sorted (see locals.h).
+// minimal states from which it leads to a state covering a given one, each
+// a walk over the states' distinct locals (see locals.h).
 #pragma once
 
 #include "check/tts_system.h"

@@ -17,19 +17,22 @@ constexpr std::size_t no_parent = std::numeric_limits<std::size_t>::max();
 std::size_t forward_explorer::state_hash::operator()(const global_state_t& s) const
 {
     std::uint64_t h = s.shared;
-    for (unsigned l : s.locals)
-        h = (h ^ l) * 0x100000001b3ULL;
+    for (const thread_count_t& e : s.locals) {
+        h = (h ^ e.local) * 0x100000001b3ULL;
+        h = (h ^ e.count) * 0x100000001b3ULL;
+    }
     return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-forward_explorer::forward_explorer(const tts_system_t& sys, const witness_problem_t& p) : sys_(sys), p_(p)
+forward_explorer::forward_explorer(const tts_system_t& sys, const witness_problem_t& p, std::function<bool()> stop)
+    : sys_(sys), p_(p), stop_(std::move(stop))
 {
     start_round();
 }
 
 bool forward_explorer::step(unsigned budget)
 {
-    for (unsigned n = 0; n < budget; ++n) {
+    for (unsigned n = 0; n < budget && !stopped_; ++n) {
         if (at_ == nodes_.size()) {
             if (p_.single && !cap_hit_)
                 return false; // the single start's whole state space is explored
@@ -51,7 +54,9 @@ void forward_explorer::start_round()
     cap_hit_ = false;
     nodes_.clear();
     seen_.clear();
-    nodes_.push_back({{p_.i_shared, std::vector<unsigned>(threads, p_.i_local)}, no_parent, nullptr});
+    global_state_t start{p_.i_shared, {}};
+    start.locals.add(p_.i_local, threads);
+    nodes_.push_back({std::move(start), no_parent, nullptr});
     seen_.emplace(nodes_[0].state, 0);
     at_ = 0;
 }
@@ -61,6 +66,10 @@ void forward_explorer::start_round()
 void forward_explorer::expand(std::size_t i)
 {
     for (const tts_transition_t& t : sys_.transitions) {
+        if (stop_ && ++polled_ % 4096 == 0 && stop_()) {
+            stopped_ = true;
+            return;
+        }
         std::optional<global_state_t> next = concrete_successor(t, nodes_[i].state);
         if (!next)
             continue;

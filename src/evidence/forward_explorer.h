@@ -13,6 +13,8 @@
 #include "check/witness.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +22,9 @@
 class forward_explorer
 {
 public:
-    forward_explorer(const tts_system_t& sys, const witness_problem_t& p);
+    // `stop`, when given, is asked every few thousand transitions tried:
+    // once it returns true the search stops for good and finds nothing.
+    forward_explorer(const tts_system_t& sys, const witness_problem_t& p, std::function<bool()> stop = {});
 
     // Expands up to `budget` states; true once a covering state is found
     // (then `run` holds the run to it).
@@ -50,6 +54,9 @@ private:
     std::vector<node_t> nodes_;
     std::unordered_map<global_state_t, std::size_t, state_hash> seen_;
     witness_t run_;
+    std::function<bool()> stop_;
+    std::uint64_t polled_ = 0;
+    bool stopped_ = false;
 };
 
 // The forward search over concrete states alone, for at most about `budget`

@@ -4,10 +4,10 @@
 // after they have ended; none of it changes the evidence's answer, it only
 // guides the searches that find it (see search_evidence.h).
 //
-// Invariant: `path` is empty unless the last forward search covered the
-// target; `reached` and `backward_states` are empty unless `keep` was set
-// before the engines started and the search that fills them explored every
-// state without showing the target coverable. Each engine writes only its
+// Invariant: all of it is empty unless `keep` was set before the engines
+// started; `path` is empty unless the last forward search covered the
+// target; `reached` and `backward_states` are empty unless the search that
+// fills them explored every state without showing the target coverable. Each engine writes only its
 // own members, so the two may run at the same time.
 #pragma once
 
@@ -15,19 +15,19 @@
 
 #include <vector>
 
-// A state of the forward search: the shared state, the bounded locals
-// (ascending, with repeats) and the unbounded ones (ascending, no repeats),
-// which stand for arbitrarily many threads each.
+// A state of the forward search: the shared state, the bounded threads per
+// local and the unbounded locals (ascending, no repeats), which stand for
+// arbitrarily many threads each.
 struct path_state_t {
     unsigned shared = 0;
-    std::vector<unsigned> bounded;
+    thread_counts bounded;
     std::vector<unsigned> unbounded;
     int accel_from = -1; // on a path: the earlier path state this one was accelerated against; -1: none
 };
 
 struct evidence_handover_t {
-    // Set before the engines start: keep `reached` and `backward_states`
-    // (they can be large, and only evidence needs them).
+    // Set before the engines start: keep `path`, `reached` and
+    // `backward_states` (they can be large, and only evidence needs them).
     bool keep = false;
     // The forward search's path to the target, from the initial state to the
     // covering state.

@@ -14,13 +14,9 @@ bool omega_within(const path_state_t& a, const path_state_t& b)
     if (a.shared != b.shared ||
         !std::includes(b.unbounded.begin(), b.unbounded.end(), a.unbounded.begin(), a.unbounded.end()))
         return false;
-    for (std::size_t i = 0; i < a.bounded.size();) {
-        const unsigned l = a.bounded[i];
-        const std::size_t n = locals_count(a.bounded, l);
-        if (!std::binary_search(b.unbounded.begin(), b.unbounded.end(), l) && locals_count(b.bounded, l) < n)
+    for (const thread_count_t& e : a.bounded)
+        if (!std::binary_search(b.unbounded.begin(), b.unbounded.end(), e.local) && b.bounded.count(e.local) < e.count)
             return false;
-        i += n;
-    }
     return true;
 }
 
@@ -30,12 +26,12 @@ std::optional<path_state_t> omega_fire(const tts_transition_t& t, const path_sta
     if (g.shared != t.s1)
         return std::nullopt;
     const bool l1_unbounded = std::binary_search(g.unbounded.begin(), g.unbounded.end(), t.l1);
-    const std::size_t l1_count = locals_count(g.bounded, t.l1);
+    const std::uint64_t l1_count = g.bounded.count(t.l1);
     path_state_t h{t.s2, g.bounded, g.unbounded, -1};
     auto unbounded = [&](unsigned l) { return std::binary_search(h.unbounded.begin(), h.unbounded.end(), l); };
-    auto add = [&](unsigned l, std::size_t n) {
+    auto add = [&](unsigned l, std::uint64_t n) {
         if (!unbounded(l))
-            h.bounded.insert(std::upper_bound(h.bounded.begin(), h.bounded.end(), l), n, l);
+            h.bounded.add(l, n);
     };
     switch (t.kind) {
     case move_kind_t::thread:
@@ -43,18 +39,18 @@ std::optional<path_state_t> omega_fire(const tts_transition_t& t, const path_sta
         if (!l1_unbounded && l1_count == 0)
             return std::nullopt;
         if (t.kind == move_kind_t::thread && !l1_unbounded)
-            h.bounded.erase(std::lower_bound(h.bounded.begin(), h.bounded.end(), t.l1));
+            h.bounded.remove(t.l1);
         add(t.l2, 1);
         break;
     case move_kind_t::broadcast:
         if (t.l1 == t.l2)
             break;
-        h.bounded.erase(std::remove(h.bounded.begin(), h.bounded.end(), t.l1), h.bounded.end());
+        h.bounded.remove_all(t.l1);
         if (l1_unbounded) {
             h.unbounded.erase(std::lower_bound(h.unbounded.begin(), h.unbounded.end(), t.l1));
             if (!unbounded(t.l2))
                 h.unbounded.insert(std::upper_bound(h.unbounded.begin(), h.unbounded.end(), t.l2), t.l2);
-            h.bounded.erase(std::remove(h.bounded.begin(), h.bounded.end(), t.l2), h.bounded.end());
+            h.bounded.remove_all(t.l2);
         }
         add(t.l2, l1_count);
         break;
@@ -91,9 +87,9 @@ std::optional<omega_states_t> system_states(const tts_system_t& sys, const std::
         if (x.shared >= sys.S)
             return std::nullopt;
         path_state_t g{x.shared, {}, {}, -1};
-        for (unsigned l : x.bounded)
-            if (l < sys.L)
-                g.bounded.push_back(l);
+        for (const thread_count_t& e : x.bounded)
+            if (e.local < sys.L)
+                g.bounded.add(e.local, e.count);
         for (unsigned l : x.unbounded)
             if (l < sys.L)
                 g.unbounded.push_back(l);

@@ -43,9 +43,9 @@ path_region::path_region(const std::vector<path_state_t>& path, const tts_system
         for (unsigned l : open[j])
             if (l < sys.L)
                 box.unbounded.push_back(l);
-        for (unsigned l : path[j].bounded)
-            if (l < sys.L && !std::binary_search(box.unbounded.begin(), box.unbounded.end(), l))
-                box.bounded.push_back(l);
+        for (const thread_count_t& e : path[j].bounded)
+            if (e.local < sys.L && !std::binary_search(box.unbounded.begin(), box.unbounded.end(), e.local))
+                box.bounded.add(e.local, e.count);
         boxes_[path[j].shared].push_back(std::move(box));
     }
 }
@@ -61,14 +61,11 @@ bool path_region::contains(const global_state_t& u) const
     return false;
 }
 
-bool path_region::fits(const std::vector<unsigned>& locals, const box_t& box)
+bool path_region::fits(const thread_counts& locals, const box_t& box)
 {
-    for (std::size_t i = 0; i < locals.size();) {
-        const unsigned l = locals[i];
-        const std::size_t n = locals_count(locals, l);
-        if (!std::binary_search(box.unbounded.begin(), box.unbounded.end(), l) && n > locals_count(box.bounded, l))
+    for (const thread_count_t& e : locals)
+        if (!std::binary_search(box.unbounded.begin(), box.unbounded.end(), e.local) &&
+            e.count > box.bounded.count(e.local))
             return false;
-        i += n;
-    }
     return true;
 }

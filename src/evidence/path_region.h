@@ -28,10 +28,10 @@ public:
 private:
     struct box_t {
         std::vector<unsigned> unbounded; // ascending
-        std::vector<unsigned> bounded;   // ascending, with repeats: the most threads per other local
+        thread_counts bounded;           // the most threads per other local
     };
 
-    static bool fits(const std::vector<unsigned>& locals, const box_t& box);
+    static bool fits(const thread_counts& locals, const box_t& box);
 
     std::unordered_map<unsigned, std::vector<box_t>> boxes_; // by shared state
 };

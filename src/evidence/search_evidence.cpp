@@ -38,19 +38,19 @@ class evidence_turns
 {
 public:
     evidence_turns(const tts_system_t& sys, const witness_problem_t& problem, bool unsafe,
-                   const evidence_handover_t& engines)
-        : problem_(problem), backward_(sys, problem)
+                   const evidence_handover_t& engines, const std::function<bool()>& stop)
+        : problem_(problem), backward_(sys, problem, nullptr, {}, stop)
     {
         if (unsafe)
-            forward_.emplace(sys, problem);
+            forward_.emplace(sys, problem, stop);
         if (unsafe && !engines.path.empty()) {
             region_.emplace(engines.path, sys);
-            guided_.emplace(sys, problem, &*region_);
+            guided_.emplace(sys, problem, &*region_, std::vector<global_state_t>{}, stop);
         }
         std::vector<global_state_t> seeds =
             unsafe ? std::vector<global_state_t>{} : seeds_of(sys, engines.backward_states);
         if (!seeds.empty())
-            seeded_.emplace(sys, problem, nullptr, std::move(seeds));
+            seeded_.emplace(sys, problem, nullptr, std::move(seeds), stop);
     }
     evidence_turns(const evidence_turns&) = delete; // `guided_` points into `region_`
     evidence_turns& operator=(const evidence_turns&) = delete;
@@ -147,7 +147,7 @@ std::optional<evidence_found_t> search_evidence(const tts_system_t& sys, const w
             return std::nullopt;
         found.reached_unusable = true;
     }
-    evidence_turns turns(sys, problem, unsafe, engines);
+    evidence_turns turns(sys, problem, unsafe, engines, stop);
     for (;;) {
         if (stop())
             return std::nullopt;

@@ -21,6 +21,7 @@
 #include <new>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -49,6 +50,15 @@ bool idle_too_long()
     return idle > fw_threshold;
 }
 
+// The bounded threads of a state as the evidence search holds them.
+thread_counts handed_over(const local_counts& c)
+{
+    thread_counts t;
+    for (const local_count_t& e : c)
+        t.add(e.local, e.count);
+    return t;
+}
+
 // Keeps the path root .. s, t for the evidence of the verdict.
 void record_path(const OState& t, const OState* s)
 {
@@ -58,32 +68,48 @@ void record_path(const OState& t, const OState* s)
     for (; s != nullptr; s = s->parent)
         states.push_back(s);
     std::reverse(states.begin(), states.end());
+    std::unordered_map<const OState*, int> at; // position on the path
     for (const OState* x : states) {
-        path_state_t copy{x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+        path_state_t copy{x->shared, handed_over(x->bounded),
                           std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end()), -1};
-        const auto at = std::find(states.begin(), states.end(), x->accel_from);
-        if (x->accel_from != nullptr && at != states.end())
-            copy.accel_from = static_cast<int>(at - states.begin());
+        if (const auto a = at.find(x->accel_from); x->accel_from != nullptr && a != at.end())
+            copy.accel_from = a->second;
+        at.emplace(x, static_cast<int>(path.size()));
         path.push_back(std::move(copy));
     }
 }
+
+// The most threads, over all its states, of a trace printed state by state:
+// a longer one (a net whose target needs a million tokens has a path of a
+// million states of a million threads) is summed up in a line.
+constexpr std::uint64_t trace_text_threads = 1000000;
 
 // Hands over every reached state for the evidence of a safe verdict.
 void hand_over_reached(const ostate_set_t& reached)
 {
     for (const OState* x : reached)
-        evidence_handover.reached.push_back({x->shared, std::vector<unsigned>(x->bounded.begin(), x->bounded.end()),
+        evidence_handover.reached.push_back({x->shared, handed_over(x->bounded),
                                              std::vector<unsigned>(x->unbounded.begin(), x->unbounded.end())});
 }
 
 void print_trace(const OState& t, const OState* s)
 {
-    record_path(t, s);
+    if (evidence_handover.keep)
+        record_path(t, s);
     std::cerr << "Forward trace to target covering state found" << std::endl;
     boost::mutex::scoped_lock lock(shared_cout_mutex);
-    std::cout << "FW TACE" << std::endl << "-------" << std::endl << t << std::endl;
-    for (; s != nullptr; s = s->parent)
-        std::cout << *s << std::endl;
+    std::cout << "FW TACE" << std::endl << "-------" << std::endl;
+    std::uint64_t threads = t.size();
+    for (const OState* x = s; x != nullptr && threads <= trace_text_threads; x = x->parent)
+        threads += x->size();
+    if (threads > trace_text_threads) {
+        std::cout << "(not listed: its states hold more than " << trace_text_threads << " threads in all)"
+                  << std::endl;
+    } else {
+        std::cout << t << std::endl;
+        for (; s != nullptr; s = s->parent)
+            std::cout << *s << std::endl;
+    }
     std::cout << "-------" << std::endl;
 }
 
@@ -124,12 +150,26 @@ void print_statistics(std::ostream& os, const ostate_set_t& reached, const lower
              << line << std::endl;
 }
 
+// What an expansion reads besides the state: the net, the runs of equal
+// moves met so far, the projection store and where new projections go.
+struct expansion_t {
+    Net& net;
+    forward_runs_t& runs;
+    lowerset_vec& store;
+    mu_list& out;
+    bool publish;
+};
+
 // Expands s: blocks, checks, accelerates, links and stores each successor.
-// Returns false when a successor covers the target.
-bool expand(const OState* s, const OState* root, Net& net, unsigned acc_bound, lowerset_vec& store, mu_list& out,
-            bool publish, bool threshold, ostate_set_t& reached, work_set_t& work)
+// Returns false when a successor covers the target. A Post cut short by a
+// limit or a signal files nothing: the search ends without a verdict.
+bool expand(const OState* s, const OState* root, expansion_t& x, unsigned acc_bound, bool threshold,
+            ostate_set_t& reached, work_set_t& work)
 {
-    owned_successors succ{Post(s, net, store, out, publish)};
+    Net& net = x.net;
+    owned_successors succ{Post(s, net, x.store, x.out, x.publish, x.runs)};
+    if (execution_state != exec_successful)
+        return true;
     for (auto it = succ.set.begin(); it != succ.set.end();) {
         // Out of the set before it is changed: the set hashes by content.
         std::unique_ptr<OState> t(const_cast<OState*>(*it));
@@ -242,6 +282,8 @@ void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out
         work_set_t& work = work_store.emplace(order, random_seed);
         const OState* root = seed_root(*model, *store, *out, reached, work);
 
+        forward_runs_t runs;
+        expansion_t expansion{*model, runs, *store, *out, publish};
         bool threshold = false, stopped = false;
         while (execution_state == 0 && fw_safe && !shared_bw_done && !work.empty()) {
             const OState* s = work.take();
@@ -252,7 +294,7 @@ void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out
                 std::cout << "threshold reached" << std::endl;
                 fw_threshold_announced = true;
             }
-            if (!expand(s, root, *model, acc_bound, *store, *out, publish, threshold, reached, work))
+            if (!expand(s, root, expansion, acc_bound, threshold, reached, work))
                 break;
             if (!lockstep.tick(lockstep_side_t::forward)) {
                 stopped = true;

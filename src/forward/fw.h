@@ -14,9 +14,9 @@
 
 #include <vector>
 
-// The search hands over (evidence_handover, coordination.h) its path to the
-// target when it covers it, and, when `keep` is set, every state it reached
-// when it explored all of them without covering the target. It clears both
-// when it starts.
+// When `keep` is set, the search hands over (evidence_handover,
+// coordination.h) its path to the target when it covers it, and every
+// state it reached when it explored all of them without covering the
+// target. It clears both when it starts.
 void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out, bool publish,
                unordered_priority_set<OState const*>::order_t order);

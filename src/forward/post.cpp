@@ -1,5 +1,6 @@
 #include "forward/post.h"
 
+#include "run/coordination.h"
 #include "run/counters.h"
 #include "run/settings.h"
 
@@ -21,7 +22,7 @@ struct entry_t {
     bool broadcast;
 };
 
-bool has_local(const OState& c, unsigned l) { return c.bounded.count(l) != 0 || c.unbounded.count(l) != 0; }
+bool has_local(const OState& c, unsigned l) { return c.bounded.contains(l) || c.unbounded.count(l) != 0; }
 
 // Orders moves by their source local against a bare local.
 struct by_local {
@@ -75,8 +76,8 @@ void collect_thread_entries(const OState& c, Net::succ_group_t group, std::vecto
         if (!moves.empty())
             entries.push_back({l, moves, false});
     };
-    for (auto it = c.bounded.begin(); it != c.bounded.end(); it = c.bounded.upper_bound(*it))
-        thread_entry(*it);
+    for (const local_count_t& e : c.bounded)
+        thread_entry(e.local);
     for (unsigned l : c.unbounded)
         thread_entry(l);
 }
@@ -98,41 +99,58 @@ void move_locals(OState& t, unsigned u, unsigned w, bool broadcast, bool u_omega
 {
     if (!broadcast) {
         if (!u_omega)
-            t.bounded.erase(t.bounded.find(u));
+            t.bounded.remove(u);
         if (!w_omega)
-            t.bounded.insert(w);
+            t.bounded.add(w);
     } else if (!u_omega) {
-        const std::size_t n = t.bounded.erase(u);
+        const unsigned n = t.bounded.remove_all(u);
         if (!w_omega)
-            for (std::size_t i = 0; i < n; ++i)
-                t.bounded.insert(w);
+            t.bounded.add(w, n);
     } else {
         t.unbounded.erase(u);
         if (!w_omega) {
             t.unbounded.insert(w);
-            t.bounded.erase(w);
+            t.bounded.remove_all(w);
         }
     }
 }
+
+// An intermediate state waiting on Post's stack, with the move that led to
+// it (a thread move from -> to, or none), which tells where a run of equal
+// moves starts.
+struct pending_t {
+    OState* state;
+    bool by_thread_move;
+    unsigned from;
+    unsigned to;
+};
 
 // Frees the intermediate states on the stack and the collected successors
 // when an allocation fails midway.
 struct post_guard {
     ostate_set_t& result;
-    std::vector<OState*>& stack;
+    std::vector<pending_t>& stack;
     const OState* s;
     bool armed = true;
     ~post_guard()
     {
         if (!armed)
             return;
-        for (OState* c : stack)
-            if (c != s)
-                delete c;
+        for (const pending_t& p : stack)
+            if (p.state != s)
+                delete p.state;
         for (OState const* t : result)
             delete t;
     }
 };
+
+// Whether the moves out of the intermediate state c, `entries`, are the
+// single thread move that led to it: c starts a run of equal moves.
+bool starts_run(const pending_t& c, const std::vector<entry_t>& entries)
+{
+    return c.by_thread_move && entries.size() == 1 && !entries[0].broadcast && entries[0].moves.size() == 1 &&
+           entries[0].local == c.from && entries[0].moves[0].target.local == c.to;
+}
 
 // A state below s whose every projection is in the store, for skipping
 // the lookups of projections s's successors share with it: s itself when it
@@ -148,12 +166,12 @@ const OState* projected_below(const OState& s, std::optional<OState>& scratch)
         return &s;
     if (s.accel_from == nullptr || s.parent == nullptr || s.via_broadcast)
         return nullptr;
-    OState& below = scratch.emplace(s.shared, s.bounded.begin(), s.bounded.end());
+    OState& below = scratch.emplace(s.shared, s.bounded, OState::unbounded_t());
     for (unsigned l : s.unbounded) {
         if (s.parent->unbounded.count(l) != 0)
             below.unbounded.insert(l);
         else
-            below.bounded.insert(l);
+            below.bounded.add(l);
     }
     return &below;
 }
@@ -162,29 +180,62 @@ const OState* projected_below(const OState& s, std::optional<OState>& scratch)
 
 ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish)
 {
+    forward_runs_t runs;
+    return Post(s, model, store, out, publish, runs);
+}
+
+ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish, forward_runs_t& runs)
+{
     assert(model.indexed());
     ostate_set_t result(10);
-    std::vector<OState*> stack;
+    std::vector<pending_t> stack;
     std::vector<entry_t> entries;
     post_guard guard{result, stack, s};
     std::optional<OState> below_scratch;
     const OState* below = projected_below(*s, below_scratch);
-    stack.push_back(const_cast<OState*>(s)); // never written: s is not an intermediate
+    stack.push_back({const_cast<OState*>(s), false, 0, 0}); // never written: s is not an intermediate
 
-    while (!stack.empty()) {
+    // A successor at a kept shared state is projected and collected; any
+    // other is an intermediate state and waits on the stack.
+    auto file = [&](std::unique_ptr<OState> t, pending_t led) {
+        if (model.kept(t->shared)) {
+            if (store.project_and_insert(*t, out, publish, kfw, below) > 0)
+                last_new_prj_found = boost::posix_time::microsec_clock::local_time();
+            if (result.insert(t.get()).second)
+                t.release();
+        } else {
+            led.state = t.release();
+            stack.push_back(led);
+        }
+    };
+    for (std::uint64_t pops = 1; !stack.empty(); ++pops) {
+        // A long chain of distinct moves is crossed state by state: a limit
+        // or a signal ends it (what was found is dropped by the caller).
+        if (pops % 1024 == 0 && execution_state != exec_successful)
+            break;
         std::unique_ptr<OState> owned; // c itself, when c is an intermediate
-        OState* c = stack.back();
+        const pending_t popped = stack.back();
+        OState* c = popped.state;
         stack.pop_back();
         const bool intermediate = c != s;
         if (intermediate)
             owned.reset(c);
         collect_entries(*c, model, entries);
+        if (intermediate && starts_run(popped, entries)) {
+            if (!cross_run(*c, runs.at(model, c->shared, popped.from, popped.to), popped.from, popped.to))
+                continue; // stuck in the run: no successor
+            if (model.kept(c->shared)) {
+                file(std::move(owned), popped);
+                continue;
+            }
+            collect_entries(*c, model, entries);
+        }
 
         for (std::size_t e = 0; e < entries.size(); ++e) {
             const entry_t& en = entries[e];
             const unsigned u = en.local;
             const bool u_omega = c->unbounded.count(u) != 0;
-            const bool present = u_omega || c->bounded.count(u) != 0;
+            const bool present = u_omega || c->bounded.contains(u);
             for (auto ti = en.moves.begin(); ti != en.moves.end(); ++ti) {
                 const Thread_State target = ti->target;
                 const bool horizontal = target.shared == c->shared;
@@ -200,23 +251,13 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
                     // its storage; c is not read after this point.
                     t = std::move(owned);
                 } else {
-                    t = std::make_unique<OState>(target.shared, c->bounded.begin(), c->bounded.end(),
-                                                 c->unbounded.begin(), c->unbounded.end());
+                    t = std::make_unique<OState>(target.shared, c->bounded, c->unbounded);
                 }
                 if (present && u != target.local)
                     move_locals(*t, u, target.local, en.broadcast, u_omega, w_omega);
                 t->shared = target.shared;
                 t->via_broadcast = via_broadcast;
-
-                if (model.kept(t->shared)) {
-                    if (store.project_and_insert(*t, out, publish, kfw, below) > 0)
-                        last_new_prj_found = boost::posix_time::microsec_clock::local_time();
-                    if (result.insert(t.get()).second)
-                        t.release();
-                } else {
-                    stack.push_back(t.get());
-                    t.release();
-                }
+                file(std::move(t), {nullptr, !en.broadcast, u, target.local});
             }
         }
     }
@@ -229,13 +270,13 @@ bool accel(const OState* anc, OState* t)
     if (!(*anc <= *t) || *anc == *t)
         return false;
     // Every x of anc.bounded that is not omega in t occurs in t.bounded at
-    // least as often; what t.bounded holds beyond that grew.
+    // least as often; the locals where t.bounded holds more grew.
     std::vector<unsigned> grown;
-    std::set_difference(t->bounded.begin(), t->bounded.end(), anc->bounded.begin(), anc->bounded.end(),
-                        std::back_inserter(grown));
-    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    for (const local_count_t& e : t->bounded)
+        if (e.count > anc->bounded.count(e.local))
+            grown.push_back(e.local);
     for (unsigned y : grown) {
-        t->bounded.erase(y);
+        t->bounded.remove_all(y);
         t->unbounded.insert(y);
     }
     return true;

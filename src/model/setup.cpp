@@ -160,10 +160,10 @@ std::string target_range_problem(const BState& target)
     if (target.shared >= BState::S)
         return "shared state " + std::to_string(target.shared) + " out of range (the net has " +
                std::to_string(BState::S) + " shared states)";
-    for (const unsigned l : target.local)
-        if (l >= BState::L)
-            return "local state " + std::to_string(l) + " out of range (the net has " + std::to_string(BState::L) +
-                   " local states)";
+    for (const local_count_t& e : target.local)
+        if (e.local >= BState::L)
+            return "local state " + std::to_string(e.local) + " out of range (the net has " +
+                   std::to_string(BState::L) + " local states)";
     return "";
 }
 
@@ -215,7 +215,7 @@ void load_input(const problem_options_t& options)
     net.init = OState(options.i_shared);
     net.init_local = options.i_local;
     if (options.i_single)
-        net.init.bounded.insert(options.i_local);
+        net.init.bounded.add(options.i_local);
     else
         net.init.unbounded.insert(options.i_local);
     if (net.has_spawns)

@@ -122,8 +122,8 @@ void check_within(const relax_net_t& net, const relax_target_t& target)
 {
     if (target.shared >= net.system.S)
         throw std::invalid_argument("target outside the system");
-    for (unsigned l : target.locals)
-        if (l >= net.system.L)
+    for (const relax_threads_t& t : target.locals)
+        if (t.local >= net.system.L)
             throw std::invalid_argument("target outside the system");
 }
 
@@ -132,8 +132,8 @@ std::vector<std::int64_t> target_demand(const relax_net_t& net, const relax_targ
     check_within(net, target);
     std::vector<std::int64_t> d(net.places, 0);
     d[net.shared_place(target.shared)] = 1;
-    for (unsigned l : target.locals)
-        ++d[net.local_place(l)];
+    for (const relax_threads_t& t : target.locals)
+        d[net.local_place(t.local)] += static_cast<std::int64_t>(t.threads);
     return d;
 }
 

@@ -7,6 +7,7 @@
 // `i_shared` < S and `i_local` < L; `free_locals` are below L.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 enum class relax_kind_t { thread, broadcast, spawn };
@@ -29,8 +30,15 @@ struct relax_system_t {
     std::vector<unsigned> target_shared;
 };
 
+// Threads of a state in one local; a bare local is one thread.
+struct relax_threads_t {
+    unsigned local = 0;
+    std::uint64_t threads = 1;
+    relax_threads_t(unsigned l, std::uint64_t n = 1) : local(l), threads(n) {} // NOLINT: one thread by default
+};
+
 // A state to cover: a shared state and the number of threads per local.
 struct relax_target_t {
     unsigned shared = 0;
-    std::vector<unsigned> locals; // one entry per thread, any order
+    std::vector<relax_threads_t> locals; // any order; the threads of a local that repeats add up
 };

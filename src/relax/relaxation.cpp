@@ -50,8 +50,8 @@ wide_t weigh_target(const std::vector<std::pair<unsigned, std::int64_t>>& w, con
                     const relax_target_t& target)
 {
     wide_t sum = weight_of(w, net.shared_place(target.shared));
-    for (unsigned l : target.locals)
-        sum += weight_of(w, net.local_place(l));
+    for (const relax_threads_t& t : target.locals)
+        sum += wide_t(weight_of(w, net.local_place(t.local))) * wide_t(t.threads);
     return sum;
 }
 

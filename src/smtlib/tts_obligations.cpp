@@ -18,8 +18,8 @@ struct named_range_t {
     void state(const global_state_t& s)
     {
         shared = std::max(shared, s.shared + 1);
-        for (const unsigned l : s.locals)
-            local = std::max(local, l + 1);
+        for (const thread_count_t& e : s.locals)
+            local = std::max(local, e.local + 1);
     }
     void place(const witness_place_t& p)
     {
@@ -84,8 +84,9 @@ void write_problem(smt_writer& out, const witness_problem_t& have, const witness
                                   smt_op("=", num(have.i_local), num(want.i_local)),
                                   smt_op("=", num(have.single), num(want.single)),
                                   smt_op("=", num(have.target.locals.size()), num(want.target.locals.size()))};
-    for (std::size_t i = 0; i < std::min(have.target.locals.size(), want.target.locals.size()); ++i)
-        same.push_back(smt_op("=", num(have.target.locals[i]), num(want.target.locals[i])));
+    const std::vector<unsigned> have_threads = have.target.locals.listed(), want_threads = want.target.locals.listed();
+    for (std::size_t i = 0; i < std::min(have_threads.size(), want_threads.size()); ++i)
+        same.push_back(smt_op("=", num(have_threads[i]), num(want_threads[i])));
     out.comment("the witness's numbers, each against the problem's");
     out.assert_that(smt_not(smt_and(same)));
     out.end();

@@ -82,8 +82,8 @@ std::string sum_of(const stage_view_t& v, unsigned shared, const terms_t& c)
 __int128 weight_of_state(const stage_view_t& v, const global_state_t& x)
 {
     __int128 at = weight_of(v.y_shared, x.shared);
-    for (const unsigned l : x.locals)
-        at += weight_of(v.y_local, l);
+    for (const thread_count_t& e : x.locals)
+        at += weight_of(v.y_local, e.local) * static_cast<__int128>(e.count);
     return at;
 }
 

@@ -2,11 +2,11 @@
 
 namespace tts_terms {
 
-counts_t counts_of(const std::vector<unsigned>& locals)
+counts_t counts_of(const thread_counts& locals)
 {
     counts_t c;
-    for (const unsigned l : locals)
-        ++c[l];
+    for (const thread_count_t& e : locals)
+        c[e.local] = e.count;
     return c;
 }
 
@@ -66,7 +66,10 @@ std::string transition_name(const tts_transition_t& t)
 std::set<unsigned> universe_of(const tts_system_t& sys, const witness_t& w)
 {
     std::set<unsigned> u{w.problem.i_local};
-    const auto add = [&u](const global_state_t& s) { u.insert(s.locals.begin(), s.locals.end()); };
+    const auto add = [&u](const global_state_t& s) {
+        for (const thread_count_t& e : s.locals)
+            u.insert(e.local);
+    };
     add(w.problem.target);
     for (const tts_transition_t& t : sys.transitions)
         u.insert({t.l1, t.l2});

@@ -26,7 +26,7 @@ namespace tts_terms {
 typedef std::map<unsigned, std::uint64_t> counts_t;   // threads per local, sparse
 typedef std::function<std::string(unsigned)> terms_t; // a state's thread count per local, as a term
 
-counts_t counts_of(const std::vector<unsigned>& locals);
+counts_t counts_of(const thread_counts& locals);
 std::uint64_t count_at(const counts_t& c, unsigned l);
 std::string num(std::uint64_t v);
 // n<l>: the shared variables of the state an obligation is about.

@@ -53,7 +53,7 @@ inline void load_net(const oracle::System& sys, const std::string& target, unsig
 
     OState init(i_shared);
     if (single)
-        init.bounded.insert(i_local);
+        init.bounded.add(i_local);
     else
         init.unbounded.insert(i_local);
     if (spawns)

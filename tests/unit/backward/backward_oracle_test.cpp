@@ -190,8 +190,7 @@ std::unique_ptr<mu_list::list_t> handover_batch(const oracle::Case& c, const std
     for (const oracle::State& s : states) {
         OState o(s.shared);
         for (unsigned l = 0; l < s.counts.size(); ++l)
-            for (unsigned n = 0; n < s.counts[l]; ++n)
-                o.bounded.insert(l);
+            o.bounded.add(l, s.counts[l]);
         if (bw_test::has_spawns(c.system))
             o.unbounded.insert(c.system.L);
         forward_store.project_and_insert(o, shared_cmb_deque, true, -1);
@@ -199,8 +198,7 @@ std::unique_ptr<mu_list::list_t> handover_batch(const oracle::Case& c, const std
     std::unique_ptr<mu_list::list_t> batch = shared_cmb_deque.take_all();
     const BState& t = *net.target;
     batch->remove_if([&t](const mu_list::entry_t& e) {
-        return e.first == t.shared &&
-               std::equal(e.second->locals.begin(), e.second->locals.end(), t.local.begin(), t.local.end());
+        return e.first == t.shared && local_counts(e.second->locals.begin(), e.second->locals.end()) == t.local;
     });
     return batch;
 }

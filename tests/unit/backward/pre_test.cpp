@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -109,8 +110,8 @@ TEST(Pre, PassThroughStatesAreNeitherKeptNorReturned)
 oracle::State to_oracle(BState const& b, unsigned L)
 {
     oracle::State s{b.shared, std::vector<unsigned>(L, 0)};
-    for (unsigned l : b.local)
-        ++s.counts[l];
+    for (const local_count_t& e : b.local)
+        s.counts[e.local] += e.count;
     return s;
 }
 
@@ -157,6 +158,54 @@ TEST(Pre, AgreesWithOneStepPredecessorsOfTheChecker)
                                     delete p;
                             }
                     }
+}
+
+// Chains of pass-through states whose thread moves come in runs of equal
+// ones (a translated rule that takes or puts back many tokens): Pre undoes
+// a run in one step and must end where the checker's one-step predecessors,
+// taken move by move, end. One store of runs serves every state of a net.
+TEST(Pre, UndoesRunsOfEqualMovesAsMoveByMove)
+{
+    const process_state_guard guard;
+    silence(preinf); // a channel that writes sees every move undone one by one
+    const unsigned L = 3;
+    std::mt19937 rng(41);
+    for (int round = 0; round < 200; ++round) {
+        // 0 (initial) -> 1 -> ... -> n (the target's shared state).
+        oracle::System sys;
+        sys.L = L;
+        std::string chain;
+        while (sys.transitions.size() < 12) {
+            const unsigned from = static_cast<unsigned>(rng() % L), to = static_cast<unsigned>(rng() % L);
+            for (unsigned k = 1 + rng() % 6; k > 0; --k) {
+                const unsigned i = static_cast<unsigned>(sys.transitions.size());
+                sys.transitions.push_back({i, from, i + 1, to, oracle::Kind::Thread});
+                chain += " " + std::to_string(from) + "-" + std::to_string(to);
+            }
+        }
+        const unsigned n = static_cast<unsigned>(sys.transitions.size());
+        sys.S = n + 1;
+        bw_test::load_net(sys, std::to_string(n) + "|0", 0, 0, false);
+        backward_runs_t runs;
+        for (int k = 0; k < 30; ++k) {
+            std::vector<unsigned> locals;
+            for (unsigned i = rng() % 8; i > 0; --i)
+                locals.push_back(static_cast<unsigned>(rng() % L));
+            const BState x(n, locals.begin(), locals.end(), false);
+            oracle::State v = to_oracle(x, L);
+            for (unsigned i = n; i-- > 0;) {
+                const std::vector<oracle::State> p = oracle::predecessors(sys.transitions[i], v);
+                ASSERT_EQ(p.size(), 1u);
+                v = p[0];
+            }
+            std::set<std::string> got;
+            for (BState const* p : Pre(x, net, runs)) {
+                got.insert(oracle::target_text(to_oracle(*p, L)));
+                delete p;
+            }
+            EXPECT_EQ(got, std::set<std::string>{oracle::target_text(v)}) << "from " << x << " over" << chain;
+        }
+    }
 }
 
 } // namespace

@@ -26,89 +26,57 @@ static std::vector<seq_t> brute_selections(const seq_t& v, std::size_t m)
     return {found.begin(), found.end()};
 }
 
-static seq_t random_sorted(std::mt19937& rng)
+// Caps of a few locals with few threads each (many repeats), and the same
+// multiset as an ascending list of threads.
+static std::vector<local_cap_t> random_caps(std::mt19937& rng, seq_t& threads)
 {
-    seq_t v(rng() % 9);
-    const unsigned range = 1 + rng() % 4; // few distinct values: many repeats
-    for (auto& x : v)
-        x = rng() % range;
-    std::sort(v.begin(), v.end());
-    return v;
+    std::vector<local_cap_t> caps;
+    threads.clear();
+    for (unsigned l = 0, n = rng() % 5; caps.size() < n; l += 1 + rng() % 3) {
+        caps.push_back({l, 1 + static_cast<unsigned>(rng() % 3)});
+        threads.insert(threads.end(), caps.back().cap, l);
+    }
+    return caps;
 }
 
-TEST(NextCombination, VisitsEveryDistinctSubMultisetOnceInOrder)
+TEST(SubMultisets, VisitsEveryDistinctOneOnceInLexicographicOrder)
 {
     std::mt19937 rng(2024);
     for (int round = 0; round < 400; ++round) {
-        const seq_t v = random_sorted(rng);
-        for (std::size_t m = 0; m <= v.size(); ++m) {
-            const auto expected = brute_selections(v, m);
-            seq_t w = v;
-            const auto mid = w.begin() + static_cast<std::ptrdiff_t>(m);
+        seq_t threads;
+        const std::vector<local_cap_t> caps = random_caps(rng, threads);
+        for (std::size_t m = 0; m <= threads.size() + 1; ++m) {
             std::vector<seq_t> visited;
-            bool more = true;
-            while (more) {
-                visited.emplace_back(w.begin(), mid);
-                // Both parts stay ascending and together hold the same values.
-                ASSERT_TRUE(std::is_sorted(w.begin(), mid));
-                ASSERT_TRUE(std::is_sorted(mid, w.end()));
-                seq_t all = w;
-                std::sort(all.begin(), all.end());
-                ASSERT_EQ(all, v);
-                more = next_combination(w.begin(), mid, w.end());
-                ASSERT_LE(visited.size(), expected.size() + 1);
-            }
-            // The empty selection is visited once as well: it is the only one.
-            EXPECT_EQ(visited, expected) << "size " << m << " of " << v.size();
-            EXPECT_EQ(w, v) << "the sequence ends ascending";
+            EXPECT_TRUE(for_each_sub_multiset(caps, m, [&](const seq_t& v) {
+                visited.push_back(v);
+                return true;
+            }));
+            // Size 0 visits the empty one; a size beyond the multiset none.
+            EXPECT_EQ(visited, brute_selections(threads, m)) << "size " << m << " of " << threads.size();
         }
     }
 }
 
-TEST(NextCombination, EmptyPartsReturnFalse)
+TEST(SubMultisets, StopsWhenTheCallbackSaysSo)
 {
-    seq_t v = {1, 2, 2};
-    EXPECT_FALSE(next_combination(v.begin(), v.begin(), v.end()));
-    EXPECT_FALSE(next_combination(v.begin(), v.end(), v.end()));
-    EXPECT_EQ(v, (seq_t{1, 2, 2}));
-    seq_t e;
-    EXPECT_FALSE(next_combination(e.begin(), e.begin(), e.end()));
+    const std::vector<local_cap_t> caps{{1, 2}, {4, 1}, {7, 2}};
+    std::vector<seq_t> visited;
+    EXPECT_FALSE(for_each_sub_multiset(caps, 2, [&](const seq_t& v) {
+        visited.push_back(v);
+        return visited.size() < 3;
+    }));
+    EXPECT_EQ(visited, (std::vector<seq_t>{{1, 1}, {1, 4}, {1, 7}}));
 }
 
-TEST(MergeMult, MatchesSortedConcatenationWithRepeatedUnboundedValues)
+// A cap far beyond the size asked for costs nothing: the threads of a
+// million-token place are never listed.
+TEST(SubMultisets, WorkDependsOnTheSizeNotOnTheCaps)
 {
-    std::mt19937 rng(77);
-    for (int round = 0; round < 500; ++round) {
-        const seq_t b = random_sorted(rng);
-        std::set<unsigned> u;
-        for (unsigned n = rng() % 4; n > 0; --n)
-            u.insert(rng() % 6);
-        const unsigned k = rng() % 4;
-        seq_t expected;
-        if (k != 0) {
-            expected = b;
-            for (unsigned x : u)
-                expected.insert(expected.end(), k, x);
-            std::sort(expected.begin(), expected.end());
-        }
-        seq_t out(b.size() + k * u.size() + 1, 99);
-        const auto end = merge_mult(b.begin(), b.end(), u.begin(), u.end(), k, out.begin());
-        EXPECT_EQ(seq_t(out.begin(), end), expected) << "k " << k;
-        EXPECT_EQ(*end, 99u) << "nothing written past the result";
-    }
-}
-
-TEST(CapRepeats, KeepsAtMostKCopiesOfEachValueInOrder)
-{
-    std::mt19937 rng(78);
-    for (int round = 0; round < 500; ++round) {
-        seq_t v = random_sorted(rng);
-        const unsigned k = 1 + rng() % 3;
-        seq_t expected;
-        for (unsigned x : v)
-            if (static_cast<unsigned>(std::count(expected.begin(), expected.end(), x)) < k)
-                expected.push_back(x);
-        v.resize(static_cast<std::size_t>(cap_repeats(v.begin(), v.end(), k) - v.begin()));
-        EXPECT_EQ(v, expected) << "k " << k;
-    }
+    const std::vector<local_cap_t> caps{{0, 1000000000u}, {3, 1000000000u}};
+    std::vector<seq_t> visited;
+    for_each_sub_multiset(caps, 2, [&](const seq_t& v) {
+        visited.push_back(v);
+        return true;
+    });
+    EXPECT_EQ(visited, (std::vector<seq_t>{{0, 0}, {0, 3}, {3, 3}}));
 }

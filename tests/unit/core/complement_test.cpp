@@ -267,7 +267,7 @@ family_t minimal_uncovered(const family_t& all, const family_t& covered)
 // positions of its expanded thread list.
 family_t projections(const OState& s, unsigned k)
 {
-    vec_t threads(s.bounded.begin(), s.bounded.end());
+    vec_t threads = listed_threads(s.bounded);
     for (unsigned u : s.unbounded)
         threads.insert(threads.end(), k, u);
     family_t r;

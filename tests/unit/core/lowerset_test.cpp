@@ -73,7 +73,7 @@ TEST(Lowerset, ExplicitBoundOverridesTheStoreBound)
 // in which every omega local stands for k threads.
 static projections_t brute_projections(const OState& s, unsigned k)
 {
-    seq_t src(s.bounded.begin(), s.bounded.end());
+    seq_t src = listed_threads(s.bounded);
     for (unsigned u : s.unbounded)
         src.insert(src.end(), k, u);
     projections_t out;

@@ -110,8 +110,7 @@ TEST(EvidenceSearch, AgreesWithTheIndependentCheckerAndPassesTheEvidenceCheck)
         if (w->verdict == witness_verdict_t::unsafe && !w->steps.empty()) {
             // A last state other than the one the last step leads to.
             witness_t wrong_end = *w;
-            auto& locals = wrong_end.steps.back().state.locals;
-            locals.insert(locals.begin(), 0);
+            wrong_end.steps.back().state.locals.add(0);
             EXPECT_NE(check_witness(sys, wrong_end), "") << context;
         }
     }
@@ -166,14 +165,17 @@ TEST(EvidenceChecker, RejectsBrokenWitnesses)
              w.steps[0].transition = "1 2 -> 0 0";
          },
          "is not enabled in 0|0,0"},
-        {"wrong state", "1|2,2", [](witness_t& w) { w.steps[1].state.locals.push_back(3); }, "leads from"},
+        {"wrong state", "1|2,2", [](witness_t& w) { w.steps[1].state.locals.add(3); }, "leads from"},
         {"too few threads", "1|2,2",
          [](witness_t& w) {
              w.threads = 1;
-             w.start.locals.resize(1);
+             w.start.locals = {w.start.locals.begin()->local}; // its first thread
          },
          "step 1"},
-        {"start not initial", "1|2,2", [](witness_t& w) { w.start.locals[0] = 1; }, "not the initial state"},
+        {"start not initial", "1|2,2", [](witness_t& w) {
+             w.start.locals.remove(w.start.locals.begin()->local); // the first thread moved to 1
+             w.start.locals.add(1);
+         }, "not the initial state"},
         {"run cut short", "1|2,2", [](witness_t& w) { w.steps.pop_back(); }, "does not cover the target"},
         {"step skipped", "1|2,2", [](witness_t& w) { w.steps.erase(w.steps.begin()); }, "step 1"},
         {"single with two threads", "1|2,2", [](witness_t& w) { w.problem.single = true; }, "one thread"},
@@ -230,7 +232,7 @@ TEST(EvidenceChecker, ChecksInvariantsAndRejectsBrokenOnes)
     const std::vector<std::pair<std::function<void(witness_t&)>, const char*>> cases = {
         {[](witness_t& w) { w.invariant.erase(w.invariant.begin()); }, "the initial states lie below no"},
         {[](witness_t& w) { w.invariant.pop_back(); }, "not closed under successors: line 2"},
-        {[](witness_t& w) { w.invariant[1].state.locals.clear(); }, "not closed under successors: line 2"},
+        {[](witness_t& w) { w.invariant[1].state.locals = {}; }, "not closed under successors: line 2"},
         {[](witness_t& w) { w.invariant[0].unbounded = {2}; }, "the initial states lie below no"},
         {[](witness_t& w) { w.invariant.push_back({parse_state("1|1,1"), {}}); }, "covers the target"},
         {[](witness_t& w) { w.invariant[1].unbounded.push_back(3); }, "out of range"},

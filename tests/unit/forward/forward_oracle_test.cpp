@@ -52,7 +52,7 @@ void load(const oracle::Case& c)
 
     OState init(c.i_shared);
     if (c.single)
-        init.bounded.insert(c.i_local);
+        init.bounded.add(c.i_local);
     else
         init.unbounded.insert(c.i_local);
     if (net.has_spawns)
@@ -60,8 +60,7 @@ void load(const oracle::Case& c)
     net.init = init;
     OState target(c.target.shared);
     for (unsigned l = 0; l < sys.L; ++l)
-        for (unsigned n = 0; n < c.target.counts[l]; ++n)
-            target.bounded.insert(l);
+        target.bounded.add(l, c.target.counts[l]);
     net.target_fw = target;
     net.check_target = true;
 }

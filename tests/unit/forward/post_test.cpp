@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -279,5 +280,105 @@ TEST(Accel, AncestorWalk)
         const OState* expected_from = !accelerated ? nullptr : std::string(c.accel_from) == "a1" ? &a1 : &s;
         EXPECT_EQ(c.t.accel_from, expected_from) << c.bound << " " << before;
         EXPECT_EQ(text(c.t) != before, accelerated) << before << " -> " << c.t;
+    }
+}
+
+namespace {
+
+// One move of a chain and the state it acts on, move by move: counts per
+// local and the omega locals. The reference for runs of equal moves.
+struct chain_move_t {
+    unsigned from, to;
+    bool broadcast;
+};
+
+bool step_by_step(const chain_move_t& m, std::vector<unsigned>& count, std::vector<bool>& omega)
+{
+    if (!m.broadcast) {
+        if (!omega[m.from] && count[m.from] == 0)
+            return false;
+        if (m.from != m.to) {
+            if (!omega[m.from])
+                --count[m.from];
+            if (!omega[m.to])
+                ++count[m.to];
+        }
+        return true;
+    }
+    if (m.from == m.to)
+        return true;
+    if (omega[m.from]) {
+        omega[m.from] = false;
+        omega[m.to] = true;
+        count[m.to] = 0;
+    } else if (!omega[m.to]) {
+        count[m.to] += count[m.from];
+    }
+    count[m.from] = 0;
+    return true;
+}
+
+} // namespace
+
+// Chains of pass-through states whose moves come in runs of equal ones
+// (a translated rule that takes or puts back many tokens): Post crosses a
+// run in one step and must end where the moves fired one by one end, or
+// nowhere when one of them is not enabled. One store of runs serves every
+// state of a net, as in a search.
+TEST(Post, CrossesRunsOfEqualMovesAsMoveByMove)
+{
+    const process_state_guard guard;
+    const unsigned L = 3;
+    std::mt19937 rng(31);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<chain_move_t> moves;
+        while (moves.size() < 12) {
+            const chain_move_t m{static_cast<unsigned>(rng() % L), static_cast<unsigned>(rng() % L), rng() % 6 == 0};
+            moves.insert(moves.end(), m.broadcast ? 1 : 1 + rng() % 6, m);
+        }
+        // 0 (initial) -> 1 -> ... -> n (kept: it has a horizontal move).
+        std::vector<trans_t> ts;
+        for (unsigned i = 0; i < moves.size(); ++i)
+            ts.push_back({i, moves[i].from, moves[i].broadcast ? broadcast_transition : thread_transition, i + 1,
+                          moves[i].to});
+        const unsigned n = static_cast<unsigned>(moves.size());
+        ts.push_back({n, 0, thread_transition, n, 1});
+        build_net(n + 1, L, ts);
+        forward_runs_t runs;
+        for (int k = 0; k < 30; ++k) {
+            std::vector<unsigned> count(L);
+            std::vector<bool> omega(L);
+            seq_t bounded, unbounded;
+            for (unsigned l = 0; l < L; ++l) {
+                omega[l] = rng() % 4 == 0;
+                count[l] = omega[l] ? 0 : static_cast<unsigned>(rng() % 9);
+                (omega[l] ? unbounded : bounded).insert(omega[l] ? unbounded.end() : bounded.end(),
+                                                        omega[l] ? 1 : count[l], l);
+            }
+            const OState s = make_state(0, bounded, unbounded);
+            bool enabled = true, via_broadcast = false;
+            for (const chain_move_t& m : moves) {
+                enabled = enabled && step_by_step(m, count, omega);
+                via_broadcast = via_broadcast || m.broadcast;
+            }
+            std::set<std::string> expected;
+            if (enabled) {
+                seq_t b, u;
+                for (unsigned l = 0; l < L; ++l)
+                    (omega[l] ? u : b).insert(omega[l] ? u.end() : b.end(), omega[l] ? 1 : count[l], l);
+                expected.insert(text(make_state(n, b, u)) + (via_broadcast ? "*" : ""));
+            }
+            lowerset_vec store(2, n + 1);
+            mu_list out;
+            std::set<std::string> got;
+            for (OState const* t : Post(&s, net, store, out, false, runs)) {
+                got.insert(text(*t) + (t->via_broadcast ? "*" : ""));
+                delete t;
+            }
+            std::string chain;
+            for (const chain_move_t& m : moves)
+                chain += " " + std::to_string(m.from) + (m.broadcast ? "~" : "-") + std::to_string(m.to);
+            EXPECT_EQ(got, expected) << "from " << s << " over" << chain;
+        }
     }
 }

@@ -125,7 +125,8 @@ TEST(RelaxChains, ContractedProgramsAnswerAsTheWholeNetOnTranslatedNets)
             relax_target_t t{tts.idle, {}};
             for (unsigned k = 1 + rng() % 3; k > 0; --k)
                 t.locals.push_back(1 + static_cast<unsigned>(rng() % net.places.size()));
-            std::sort(t.locals.begin(), t.locals.end());
+            std::sort(t.locals.begin(), t.locals.end(),
+                      [](const relax_threads_t& a, const relax_threads_t& b) { return a.local < b.local; });
             targets.push_back(t);
         }
         relaxation_t chains(sys), whole(sys, false);
@@ -142,7 +143,9 @@ TEST(RelaxChains, ContractedProgramsAnswerAsTheWholeNetOnTranslatedNets)
             for (const relax_answer_t* x : {&a, &r})
                 if (x->ruled_out) {
                     witness_problem_t problem;
-                    problem.target = {t.shared, t.locals};
+                    problem.target = {t.shared, {}};
+                    for (const relax_threads_t& l : t.locals)
+                        problem.target.locals.add(l.local, l.threads);
                     EXPECT_EQ(check_witness(file, relax_certificate_witness(problem, chains.net(), x->certificate)), "") << what;
                 }
         }

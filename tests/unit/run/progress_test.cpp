@@ -141,7 +141,7 @@ TEST(ProgressTable, RunsNextToTheForwardSearch)
     net.init = OState(0);
     net.init.unbounded.insert(0);
     net.target_fw = OState(2);
-    net.target_fw.bounded.insert({2, 2});
+    net.target_fw.bounded.add(2, 2);
     net.check_target = true;
     reset_coordination();
     execution_state = exec_successful;

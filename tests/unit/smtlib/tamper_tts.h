@@ -22,10 +22,7 @@ namespace tamper_tts {
 
 typedef std::vector<std::pair<std::string, witness_t>> copies_t;
 
-inline void add_thread(global_state_t& s, unsigned l)
-{
-    s.locals.insert(std::upper_bound(s.locals.begin(), s.locals.end(), l), l);
-}
+inline void add_thread(global_state_t& s, unsigned l) { s.locals.add(l); }
 
 // Every way to change one state by one thread or its shared state, named
 // after `what`.
@@ -33,12 +30,11 @@ inline std::vector<std::pair<std::string, global_state_t>>
 state_variants(const tts_system_t& sys, const global_state_t& s, const std::string& what)
 {
     std::vector<std::pair<std::string, global_state_t>> out;
-    for (std::size_t i = 0; i < s.locals.size(); ++i)
-        if (i == 0 || s.locals[i] != s.locals[i - 1]) {
-            global_state_t x = s;
-            x.locals.erase(x.locals.begin() + static_cast<std::ptrdiff_t>(i));
-            out.emplace_back(what + ": a thread in local " + std::to_string(s.locals[i]) + " removed", x);
-        }
+    for (const thread_count_t& e : s.locals) {
+        global_state_t x = s;
+        x.locals.remove(e.local);
+        out.emplace_back(what + ": a thread in local " + std::to_string(e.local) + " removed", x);
+    }
     for (unsigned l = 0; l < sys.L; ++l) {
         global_state_t x = s;
         add_thread(x, l);
@@ -74,7 +70,7 @@ inline void problem_variants(const tts_system_t& sys, const witness_t& w, copies
     if (x.problem.i_shared != w.problem.i_shared)
         out.emplace_back("another initial shared state", x);
     x = w;
-    x.problem.target.locals.push_back(sys.L);
+    x.problem.target.locals.add(sys.L);
     out.emplace_back("a target local outside the system", x);
 }
 
