@@ -22,9 +22,9 @@
 
 namespace {
 
-const spec_net_t& fixed_net()
+const petri_net_t& fixed_net()
 {
-    static const spec_net_t net = parse_spec("vars a b c\n"
+    static const petri_net_t net = parse_spec("vars a b c\n"
                                              "rules\n"
                                              "  a >= 1 -> a' = a - 1, b' = b + 1;\n"
                                              "  true -> c' = c + b, b' = 0;\n"

@@ -54,7 +54,7 @@ void check_loaded()
     for (std::size_t i = 0; i < t.origin.size(); ++i) {
         const spec_origin_t o = t.origin[i];
         if (o.kind == spec_origin_t::rule)
-            require(o.index < spec->net.rules.size(), "rule index out of range");
+            require(o.index < spec->net.transitions.size(), "rule index out of range");
         if (o.kind == spec_origin_t::cone)
             require(o.index < spec->net.cones.size() && t.transitions[i].s2 != t.idle, "cone chain out of place");
     }

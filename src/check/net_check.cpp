@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string marking_text(const spec_net_t& net, const marking_t& m)
+std::string marking_text(const petri_net_t& net, const marking_t& m)
 {
     std::string out;
     for (std::size_t p = 0; p < m.size(); ++p)
@@ -24,7 +24,7 @@ std::string marking_text(const spec_net_t& net, const marking_t& m)
 
 // The marking of the witness as counts per place; an error text for an
 // unknown place.
-std::string resolve(const spec_net_t& net, const std::unordered_map<std::string, unsigned>& index,
+std::string resolve(const petri_net_t& net, const std::unordered_map<std::string, unsigned>& index,
                     const net_marking_text_t& text, marking_t& m)
 {
     m.assign(net.places.size(), 0);
@@ -37,9 +37,9 @@ std::string resolve(const spec_net_t& net, const std::unordered_map<std::string,
     return {};
 }
 
-std::string check_initial(const spec_net_t& net, const marking_t& m)
+std::string check_initial(const petri_net_t& net, const marking_t& m)
 {
-    for (const spec_init_t& e : net.init) {
+    for (const petri_init_t& e : net.init) {
         const bool ok = e.at_least ? m[e.place] >= e.count : m[e.place] == e.count;
         if (!ok)
             return "the first marking is not initial: " + net.places[e.place] + " has " + std::to_string(m[e.place]) +
@@ -49,19 +49,19 @@ std::string check_initial(const spec_net_t& net, const marking_t& m)
     return {};
 }
 
-bool covers(const spec_cone_t& cone, const marking_t& m)
+bool covers(const petri_cone_t& cone, const marking_t& m)
 {
-    for (const spec_atom_t& a : cone.atoms)
+    for (const petri_atom_t& a : cone.atoms)
         if (m[a.place] < a.count)
             return false;
     return true;
 }
 
-bool some_rule_leads(const spec_net_t& net, unsigned line, const marking_t& from, const marking_t& to,
+bool some_rule_leads(const petri_net_t& net, unsigned line, const marking_t& from, const marking_t& to,
                      stop_poll_t& poll)
 {
-    poll.tick(1 + net.rules.size() / 64 + from.size() / 64);
-    for (const spec_rule_t& r : net.rules)
+    poll.tick(1 + net.transitions.size() / 64 + from.size() / 64);
+    for (const petri_transition_t& r : net.transitions)
         if (r.line == line)
             if (const std::optional<marking_t> next = fire_rule(r, from); next && *next == to)
                 return true;
@@ -70,7 +70,7 @@ bool some_rule_leads(const spec_net_t& net, unsigned line, const marking_t& from
 
 } // namespace
 
-std::string check_net_witness(const spec_net_t& net, const net_witness_t& w, const stop_fn_t& stop)
+std::string check_net_witness(const petri_net_t& net, const net_witness_t& w, const stop_fn_t& stop)
 {
     stop_poll_t poll(stop); // a marking resolved or a rule fired is a unit of work
     std::unordered_map<std::string, unsigned> index;
@@ -90,14 +90,14 @@ std::string check_net_witness(const spec_net_t& net, const net_witness_t& w, con
         if (!some_rule_leads(net, w.rules[i], ms[i], ms[i + 1], poll))
             return "step " + std::to_string(i + 1) + ": no rule at line " + std::to_string(w.rules[i]) + " leads from " +
                    marking_text(net, ms[i]) + " to " + marking_text(net, ms[i + 1]);
-    for (const spec_cone_t& c : net.cones)
+    for (const petri_cone_t& c : net.cones)
         if (c.line == w.cone && covers(c, ms.back()))
             return {};
     return "the last marking " + marking_text(net, ms.back()) + " covers no target cone at line " +
            std::to_string(w.cone);
 }
 
-witness_problem_t spec_witness_problem(const spec_net_t& net, const stop_fn_t& stop)
+witness_problem_t spec_witness_problem(const petri_net_t& net, const stop_fn_t& stop)
 {
     const spec_tts_t tts = translate_spec(net, stop);
     witness_problem_t p;
@@ -108,14 +108,14 @@ witness_problem_t spec_witness_problem(const spec_net_t& net, const stop_fn_t& s
 
 namespace {
 
-tts_system_t translated_system(const spec_net_t& net, const stop_fn_t& stop)
+tts_system_t translated_system(const petri_net_t& net, const stop_fn_t& stop)
 {
     std::ostringstream text;
     write_spec_tts(text, net, translate_spec(net, stop));
     return parse_tts_text(text.str(), stop);
 }
 
-int check_net_form(const spec_net_t& net, std::istream& in, const stop_fn_t& stop)
+int check_net_form(const petri_net_t& net, std::istream& in, const stop_fn_t& stop)
 {
     const net_witness_t w = read_net_witness(in, stop);
     if (const std::string reason = check_net_witness(net, w, stop); !reason.empty()) {
@@ -127,7 +127,7 @@ int check_net_form(const spec_net_t& net, std::istream& in, const stop_fn_t& sto
     return 0;
 }
 
-int check_net_certificate_form(const spec_net_t& net, std::istream& in, const stop_fn_t& stop)
+int check_net_certificate_form(const petri_net_t& net, std::istream& in, const stop_fn_t& stop)
 {
     const net_certificate_t c = read_net_certificate(in, stop);
     if (const std::string reason = check_net_certificate(net, c, stop); !reason.empty()) {
@@ -139,7 +139,7 @@ int check_net_certificate_form(const spec_net_t& net, std::istream& in, const st
     return 0;
 }
 
-int check_translated_form(const spec_net_t& net, std::istream& in, const stop_fn_t& stop)
+int check_translated_form(const petri_net_t& net, std::istream& in, const stop_fn_t& stop)
 {
     const witness_t w = read_witness(in, stop);
     const witness_problem_t problem = spec_witness_problem(net, stop);
@@ -165,7 +165,7 @@ int check_spec_main(const char* program, const std::string& spec_path, const std
                     const stop_fn_t& stop)
 {
     try {
-        const spec_net_t net = read_spec_file(spec_path, stop);
+        const petri_net_t net = read_spec_file(spec_path, stop);
         // The witness is read whole, so that one from standard input ("-")
         // can be looked at twice like a file.
         std::istringstream in(read_witness_text(witness_path, stop));

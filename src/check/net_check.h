@@ -18,10 +18,10 @@
 
 // Empty when `w` is a run of `net` from an initial marking to its target;
 // otherwise the first reason why not.
-std::string check_net_witness(const spec_net_t& net, const net_witness_t& w, const stop_fn_t& stop = {});
+std::string check_net_witness(const petri_net_t& net, const net_witness_t& w, const stop_fn_t& stop = {});
 
 // The problem a witness of the translated system must answer.
-witness_problem_t spec_witness_problem(const spec_net_t& net, const stop_fn_t& stop = {});
+witness_problem_t spec_witness_problem(const petri_net_t& net, const stop_fn_t& stop = {});
 
 // kestrel-check on a .spec file: reads both files, checks the witness in
 // whichever form it has (a run or a certificate in the net's terms, the

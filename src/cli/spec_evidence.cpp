@@ -60,7 +60,7 @@ net_witness_t net_run_of(const loaded_spec_t& spec, const witness_t& w, const st
         if (origin.kind == spec_origin_t::rule) {
             if (!at_idle)
                 throw std::logic_error("the run fires a rule before the initial marking is complete");
-            out.rules.push_back(spec.net.rules[origin.index].line);
+            out.rules.push_back(spec.net.transitions[origin.index].line);
         }
         at_idle = true;
         out.markings.push_back(marking_of(spec, step.state));

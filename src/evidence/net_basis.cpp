@@ -10,9 +10,9 @@ namespace {
 class net_closure
 {
 public:
-    net_closure(const spec_net_t& net, const net_rule_out_t& rule_out) : net_(net), rule_out_(rule_out)
+    net_closure(const petri_net_t& net, const net_rule_out_t& rule_out) : net_(net), rule_out_(rule_out)
     {
-        for (const spec_rule_t& r : net.rules)
+        for (const petri_transition_t& r : net.transitions)
             forms_.push_back(rule_form(r));
         touching_.resize(net.places.size());
         for (unsigned r = 0; r < forms_.size(); ++r)
@@ -86,7 +86,7 @@ private:
         closure_.add(m);
     }
 
-    const spec_net_t& net_;
+    const petri_net_t& net_;
     const net_rule_out_t& rule_out_;
     std::vector<rule_form_t> forms_;
     std::vector<std::vector<unsigned>> touching_; // rules by the places they touch
@@ -100,7 +100,7 @@ std::uint64_t tokens(const marking_t& m) { return std::accumulate(m.begin(), m.e
 
 } // namespace
 
-net_basis_outcome_t net_basis_certificate(const spec_net_t& net, const std::vector<marking_t>& seeds,
+net_basis_outcome_t net_basis_certificate(const petri_net_t& net, const std::vector<marking_t>& seeds,
                                           const net_rule_out_t& rule_out, const std::function<bool()>& stop)
 {
     net_closure c(net, rule_out);
@@ -113,7 +113,7 @@ net_basis_outcome_t net_basis_certificate(const spec_net_t& net, const std::vect
         if (!c.covered(s))
             if (out.status = c.admit(s, false); out.status != net_basis_outcome_t::found)
                 return out;
-    for (const spec_cone_t& cone : net.cones)
+    for (const petri_cone_t& cone : net.cones)
         if (const marking_t t = cone_marking(net.places.size(), cone); !c.covered(t))
             if (out.status = c.admit(t, true); out.status != net_basis_outcome_t::found)
                 return out;

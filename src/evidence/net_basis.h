@@ -42,5 +42,5 @@ struct net_basis_outcome_t {
 // The most basis markings the closure grows to before it gives up.
 constexpr std::size_t net_basis_limit = 200000;
 
-net_basis_outcome_t net_basis_certificate(const spec_net_t& net, const std::vector<marking_t>& seeds,
+net_basis_outcome_t net_basis_certificate(const petri_net_t& net, const std::vector<marking_t>& seeds,
                                           const net_rule_out_t& rule_out, const std::function<bool()>& stop);

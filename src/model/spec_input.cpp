@@ -33,7 +33,7 @@ void warn_unmentioned(const loaded_spec_t& s, std::ostream& os)
     if (s.tts.unmentioned == 0)
         return;
     std::vector<char> listed(s.net.places.size(), 0);
-    for (const spec_init_t& e : s.net.init)
+    for (const petri_init_t& e : s.net.init)
         listed[e.place] = 1;
     std::string names;
     for (std::size_t p = 0; p < listed.size(); ++p)
@@ -115,21 +115,21 @@ void print_spec_summary(std::ostream& os, const loaded_spec_t& s)
     if (!has_buffer(os))
         return;
     constexpr std::size_t shown = 20; // rules listed one per line; the rest are counted
-    const spec_net_t& n = s.net;
+    const petri_net_t& n = s.net;
     const std::string bar(33, '-');
     os << bar << std::endl << "Net of " << s.path << std::endl << bar << std::endl;
     os << "places (" << n.places.size() << "):";
     for (const std::string& p : n.places)
         os << ' ' << p;
     os << std::endl;
-    os << "rules: " << n.rules.size() << " (" << s.tts.rules_kept << " kept; dropped: " << s.tts.rules_noop
+    os << "rules: " << n.transitions.size() << " (" << s.tts.rules_kept << " kept; dropped: " << s.tts.rules_noop
        << " no-op, " << s.tts.rules_repeated << " repeated)" << std::endl;
-    for (std::size_t i = 0; i < n.rules.size() && i < shown; ++i)
-        os << "  rule at line " << n.rules[i].line << ": " << spec_rule_text(n, n.rules[i]) << std::endl;
-    if (n.rules.size() > shown)
-        os << "  ... and " << n.rules.size() - shown << " more" << std::endl;
+    for (std::size_t i = 0; i < n.transitions.size() && i < shown; ++i)
+        os << "  rule at line " << n.transitions[i].line << ": " << spec_rule_text(n, n.transitions[i]) << std::endl;
+    if (n.transitions.size() > shown)
+        os << "  ... and " << n.transitions.size() - shown << " more" << std::endl;
     os << "init: " << spec_init_text(n) << std::endl;
-    for (const spec_cone_t& c : n.cones)
+    for (const petri_cone_t& c : n.cones)
         os << "target cone at line " << c.line << ": " << spec_cone_text(n, c) << std::endl;
     os << bar << std::endl;
 }

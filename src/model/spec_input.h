@@ -18,7 +18,7 @@
 
 struct loaded_spec_t {
     std::string path;
-    spec_net_t net;
+    petri_net_t net;
     spec_tts_t tts;
 };
 

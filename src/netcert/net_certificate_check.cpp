@@ -8,7 +8,7 @@ namespace {
 
 typedef std::unordered_map<std::string, unsigned> place_index_t;
 
-std::string resolve_counts(const spec_net_t& net, const place_index_t& index, const place_counts_t& text,
+std::string resolve_counts(const petri_net_t& net, const place_index_t& index, const place_counts_t& text,
                            marking_t& m)
 {
     m.assign(net.places.size(), 0);
@@ -21,7 +21,7 @@ std::string resolve_counts(const spec_net_t& net, const place_index_t& index, co
     return {};
 }
 
-std::string resolve_stage(const spec_net_t& net, const place_index_t& index, const net_stage_text_t& text,
+std::string resolve_stage(const petri_net_t& net, const place_index_t& index, const net_stage_text_t& text,
                           net_stage_t& st)
 {
     st.weights = text.weights;
@@ -37,7 +37,7 @@ std::string resolve_stage(const spec_net_t& net, const place_index_t& index, con
 }
 
 // Every group's stages hold and rule out each of its markings.
-std::string check_groups(const spec_net_t& net, const std::vector<rule_form_t>& forms,
+std::string check_groups(const petri_net_t& net, const std::vector<rule_form_t>& forms,
                          const net_certificate_markings_t& c, stop_poll_t& poll)
 {
     for (std::size_t g = 0; g < c.ruled.size(); ++g) {
@@ -58,7 +58,7 @@ std::string check_groups(const spec_net_t& net, const std::vector<rule_form_t>& 
 }
 
 // Every minimal predecessor of every basis marking lies above the set.
-std::string check_closure(const spec_net_t& net, const std::vector<rule_form_t>& forms,
+std::string check_closure(const petri_net_t& net, const std::vector<rule_form_t>& forms,
                           const std::vector<marking_t>& basis, const marking_set& closure, stop_poll_t& poll)
 {
     // The rules by the places they touch: a rule that touches no place a
@@ -81,7 +81,7 @@ std::string check_closure(const spec_net_t& net, const std::vector<rule_form_t>&
                 }
         for (const unsigned r : rules) {
             seen[r] = 0;
-            const spec_rule_t& rule = net.rules[r];
+            const petri_transition_t& rule = net.transitions[r];
             if (!rule_predecessors(forms[r], b, preds, net_predecessor_limit))
                 return "more than " + std::to_string(net_predecessor_limit) + " markings lead above " +
                        net_marking_text(net, b) + " by the rule at line " + std::to_string(rule.line);
@@ -107,7 +107,7 @@ std::string check_closure(const spec_net_t& net, const std::vector<rule_form_t>&
 
 } // namespace
 
-std::string resolve_net_certificate(const spec_net_t& net, const net_certificate_t& c,
+std::string resolve_net_certificate(const petri_net_t& net, const net_certificate_t& c,
                                     net_certificate_markings_t& out)
 {
     place_index_t index;
@@ -137,7 +137,7 @@ std::string resolve_net_certificate(const spec_net_t& net, const net_certificate
     return {};
 }
 
-place_counts_t marking_counts(const spec_net_t& net, const marking_t& m)
+place_counts_t marking_counts(const petri_net_t& net, const marking_t& m)
 {
     place_counts_t out;
     for (std::size_t p = 0; p < m.size(); ++p)
@@ -146,7 +146,7 @@ place_counts_t marking_counts(const spec_net_t& net, const marking_t& m)
     return out;
 }
 
-std::string net_marking_text(const spec_net_t& net, const marking_t& m)
+std::string net_marking_text(const petri_net_t& net, const marking_t& m)
 {
     std::string out;
     for (const auto& [name, count] : marking_counts(net, m))
@@ -154,7 +154,7 @@ std::string net_marking_text(const spec_net_t& net, const marking_t& m)
     return out.empty() ? "(empty)" : out;
 }
 
-net_certificate_t net_certificate_text(const spec_net_t& net, const net_certificate_markings_t& c)
+net_certificate_t net_certificate_text(const petri_net_t& net, const net_certificate_markings_t& c)
 {
     net_certificate_t out;
     for (const marking_t& b : c.basis)
@@ -177,14 +177,14 @@ net_certificate_t net_certificate_text(const spec_net_t& net, const net_certific
     return out;
 }
 
-std::string check_net_certificate(const spec_net_t& net, const net_certificate_t& text, const stop_fn_t& stop)
+std::string check_net_certificate(const petri_net_t& net, const net_certificate_t& text, const stop_fn_t& stop)
 {
     stop_poll_t poll(stop);
     net_certificate_markings_t c;
     if (std::string e = resolve_net_certificate(net, text, c); !e.empty())
         return e;
     std::vector<rule_form_t> forms;
-    for (const spec_rule_t& r : net.rules)
+    for (const petri_transition_t& r : net.transitions)
         forms.push_back(rule_form(r));
     if (std::string e = check_groups(net, forms, c, poll); !e.empty())
         return e;
@@ -198,7 +198,7 @@ std::string check_net_certificate(const spec_net_t& net, const net_certificate_t
     for (const auto& g : c.ruled)
         for (const marking_t& m : g.markings)
             closure.add(m);
-    for (const spec_cone_t& cone : net.cones) {
+    for (const petri_cone_t& cone : net.cones) {
         poll.tick(1 + closure.size() / 16);
         if (const marking_t t = cone_marking(net.places.size(), cone); !closure.below(t))
             return "the target cone at line " + std::to_string(cone.line) + " (" + net_marking_text(net, t) +

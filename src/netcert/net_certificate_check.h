@@ -38,16 +38,16 @@ struct net_certificate_markings_t {
 
 // Empty when every place the certificate names is a place of the net
 // (then `out` holds it), otherwise why not.
-std::string resolve_net_certificate(const spec_net_t& net, const net_certificate_t& c,
+std::string resolve_net_certificate(const petri_net_t& net, const net_certificate_t& c,
                                     net_certificate_markings_t& out);
 
 // The certificate in the text form, place names for indices.
-net_certificate_t net_certificate_text(const spec_net_t& net, const net_certificate_markings_t& c);
-place_counts_t marking_counts(const spec_net_t& net, const marking_t& m);
-std::string net_marking_text(const spec_net_t& net, const marking_t& m);
+net_certificate_t net_certificate_text(const petri_net_t& net, const net_certificate_markings_t& c);
+place_counts_t marking_counts(const petri_net_t& net, const marking_t& m);
+std::string net_marking_text(const petri_net_t& net, const marking_t& m);
 
 // Empty when `c` shows that no run of `net` from an initial marking covers
 // a target cone; otherwise the first reason why not. Throws work_stopped_t
 // once `stop` holds (asked every 4096 units of work: a marking compared
 // with 16 of the set, a predecessor made), never a reason.
-std::string check_net_certificate(const spec_net_t& net, const net_certificate_t& c, const stop_fn_t& stop = {});
+std::string check_net_certificate(const petri_net_t& net, const net_certificate_t& c, const stop_fn_t& stop = {});

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <map>
 
-std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m)
+std::optional<marking_t> fire_rule(const petri_transition_t& rule, const marking_t& m)
 {
-    for (const spec_atom_t& g : rule.guards)
+    for (const petri_atom_t& g : rule.guards)
         if (m[g.place] < g.count)
             return std::nullopt;
     // The constants first: a decrement needs its tokens before the rule.
     marking_t added = m;
-    for (const spec_update_t& u : rule.updates) {
+    for (const petri_update_t& u : rule.updates) {
         if (u.constant < 0 && m[u.place] < static_cast<std::uint64_t>(-u.constant))
             return std::nullopt;
         added[u.place] = u.constant < 0 ? m[u.place] - static_cast<std::uint64_t>(-u.constant)
@@ -18,7 +18,7 @@ std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m)
     }
     // Then every origin moves all its tokens to its update's place.
     marking_t next = added;
-    for (const spec_update_t& u : rule.updates)
+    for (const petri_update_t& u : rule.updates)
         for (const unsigned y : u.sources) {
             next[y] -= added[y];
             next[u.place] += added[y];
@@ -26,7 +26,7 @@ std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m)
     return next;
 }
 
-rule_form_t rule_form(const spec_rule_t& rule)
+rule_form_t rule_form(const petri_transition_t& rule)
 {
     std::map<unsigned, rule_place_t> at;
     const auto touch = [&at](unsigned p) -> rule_place_t& {
@@ -35,11 +35,11 @@ rule_form_t rule_form(const spec_rule_t& rule)
             it->second.place = it->second.dest = p;
         return it->second;
     };
-    for (const spec_atom_t& g : rule.guards) {
+    for (const petri_atom_t& g : rule.guards) {
         rule_place_t& x = touch(g.place);
         x.need = std::max<std::uint64_t>(x.need, g.count);
     }
-    for (const spec_update_t& u : rule.updates) {
+    for (const petri_update_t& u : rule.updates) {
         rule_place_t& x = touch(u.place);
         x.constant = u.constant;
         if (u.constant < 0)
@@ -151,29 +151,29 @@ bool marking_below(const marking_t& a, const marking_t& b)
     return true;
 }
 
-marking_t cone_marking(std::size_t places, const spec_cone_t& cone)
+marking_t cone_marking(std::size_t places, const petri_cone_t& cone)
 {
     marking_t m(places, 0);
-    for (const spec_atom_t& a : cone.atoms)
+    for (const petri_atom_t& a : cone.atoms)
         m[a.place] = std::max<std::uint64_t>(m[a.place], a.count);
     return m;
 }
 
-exact_init_t exact_init(const spec_net_t& net)
+exact_init_t exact_init(const petri_net_t& net)
 {
     exact_init_t e;
     e.exact.assign(net.places.size(), 0);
     e.count.assign(net.places.size(), 0);
-    for (const spec_init_t& i : net.init) {
+    for (const petri_init_t& i : net.init) {
         e.exact[i.place] = i.at_least ? 0 : 1;
         e.count[i.place] = i.count;
     }
     return e;
 }
 
-bool below_some_initial(const spec_net_t& net, const marking_t& m)
+bool below_some_initial(const petri_net_t& net, const marking_t& m)
 {
-    for (const spec_init_t& i : net.init)
+    for (const petri_init_t& i : net.init)
         if (!i.at_least && m[i.place] > i.count)
             return false;
     return true;

@@ -27,7 +27,7 @@
 typedef std::vector<std::uint64_t> marking_t; // tokens per place
 
 // The marking after `rule` fires in `m`, or nothing when it cannot fire.
-std::optional<marking_t> fire_rule(const spec_rule_t& rule, const marking_t& m);
+std::optional<marking_t> fire_rule(const petri_transition_t& rule, const marking_t& m);
 
 struct rule_place_t {
     unsigned place = 0;
@@ -40,7 +40,7 @@ struct rule_form_t {
     std::vector<rule_place_t> places; // the touched places, ascending
 };
 
-rule_form_t rule_form(const spec_rule_t& rule);
+rule_form_t rule_form(const petri_transition_t& rule);
 
 // Replaces `out` by the minimal markings from which the rule fires and
 // leads to a marking that covers `covered`. False, with `out` unspecified,
@@ -52,11 +52,11 @@ bool rule_predecessors(const rule_form_t& form, const marking_t& covered, std::v
 bool marking_below(const marking_t& a, const marking_t& b);
 
 // The least marking of a cone (its atoms as token counts).
-marking_t cone_marking(std::size_t places, const spec_cone_t& cone);
+marking_t cone_marking(std::size_t places, const petri_cone_t& cone);
 
 // Whether `m` lies below some initial marking: every place that init fixes
 // exactly holds at most its value (the others may start with any number).
-bool below_some_initial(const spec_net_t& net, const marking_t& m);
+bool below_some_initial(const petri_net_t& net, const marking_t& m);
 
 // Per place: whether every initial marking holds exactly `count` tokens
 // there (init gives "= count"); the other places may start with any number.
@@ -64,4 +64,4 @@ struct exact_init_t {
     std::vector<char> exact;
     std::vector<std::uint64_t> count;
 };
-exact_init_t exact_init(const spec_net_t& net);
+exact_init_t exact_init(const petri_net_t& net);

@@ -23,7 +23,7 @@ struct narrowing_t {
     std::vector<char> empty;              // per place: never marked
 };
 
-std::string rule_at(const spec_rule_t& r) { return "the rule at line " + std::to_string(r.line); }
+std::string rule_at(const petri_transition_t& r) { return "the rule at line " + std::to_string(r.line); }
 
 // Whether the rule needs a token in a place known empty (it never fires).
 bool needs_empty(const rule_form_t& form, const std::vector<char>& empty)
@@ -34,7 +34,7 @@ bool needs_empty(const rule_form_t& form, const std::vector<char>& empty)
     return false;
 }
 
-std::string check_unmarked(const spec_net_t& net, const std::vector<rule_form_t>& forms, const net_stage_t& st,
+std::string check_unmarked(const petri_net_t& net, const std::vector<rule_form_t>& forms, const net_stage_t& st,
                            narrowing_t& n)
 {
     const exact_init_t init = exact_init(net);
@@ -58,11 +58,11 @@ std::string check_unmarked(const spec_net_t& net, const std::vector<rule_form_t>
             // its own when it stays (then it is the destination itself).
             const bool known = empty[x.place] || n.fixed[r][i];
             if (!known)
-                return rule_at(net.rules[r]) + " may move tokens from \"" + net.places[x.place] + "\" into \"" +
+                return rule_at(net.transitions[r]) + " may move tokens from \"" + net.places[x.place] + "\" into \"" +
                        net.places[x.dest] + "\", which is named unmarked";
             const big_t held = empty[x.place] ? 0 : static_cast<big_t>(x.need);
             if (held + x.constant > 0)
-                return rule_at(net.rules[r]) + " puts tokens into \"" + net.places[x.dest] +
+                return rule_at(net.transitions[r]) + " puts tokens into \"" + net.places[x.dest] +
                        "\", which is named unmarked";
         }
     }
@@ -73,7 +73,7 @@ std::string check_unmarked(const spec_net_t& net, const std::vector<rule_form_t>
     return {};
 }
 
-std::string check_weights(const spec_net_t& net, const std::vector<rule_form_t>& forms, const net_stage_t& st,
+std::string check_weights(const petri_net_t& net, const std::vector<rule_form_t>& forms, const net_stage_t& st,
                           narrowing_t& n, big_t& initial)
 {
     const exact_init_t init = exact_init(net);
@@ -100,7 +100,7 @@ std::string check_weights(const spec_net_t& net, const std::vector<rule_form_t>&
             const big_t per_token = static_cast<big_t>(st.y[x.dest]) - static_cast<big_t>(st.y[x.place]);
             const bool free = !n.empty[x.place] && !n.fixed[r][i];
             if (free && per_token > 0)
-                return rule_at(net.rules[r]) + " moves the tokens of \"" + net.places[x.place] + "\" to \"" +
+                return rule_at(net.transitions[r]) + " moves the tokens of \"" + net.places[x.place] + "\" to \"" +
                        net.places[x.dest] + "\", which weighs more";
             // At its largest the change takes the fewest tokens the rule allows.
             change += per_token * static_cast<big_t>(n.empty[x.place] ? 0 : x.need) +
@@ -108,7 +108,7 @@ std::string check_weights(const spec_net_t& net, const std::vector<rule_form_t>&
             pinned[r][i] = free && per_token < 0;
         }
         if (change > 0)
-            return rule_at(net.rules[r]) + " raises the weighted sum by " + int_text(change);
+            return rule_at(net.transitions[r]) + " raises the weighted sum by " + int_text(change);
         lowers[r] = change < 0;
     }
     for (std::size_t r = 0; r < forms.size(); ++r) {
@@ -122,7 +122,7 @@ std::string check_weights(const spec_net_t& net, const std::vector<rule_form_t>&
 
 } // namespace
 
-std::string check_stages(const spec_net_t& net, const std::vector<rule_form_t>& forms,
+std::string check_stages(const petri_net_t& net, const std::vector<rule_form_t>& forms,
                          const std::vector<net_stage_t>& stages, stage_bounds_t& bounds)
 {
     narrowing_t n;

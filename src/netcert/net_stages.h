@@ -54,7 +54,7 @@ typedef std::vector<stage_bound_t> stage_bounds_t;
 
 // Checks the narrowing of every stage (what does not depend on a target)
 // and fills `bounds`. Empty when they hold, else the first reason why not.
-std::string check_stages(const spec_net_t& net, const std::vector<rule_form_t>& forms,
+std::string check_stages(const petri_net_t& net, const std::vector<rule_form_t>& forms,
                          const std::vector<net_stage_t>& stages, stage_bounds_t& bounds);
 
 // The index of the stage that rules `target` out. Empty when one does,

@@ -9,11 +9,11 @@
 namespace net_terms {
 namespace {
 
-smt_writer make_writer(std::ostream& os, const spec_net_t& net, const std::string& what, const smt_stop_t& stop)
+smt_writer make_writer(std::ostream& os, const petri_net_t& net, const std::string& what, const smt_stop_t& stop)
 {
     smt_writer out(os,
                    {"kestrel-check --smtlib: the obligations of " + what + " for a .spec net of " +
-                        num(net.places.size()) + " places and " + num(net.rules.size()) + " rules",
+                        num(net.places.size()) + " places and " + num(net.transitions.size()) + " rules",
                     "m<p> is the number of tokens in place p (numbered from 0 in the order of vars) of the marking "
                     "an obligation is about;",
                     "every obligation stands alone between (set-logic) and (reset), and holds when the solver gives "
@@ -36,7 +36,7 @@ smt_counts_t write_unknown_place(smt_writer& out, const std::string& why)
 }
 
 // The markings of a run; "" or the first unknown place.
-std::string resolve_run(const spec_net_t& net, const net_witness_t& w, std::vector<marking_t>& out)
+std::string resolve_run(const petri_net_t& net, const net_witness_t& w, std::vector<marking_t>& out)
 {
     std::unordered_map<std::string, unsigned> index;
     for (unsigned p = 0; p < net.places.size(); ++p)
@@ -55,11 +55,11 @@ std::string resolve_run(const spec_net_t& net, const net_witness_t& w, std::vect
 }
 
 // Step i of the run: some rule on its line leads from marking i to i + 1.
-std::string run_step(const spec_net_t& net, const net_witness_t& w, std::size_t i)
+std::string run_step(const petri_net_t& net, const net_witness_t& w, std::size_t i)
 {
     const auto at = [](std::size_t k) { return [k](unsigned p) { return "s" + num(k) + "_" + num(p); }; };
     std::vector<std::string> steps; // one per rule on that line
-    for (const spec_rule_t& r : net.rules) {
+    for (const petri_transition_t& r : net.transitions) {
         if (r.line != w.rules[i])
             continue;
         const rule_terms_t rt = rule_terms(r, at(i));
@@ -72,7 +72,7 @@ std::string run_step(const spec_net_t& net, const net_witness_t& w, std::size_t 
     return smt_or(steps);
 }
 
-smt_counts_t write_run(std::ostream& os, const spec_net_t& net, const net_witness_t& w, const smt_stop_t& stop)
+smt_counts_t write_run(std::ostream& os, const petri_net_t& net, const net_witness_t& w, const smt_stop_t& stop)
 {
     smt_writer out = make_writer(os, net, "a run", stop);
     std::vector<marking_t> ms;
@@ -98,7 +98,7 @@ smt_counts_t write_run(std::ostream& os, const spec_net_t& net, const net_witnes
             out.assert_that(run_step(net, w, i));
         }
         std::vector<std::string> cones;
-        for (const spec_cone_t& c : net.cones)
+        for (const petri_cone_t& c : net.cones)
             if (c.line == w.cone)
                 cones.push_back(covers(cone_marking(net.places.size(), c), at(ms.size() - 1)));
         out.assert_that(smt_or(cones));
@@ -108,10 +108,10 @@ smt_counts_t write_run(std::ostream& os, const spec_net_t& net, const net_witnes
 }
 
 // The first of `all` below each cone's least marking (all.size(): none).
-std::vector<std::size_t> cone_hints(const spec_net_t& net, const std::vector<const marking_t*>& all)
+std::vector<std::size_t> cone_hints(const petri_net_t& net, const std::vector<const marking_t*>& all)
 {
     std::vector<std::size_t> below;
-    for (const spec_cone_t& cone : net.cones) {
+    for (const petri_cone_t& cone : net.cones) {
         const marking_t least = cone_marking(net.places.size(), cone);
         below.push_back(0);
         while (below.back() < all.size() && !marking_below(*all[below.back()], least))
@@ -124,7 +124,7 @@ std::vector<std::size_t> cone_hints(const spec_net_t& net, const std::vector<con
 // holds a cone when it holds the cone's least marking: each obligation is
 // stated on that marking's counts, against the first basis or ruled
 // marking below it, or the whole closure when none is.
-void write_cones(smt_writer& out, const spec_net_t& net, const std::vector<const marking_t*>& all,
+void write_cones(smt_writer& out, const petri_net_t& net, const std::vector<const marking_t*>& all,
                  const upward_fun& in_all)
 {
     const std::vector<std::size_t> below = cone_hints(net, all);
@@ -142,7 +142,7 @@ void write_cones(smt_writer& out, const spec_net_t& net, const std::vector<const
 // The checker's own enumeration of the minimal markings from which each rule
 // leads above a basis marking: within its limit, and each of them leading
 // there. "" or the first fault.
-std::string enumeration_fault(const spec_net_t& net, const std::vector<rule_form_t>& forms,
+std::string enumeration_fault(const petri_net_t& net, const std::vector<rule_form_t>& forms,
                               const std::vector<marking_t>& basis, const smt_writer& out)
 {
     std::vector<std::vector<unsigned>> touching(net.places.size());
@@ -162,7 +162,7 @@ std::string enumeration_fault(const spec_net_t& net, const std::vector<rule_form
         for (const unsigned r : rules) {
             seen[r] = 0;
             out.poll();
-            const spec_rule_t& rule = net.rules[r];
+            const petri_transition_t& rule = net.transitions[r];
             if (!rule_predecessors(forms[r], b, preds, net_predecessor_limit))
                 return "more than " + num(net_predecessor_limit) + " markings lead above " + net_marking_text(net, b) +
                        " by the rule at line " + num(rule.line);
@@ -175,7 +175,7 @@ std::string enumeration_fault(const spec_net_t& net, const std::vector<rule_form
     return {};
 }
 
-void write_closure(smt_writer& out, const spec_net_t& net, const std::vector<marking_t>& basis,
+void write_closure(smt_writer& out, const petri_net_t& net, const std::vector<marking_t>& basis,
                    const upward_fun& in_all)
 {
     std::vector<const marking_t*> b;
@@ -187,7 +187,7 @@ void write_closure(smt_writer& out, const spec_net_t& net, const std::vector<mar
     out.assert_that(in_basis.holds(m_var));
     out.end();
     std::vector<rule_form_t> forms;
-    for (const spec_rule_t& r : net.rules)
+    for (const petri_transition_t& r : net.transitions)
         forms.push_back(rule_form(r));
     if (const std::string fault = enumeration_fault(net, forms, basis, out); !fault.empty()) {
         out.begin("the markings that lead above a basis marking are enumerated (" + fault + ")");
@@ -195,7 +195,7 @@ void write_closure(smt_writer& out, const spec_net_t& net, const std::vector<mar
         out.end();
     }
     std::vector<smt_member_t> closed;
-    for (const spec_rule_t& r : net.rules) {
+    for (const petri_transition_t& r : net.transitions) {
         if (!in_basis.reads(r))
             continue; // it changes no place a basis marking counts
         const rule_terms_t rt = rule_terms(r, m_var);
@@ -207,7 +207,7 @@ void write_closure(smt_writer& out, const spec_net_t& net, const std::vector<mar
     out.members("closed under ", closed);
 }
 
-smt_counts_t write_certificate(std::ostream& os, const spec_net_t& net, const net_certificate_t& text,
+smt_counts_t write_certificate(std::ostream& os, const petri_net_t& net, const net_certificate_t& text,
                                const smt_stop_t& stop)
 {
     smt_writer out = make_writer(os, net, "a certificate", stop);
@@ -235,13 +235,13 @@ smt_counts_t write_certificate(std::ostream& os, const spec_net_t& net, const ne
 } // namespace
 } // namespace net_terms
 
-smt_counts_t write_net_run_obligations(std::ostream& os, const spec_net_t& net, const net_witness_t& w,
+smt_counts_t write_net_run_obligations(std::ostream& os, const petri_net_t& net, const net_witness_t& w,
                                        const smt_stop_t& stop)
 {
     return net_terms::write_run(os, net, w, stop);
 }
 
-smt_counts_t write_net_certificate_obligations(std::ostream& os, const spec_net_t& net, const net_certificate_t& c,
+smt_counts_t write_net_certificate_obligations(std::ostream& os, const petri_net_t& net, const net_certificate_t& c,
                                                const smt_stop_t& stop)
 {
     return net_terms::write_certificate(os, net, c, stop);

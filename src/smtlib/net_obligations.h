@@ -26,7 +26,7 @@
 #include <iosfwd>
 
 // Both throw smt_stopped when `stop` says so.
-smt_counts_t write_net_run_obligations(std::ostream& out, const spec_net_t& net, const net_witness_t& w,
+smt_counts_t write_net_run_obligations(std::ostream& out, const petri_net_t& net, const net_witness_t& w,
                                        const smt_stop_t& stop = smt_never_stop);
-smt_counts_t write_net_certificate_obligations(std::ostream& out, const spec_net_t& net, const net_certificate_t& c,
+smt_counts_t write_net_certificate_obligations(std::ostream& out, const petri_net_t& net, const net_certificate_t& c,
                                                const smt_stop_t& stop = smt_never_stop);

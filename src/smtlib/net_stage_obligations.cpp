@@ -57,7 +57,7 @@ std::string sum_of(const stage_view_t& v, const terms_t& m)
 
 // The stage that rules x out, by the obligations' own evaluation (the
 // solver confirms or refutes it); views.size() when none does.
-std::size_t ruling_stage(const spec_net_t& net, const std::vector<stage_view_t>& views, const marking_t& x)
+std::size_t ruling_stage(const petri_net_t& net, const std::vector<stage_view_t>& views, const marking_t& x)
 {
     const exact_init_t init = exact_init(net);
     for (std::size_t k = 0; k < views.size(); ++k) {
@@ -84,7 +84,7 @@ std::size_t ruling_stage(const spec_net_t& net, const std::vector<stage_view_t>&
 // One obligation over targets: some initial marking (m) and some marking d
 // make one of `cases` hold. With a weights stage, wd and wm are the
 // weighted sums of d and of the initial marking.
-void write_target_cases(smt_writer& out, const spec_net_t& net, const stage_view_t* weights,
+void write_target_cases(smt_writer& out, const petri_net_t& net, const stage_view_t* weights,
                         const std::vector<std::string>& cases, const std::string& name)
 {
     const auto d_var = [](unsigned p) { return "d" + num(p); };
@@ -114,7 +114,7 @@ std::string target_case_name(std::size_t k, std::size_t stages, int pass, std::s
     return "stage " + num(k + 1) + " rules out " + num(cases) + " " + what;
 }
 
-void write_stage_targets(smt_writer& out, const spec_net_t& net, const std::vector<stage_view_t>& views,
+void write_stage_targets(smt_writer& out, const petri_net_t& net, const std::vector<stage_view_t>& views,
                          const std::vector<marking_t>& targets, const std::string& what)
 {
     std::vector<std::size_t> ruled_at;
@@ -151,7 +151,7 @@ void write_stage_targets(smt_writer& out, const spec_net_t& net, const std::vect
 }
 
 // The obligations of stage k about the initial markings.
-void write_stage_initial(smt_writer& out, const spec_net_t& net, const stage_view_t& v, const std::string& stage)
+void write_stage_initial(smt_writer& out, const petri_net_t& net, const stage_view_t& v, const std::string& stage)
 {
     if (!v.weights && !v.fresh.empty()) {
         std::vector<std::string> marks;
@@ -194,13 +194,13 @@ std::string violation(const stage_view_t& v, const rule_terms_t& rt)
 } // namespace
 } // namespace net_terms
 
-void write_net_stages(smt_writer& out, const spec_net_t& net, const std::vector<net_stage_t>& stages,
+void write_net_stages(smt_writer& out, const petri_net_t& net, const std::vector<net_stage_t>& stages,
                       const std::vector<marking_t>& targets, const std::string& what)
 {
     using namespace net_terms;
     const std::vector<stage_view_t> views = stage_views(stages);
     std::vector<rule_terms_t> rules;
-    for (const spec_rule_t& r : net.rules)
+    for (const petri_transition_t& r : net.transitions)
         rules.push_back(rule_terms(r, m_var));
     static const std::set<unsigned> none;
     for (std::size_t k = 0; k < views.size(); ++k) {
@@ -214,7 +214,7 @@ void write_net_stages(smt_writer& out, const spec_net_t& net, const std::vector<
             const std::string broken = violation(v, rt);
             if (broken.empty())
                 continue; // the rule touches no place of the stage
-            smt_member_t step{rule_name(net.rules[r]), rt.fires};
+            smt_member_t step{rule_name(net.transitions[r]), rt.fires};
             for (const auto& [p, next] : rt.next)
                 if (empty.count(p))
                     step.formulas.push_back(smt_op("=", m_var(p), "0"));

@@ -20,5 +20,5 @@
 
 // `what` names the markings in the obligations ("marking(s) of ruled group
 // 2"). The shared variables m<p> of every place are registered with `out`.
-void write_net_stages(smt_writer& out, const spec_net_t& net, const std::vector<net_stage_t>& stages,
+void write_net_stages(smt_writer& out, const petri_net_t& net, const std::vector<net_stage_t>& stages,
                       const std::vector<marking_t>& targets, const std::string& what);

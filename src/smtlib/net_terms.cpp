@@ -15,31 +15,31 @@ std::string m_var(unsigned p)
     return "m" + num(p);
 }
 
-rule_terms_t rule_terms(const spec_rule_t& r, const terms_t& m)
+rule_terms_t rule_terms(const petri_transition_t& r, const terms_t& m)
 {
     rule_terms_t out;
-    for (const spec_atom_t& g : r.guards)
+    for (const petri_atom_t& g : r.guards)
         out.fires.push_back(smt_op(">=", m(g.place), num(g.count)));
     std::map<unsigned, std::string> added;
-    for (const spec_update_t& u : r.updates) {
+    for (const petri_update_t& u : r.updates) {
         if (u.constant < 0)
             out.fires.push_back(smt_op(">=", m(u.place), smt_int(-u.constant)));
         added[u.place] = u.constant == 0 ? m(u.place) : smt_op("+", m(u.place), smt_int(u.constant));
     }
     const auto added_of = [&](unsigned p) { return added.count(p) ? added.at(p) : m(p); };
-    for (const spec_update_t& u : r.updates)
+    for (const petri_update_t& u : r.updates)
         for (const unsigned y : u.sources) {
             out.next.try_emplace(y, added_of(y));
             out.next.try_emplace(u.place, added_of(u.place));
         }
     for (const auto& [p, term] : added)
         out.next.try_emplace(p, term);
-    for (const spec_update_t& u : r.updates)
+    for (const petri_update_t& u : r.updates)
         for (const unsigned y : u.sources) {
             out.next[y] = smt_op("-", out.next[y], added_of(y));
             out.next[u.place] = smt_op("+", out.next[u.place], added_of(y));
         }
-    for (const spec_atom_t& g : r.guards)
+    for (const petri_atom_t& g : r.guards)
         out.next.try_emplace(g.place, m(g.place));
     return out;
 }
@@ -52,15 +52,15 @@ terms_t next_terms(const rule_terms_t& r, const terms_t& m)
     };
 }
 
-std::string rule_name(const spec_rule_t& r)
+std::string rule_name(const petri_transition_t& r)
 {
     return "the rule at line " + num(r.line);
 }
 
-std::string initial(const spec_net_t& net, const terms_t& m)
+std::string initial(const petri_net_t& net, const terms_t& m)
 {
     std::vector<std::string> f;
-    for (const spec_init_t& i : net.init)
+    for (const petri_init_t& i : net.init)
         f.push_back(smt_op(i.at_least ? ">=" : "=", m(i.place), num(i.count)));
     return smt_and(f);
 }
@@ -100,10 +100,10 @@ std::string upward_fun::holds(const terms_t& m) const
     return smt_call(name_, args);
 }
 
-bool upward_fun::reads(const spec_rule_t& r) const
+bool upward_fun::reads(const petri_transition_t& r) const
 {
     const auto has = [this](unsigned p) { return std::binary_search(params_.begin(), params_.end(), p); };
-    for (const spec_update_t& u : r.updates) {
+    for (const petri_update_t& u : r.updates) {
         if (has(u.place))
             return true;
         for (const unsigned y : u.sources)

@@ -33,13 +33,13 @@ struct rule_terms_t {
     std::map<unsigned, std::string> next; // the tokens after it, for every place it touches
 };
 
-rule_terms_t rule_terms(const spec_rule_t& r, const terms_t& m);
+rule_terms_t rule_terms(const petri_transition_t& r, const terms_t& m);
 // The marking after the rule: `r.next`, and m on the places it does not touch.
 terms_t next_terms(const rule_terms_t& r, const terms_t& m);
-std::string rule_name(const spec_rule_t& r);
+std::string rule_name(const petri_transition_t& r);
 
 // Some initial marking: init's exact and least values, any number elsewhere.
-std::string initial(const spec_net_t& net, const terms_t& m);
+std::string initial(const petri_net_t& net, const terms_t& m);
 // m lies above x.
 std::string covers(const marking_t& x, const terms_t& m);
 
@@ -50,7 +50,7 @@ public:
     upward_fun(smt_writer& w, const std::string& name, const std::vector<const marking_t*>& markings);
     std::string holds(const terms_t& m) const;
     // Whether the rule changes a place the closure reads.
-    bool reads(const spec_rule_t& r) const;
+    bool reads(const petri_transition_t& r) const;
 
 private:
     std::string name_;

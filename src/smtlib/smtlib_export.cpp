@@ -47,7 +47,7 @@ smt_counts_t write_obligations(std::ostream& out, const std::string& model_path,
         const tts_system_t sys = read_tts_file(model_path);
         return write_tts_obligations(out, sys, read_witness(in), stop);
     }
-    const spec_net_t net = read_spec_file(model_path);
+    const petri_net_t net = read_spec_file(model_path);
     if (first.rfind(net_witness_magic, 0) == 0)
         return write_net_run_obligations(out, net, read_net_witness(in), stop);
     if (first.rfind(net_certificate_magic, 0) == 0)

@@ -1,6 +1,7 @@
-// A Petri net or transfer net as a .spec file states it: places by name, and
-// rules, initial values and target cones that refer to places by index and
-// keep the line they start on, for messages and for witnesses.
+// What a .spec file adds to the shared net model (petri_net_t): its errors
+// and its largest constant. The reader fills the net's places by name and
+// its transitions (the file's rules), initial values and target cones by
+// index, each keeping the line it starts on, for messages and witnesses.
 //
 // A rule fires when its guards hold and every place with a negative
 // constant c has at least -c tokens; it adds the constants first, then moves
@@ -17,56 +18,15 @@
 // place.
 #pragma once
 
+#include "petri/petri_net.h"
+
 #include <cstdint>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 // Any fault of a .spec file; the message starts with "line N: " where the
 // file has a line to blame.
 struct spec_error : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-// "place >= count".
-struct spec_atom_t {
-    unsigned place = 0;
-    std::uint32_t count = 0;
-};
-
-// place' = place + sources... + constant
-struct spec_update_t {
-    unsigned line = 0;
-    unsigned place = 0;
-    std::vector<unsigned> sources; // the origins, in written order, no repeats
-    std::int64_t constant = 0;
-};
-
-struct spec_rule_t {
-    unsigned line = 0; // the line of its first token
-    std::vector<spec_atom_t> guards;
-    std::vector<spec_update_t> updates;
-};
-
-// "place = count" (exact) or "place >= count" (at_least).
-struct spec_init_t {
-    unsigned line = 0;
-    unsigned place = 0;
-    std::uint32_t count = 0;
-    bool at_least = false;
-};
-
-// One upward-closed set of markings: every atom holds.
-struct spec_cone_t {
-    unsigned line = 0;
-    std::vector<spec_atom_t> atoms;
-};
-
-struct spec_net_t {
-    std::vector<std::string> places;
-    std::vector<spec_rule_t> rules;
-    std::vector<spec_init_t> init; // places not listed start with any number of tokens
-    std::vector<spec_cone_t> cones; // the target: the union of the cones
 };
 
 // Largest constant a file may use; every token of a constant becomes a

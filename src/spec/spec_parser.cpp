@@ -18,7 +18,7 @@ class spec_parser
 public:
     spec_parser(std::string_view text, const stop_fn_t& stop) : lexer_(text), poll_(stop) { advance(); }
 
-    spec_net_t parse()
+    petri_net_t parse()
     {
         expect_keyword("vars");
         parse_vars();
@@ -111,9 +111,9 @@ private:
     }
 
     // "PLACE >= C"; what coverability cannot express is named as such.
-    spec_atom_t atom(const char* where, const char* equality)
+    petri_atom_t atom(const char* where, const char* equality)
     {
-        spec_atom_t a;
+        petri_atom_t a;
         const unsigned line = cur_.line;
         a.place = place();
         switch (cur_.kind) {
@@ -141,7 +141,7 @@ private:
 
     void parse_rule()
     {
-        spec_rule_t r;
+        petri_transition_t r;
         r.line = cur_.line;
         if (cur_.kind != spec_tok_t::arrow)
             for (;;) {
@@ -163,7 +163,7 @@ private:
             }
         expect(spec_tok_t::semicolon, "\",\" or \";\" after an update");
         check_origins(r);
-        net_.rules.push_back(std::move(r));
+        net_.transitions.push_back(std::move(r));
     }
 
     // The guard "true", unless a place has that name.
@@ -172,9 +172,9 @@ private:
     // "PLACE' = TERM (+|-) TERM ...": places are added, constants summed.
     // The updated place keeps its own tokens whether or not it is named, so
     // naming it adds nothing; every other place named is an origin.
-    spec_update_t update()
+    petri_update_t update()
     {
-        spec_update_t u;
+        petri_update_t u;
         u.line = cur_.line;
         u.place = place();
         expect(spec_tok_t::prime, "\"'\" after the updated place");
@@ -216,9 +216,9 @@ private:
 
     // A place updated twice in one rule: the two statements must agree (the
     // same constant); the place then gains the origins of both.
-    void add_update(spec_rule_t& r, spec_update_t u)
+    void add_update(petri_transition_t& r, petri_update_t u)
     {
-        for (spec_update_t& e : r.updates) {
+        for (petri_update_t& e : r.updates) {
             if (e.place != u.place)
                 continue;
             if (e.constant != u.constant)
@@ -235,10 +235,10 @@ private:
 
     // Every token goes to at most one place: a place is an origin of at
     // most one update.
-    void check_origins(const spec_rule_t& r)
+    void check_origins(const petri_transition_t& r)
     {
         std::unordered_map<unsigned, unsigned> origin_of; // place -> line
-        for (const spec_update_t& u : r.updates)
+        for (const petri_update_t& u : r.updates)
             for (const unsigned y : u.sources)
                 if (!origin_of.emplace(y, u.line).second)
                     fail(u.line, "the tokens of \"" + name(y) + "\" are added to two places in one rule");
@@ -250,7 +250,7 @@ private:
         if (!at_place_name())
             return;
         for (;;) {
-            spec_init_t e;
+            petri_init_t e;
             e.line = cur_.line;
             e.place = place();
             if (cur_.kind == spec_tok_t::ge)
@@ -276,7 +276,7 @@ private:
     void parse_target()
     {
         while (at_place_name()) {
-            spec_cone_t c;
+            petri_cone_t c;
             c.line = cur_.line;
             for (;;) {
                 c.atoms.push_back(atom("the target", "a reachability target"));
@@ -293,15 +293,15 @@ private:
     spec_lexer lexer_;
     stop_poll_t poll_; // a token read or an origin compared is a unit of work
     spec_token_t cur_;
-    spec_net_t net_;
+    petri_net_t net_;
     std::unordered_map<std::string, unsigned> index_;
 };
 
 } // namespace
 
-spec_net_t parse_spec(std::string_view text, const stop_fn_t& stop) { return spec_parser(text, stop).parse(); }
+petri_net_t parse_spec(std::string_view text, const stop_fn_t& stop) { return spec_parser(text, stop).parse(); }
 
-spec_net_t read_spec_file(const std::string& path, const stop_fn_t& stop)
+petri_net_t read_spec_file(const std::string& path, const stop_fn_t& stop)
 {
     return parse_spec(read_spec_text(path, stop), stop);
 }

@@ -4,10 +4,10 @@
 
 namespace {
 
-std::string atoms_text(const spec_net_t& net, const std::vector<spec_atom_t>& atoms)
+std::string atoms_text(const petri_net_t& net, const std::vector<petri_atom_t>& atoms)
 {
     std::string out;
-    for (const spec_atom_t& a : atoms) {
+    for (const petri_atom_t& a : atoms) {
         if (!out.empty())
             out += ", ";
         out += net.places[a.place] + " >= " + std::to_string(a.count);
@@ -18,7 +18,7 @@ std::string atoms_text(const spec_net_t& net, const std::vector<spec_atom_t>& at
 // "x' = x + y + ... + c": the place keeps its own tokens, as the rule reads
 // it; an update that changes nothing is written "x' = 0", as files write
 // the emptying of an origin.
-std::string update_text(const spec_net_t& net, const spec_update_t& u)
+std::string update_text(const petri_net_t& net, const petri_update_t& u)
 {
     if (u.sources.empty() && u.constant == 0)
         return net.places[u.place] + "' = 0";
@@ -32,7 +32,7 @@ std::string update_text(const spec_net_t& net, const spec_update_t& u)
 
 } // namespace
 
-std::string spec_rule_text(const spec_net_t& net, const spec_rule_t& rule)
+std::string spec_rule_text(const petri_net_t& net, const petri_transition_t& rule)
 {
     std::string out = atoms_text(net, rule.guards);
     out += out.empty() ? "->" : " ->";
@@ -41,12 +41,12 @@ std::string spec_rule_text(const spec_net_t& net, const spec_rule_t& rule)
     return out;
 }
 
-std::string spec_cone_text(const spec_net_t& net, const spec_cone_t& cone) { return atoms_text(net, cone.atoms); }
+std::string spec_cone_text(const petri_net_t& net, const petri_cone_t& cone) { return atoms_text(net, cone.atoms); }
 
-std::string spec_init_text(const spec_net_t& net)
+std::string spec_init_text(const petri_net_t& net)
 {
     std::string out;
-    for (const spec_init_t& e : net.init) {
+    for (const petri_init_t& e : net.init) {
         if (!out.empty())
             out += ", ";
         out += net.places[e.place] + (e.at_least ? " >= " : " = ") + std::to_string(e.count);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-std::string spec_rule_text(const spec_net_t& net, const spec_rule_t& rule);
-std::string spec_cone_text(const spec_net_t& net, const spec_cone_t& cone);
+std::string spec_rule_text(const petri_net_t& net, const petri_transition_t& rule);
+std::string spec_cone_text(const petri_net_t& net, const petri_cone_t& cone);
 // "x = 1, y >= 0, ..." for every place listed in init; "(none)" if none.
-std::string spec_init_text(const spec_net_t& net);
+std::string spec_init_text(const petri_net_t& net);

@@ -23,7 +23,7 @@ constexpr std::uint64_t poll_period = 1u << 16;
 class translator
 {
 public:
-    translator(const spec_net_t& net, const stop_fn_t& stop)
+    translator(const petri_net_t& net, const stop_fn_t& stop)
         : net_(net), n_(static_cast<unsigned>(net.places.size())), need_(n_, 0), constant_(n_, 0), dest_(n_),
           mark_(n_, 0), poll_(stop, poll_period)
     {
@@ -38,8 +38,8 @@ public:
         out_.L = n_ + 3;
         init_chain();
         std::set<chain_t> seen;
-        for (unsigned r = 0; r < net_.rules.size(); ++r) {
-            const chain_t c = rule_chain(net_.rules[r]);
+        for (unsigned r = 0; r < net_.transitions.size(); ++r) {
+            const chain_t c = rule_chain(net_.transitions[r]);
             // Comparing with the chains kept may read all of this one.
             poll_.tick(1 + c.size());
             if (c.empty())
@@ -48,7 +48,7 @@ public:
                 ++out_.rules_repeated;
             else {
                 ++out_.rules_kept;
-                emit(c, out_.idle, out_.idle, {spec_origin_t::rule, r}, net_.rules[r].line);
+                emit(c, out_.idle, out_.idle, {spec_origin_t::rule, r}, net_.transitions[r].line);
             }
         }
         out_.hit = fresh_state(net_.cones.empty() ? 0 : net_.cones.front().line);
@@ -102,7 +102,7 @@ private:
     {
         std::vector<std::uint32_t> tokens(n_, 0);
         std::vector<char> more(n_, 1); // places not in init may start with any number of tokens
-        for (const spec_init_t& e : net_.init) {
+        for (const petri_init_t& e : net_.init) {
             tokens[e.place] = e.count;
             more[e.place] = e.at_least ? 1 : 0;
         }
@@ -151,14 +151,14 @@ private:
             c.push_back({from, to, false});
     }
 
-    chain_t rule_chain(const spec_rule_t& r)
+    chain_t rule_chain(const petri_transition_t& r)
     {
         std::vector<unsigned> touched;
-        for (const spec_atom_t& g : r.guards) {
+        for (const petri_atom_t& g : r.guards) {
             touch(g.place, touched);
             need_[g.place] = std::max<std::int64_t>(need_[g.place], g.count);
         }
-        for (const spec_update_t& u : r.updates) {
+        for (const petri_update_t& u : r.updates) {
             touch(u.place, touched);
             constant_[u.place] = u.constant;
             if (u.constant < 0)
@@ -196,10 +196,10 @@ private:
     // One broadcast per place whose tokens move, in the order the rule
     // writes the transfers, except that a place moves only after the place
     // its tokens go to has moved its own.
-    void broadcasts(chain_t& c, const spec_rule_t& r, const std::vector<unsigned>& touched)
+    void broadcasts(chain_t& c, const petri_transition_t& r, const std::vector<unsigned>& touched)
     {
         std::vector<unsigned> origins;
-        for (const spec_update_t& u : r.updates)
+        for (const petri_update_t& u : r.updates)
             origins.insert(origins.end(), u.sources.begin(), u.sources.end());
         enum : char { seen = 1, on_path = 2, done = 3 };
         std::vector<unsigned> path;
@@ -226,10 +226,10 @@ private:
             mark_[p] = seen;
     }
 
-    chain_t cone_chain(const spec_cone_t& cone)
+    chain_t cone_chain(const petri_cone_t& cone)
     {
         std::vector<unsigned> touched;
-        for (const spec_atom_t& a : cone.atoms) {
+        for (const petri_atom_t& a : cone.atoms) {
             touch(a.place, touched);
             need_[a.place] = std::max<std::int64_t>(need_[a.place], a.count);
         }
@@ -249,7 +249,7 @@ private:
         return c;
     }
 
-    const spec_net_t& net_;
+    const petri_net_t& net_;
     const unsigned n_;
     std::vector<std::int64_t> need_;     // per place, while a rule is translated
     std::vector<std::int64_t> constant_; // per place: the constant of its update
@@ -262,12 +262,12 @@ private:
 
 } // namespace
 
-spec_tts_t translate_spec(const spec_net_t& net, const stop_fn_t& stop) { return translator(net, stop).run(); }
+spec_tts_t translate_spec(const petri_net_t& net, const stop_fn_t& stop) { return translator(net, stop).run(); }
 
-void write_spec_tts(std::ostream& out, const spec_net_t& net, const spec_tts_t& tts)
+void write_spec_tts(std::ostream& out, const petri_net_t& net, const spec_tts_t& tts)
 {
     const std::size_t n = net.places.size();
-    out << "# translated from a .spec net: " << n << " places, " << net.rules.size() << " rules (" << tts.rules_kept
+    out << "# translated from a .spec net: " << n << " places, " << net.transitions.size() << " rules (" << tts.rules_kept
         << " kept; dropped: " << tts.rules_noop << " no-op, " << tts.rules_repeated << " repeated), "
         << tts.cones_kept << " target cone(s); init: " << tts.parametric << " parametric, " << tts.unmentioned
         << " unmentioned\n";

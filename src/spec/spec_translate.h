@@ -39,7 +39,7 @@ struct spec_transition_t {
 // What a transition of the translation stands for.
 struct spec_origin_t {
     enum kind_t : std::uint8_t { init, fill, rule, cone } kind = init;
-    unsigned index = 0; // into spec_net_t::rules or ::cones
+    unsigned index = 0; // into petri_net_t::transitions or ::cones
 };
 
 struct spec_tts_t {
@@ -58,12 +58,12 @@ constexpr std::uint64_t spec_max_size = 4194304;
 // Throws spec_error (naming the rule's line) for a rule whose transfers form
 // a cycle, and when the system would exceed spec_max_size; work_stopped_t
 // once `stop` holds (asked every 65536 moves made).
-spec_tts_t translate_spec(const spec_net_t& net, const stop_fn_t& stop = {});
+spec_tts_t translate_spec(const petri_net_t& net, const stop_fn_t& stop = {});
 
 // Writes the system as a .tts file: spec_tts_header_lines comment lines,
 // then "S L", then one transition per line in order, so transition i is on
 // line spec_tts_header_lines + 2 + i.
-void write_spec_tts(std::ostream& out, const spec_net_t& net, const spec_tts_t& tts);
+void write_spec_tts(std::ostream& out, const petri_net_t& net, const spec_tts_t& tts);
 constexpr unsigned spec_tts_header_lines = 4;
 // The line of transition `index` in the written file.
 inline unsigned spec_tts_line(std::size_t index) { return static_cast<unsigned>(spec_tts_header_lines + 2 + index); }

@@ -166,10 +166,10 @@ TEST(RulePredecessors, AgreeWithBruteForce)
         const std::string text =
             "vars p q r\nrules\n  " + random_rule(rng) + "\ninit p = 0, q = 0, r = 0\ntarget p >= 1\n";
         SCOPED_TRACE(text);
-        const spec_net_t net = parse_spec(text);
-        if (net.rules.empty())
+        const petri_net_t net = parse_spec(text);
+        if (net.transitions.empty())
             continue;
-        const spec_rule_t& rule = net.rules[0];
+        const petri_transition_t& rule = net.transitions[0];
         const marking_t b{rng() % 4, rng() % 4, rng() % 4};
         std::vector<marking_t> preds;
         ASSERT_TRUE(rule_predecessors(rule_form(rule), b, preds, 1000));

@@ -15,12 +15,12 @@ namespace net_markings {
 // Whether some run of the net's rules from an initial marking with at most
 // two extra tokens per open place, never holding more than `cap` tokens,
 // covers a cone.
-inline bool bounded_search_covers(const spec_net_t& net, std::uint64_t cap)
+inline bool bounded_search_covers(const petri_net_t& net, std::uint64_t cap)
 {
     const std::size_t n = net.places.size();
     std::vector<std::uint64_t> base(n, 0);
     std::vector<char> open(n, 1);
-    for (const spec_init_t& e : net.init) {
+    for (const petri_init_t& e : net.init) {
         base[e.place] = e.count;
         open[e.place] = e.at_least ? 1 : 0;
     }
@@ -40,14 +40,14 @@ inline bool bounded_search_covers(const spec_net_t& net, std::uint64_t cap)
     while (!work.empty()) {
         const marking_t m = work.front();
         work.pop_front();
-        for (const spec_cone_t& c : net.cones) {
+        for (const petri_cone_t& c : net.cones) {
             bool covered = true;
-            for (const spec_atom_t& a : c.atoms)
+            for (const petri_atom_t& a : c.atoms)
                 covered = covered && m[a.place] >= a.count;
             if (covered)
                 return true;
         }
-        for (const spec_rule_t& r : net.rules) {
+        for (const petri_transition_t& r : net.transitions) {
             const std::optional<marking_t> next = fire_rule(r, m);
             std::uint64_t total = 0;
             if (next)

@@ -118,7 +118,7 @@ std::vector<row_t> rows()
     const tts_system_t loop = parse_tts_text(loop_tts);
     const tts_system_t dead = parse_tts_text(dead_tts);
     const std::string run = loop_run(20000);
-    const spec_net_t net = parse_spec(empty_net);
+    const petri_net_t net = parse_spec(empty_net);
     return {
         {"parse_tts_text", [lines = blank_lines_after_header(40000)](const stop_fn_t& s) {
              return std::to_string(parse_tts_text(lines, s).S);
@@ -146,7 +146,7 @@ std::vector<row_t> rows()
              std::istringstream in(filler_net_certificate(3000));
              return "[" + check_net_certificate(net, read_net_certificate(in, s), s) + "]";
          }},
-        {"parse_spec", [](const stop_fn_t& s) { return std::to_string(parse_spec(net_of_rules(3000, 1), s).rules.size()); }},
+        {"parse_spec", [](const stop_fn_t& s) { return std::to_string(parse_spec(net_of_rules(3000, 1), s).transitions.size()); }},
         {"translate_spec", [](const stop_fn_t& s) {
              return std::to_string(translate_spec(parse_spec(net_of_rules(3, 400000)), s).transitions.size());
          }},

@@ -106,7 +106,7 @@ TEST(RelaxChains, ContractedProgramsAnswerAsTheWholeNetOnTranslatedNets)
         if (!scale.takes(seed))
             continue;
         const std::string text = net_generator(seed).text();
-        const spec_net_t net = parse_spec(text);
+        const petri_net_t net = parse_spec(text);
         const spec_tts_t tts = translate_spec(net);
         std::stringstream written;
         write_spec_tts(written, net, tts);

@@ -358,14 +358,14 @@ TEST_F(SmtlibSolvers, ConfirmNetEvidenceInTheNetsTermsAndRefuteTamperedOnes)
         ASSERT_NE(text.rfind("no witness: ", 0), 0u) << context;
         if (text.empty())
             continue;
-        const spec_net_t net = parse_spec(spec_text);
+        const petri_net_t net = parse_spec(spec_text);
         std::istringstream in(text);
         bool both = false;
         if (text.rfind(net_witness_magic, 0) == 0) {
             const net_witness_t w = read_net_witness(in);
             ++seen_["net run"];
             EXPECT_EQ(decide([&](std::ostream& out) { write_net_run_obligations(out, net, w); }, both), "") << context;
-            const spec_rule_t& other = net.rules[seed % net.rules.size()];
+            const petri_transition_t& other = net.transitions[seed % net.transitions.size()];
             if (w.rules.empty() || other.line == w.rules[seed % w.rules.size()])
                 continue;
             net_witness_t x = w;
@@ -461,7 +461,7 @@ public:
             if (!scale_.takes(seed - 1))
                 continue;
             const std::string spec_text = net_generator(seed).text();
-            const spec_net_t net = parse_spec(spec_text);
+            const petri_net_t net = parse_spec(spec_text);
             std::ostringstream tts;
             write_spec_tts(tts, net, translate_spec(net));
             const fs::path model = dir_ / "translated.tts";
@@ -551,7 +551,7 @@ private:
         }
     }
 
-    void net_evidence(const spec_net_t& net, const std::string& text, const std::string& context)
+    void net_evidence(const petri_net_t& net, const std::string& text, const std::string& context)
     {
         std::istringstream in(text);
         if (text.rfind(net_witness_magic, 0) == 0) {
@@ -810,7 +810,7 @@ TEST_F(SmtlibNamedCases, AStopConditionEndsTheExportBetweenObligations)
         EXPECT_THROW(write_tts_obligations(out, sys, w, [&] { return asked++ >= allowed; }), smt_stopped);
         EXPECT_EQ(solver_batch::obligations_of(out.str()), allowed);
     }
-    const spec_net_t net = parse_spec("vars a b\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0\n"
+    const petri_net_t net = parse_spec("vars a b\nrules\n  a >= 1 -> a' = a - 1, b' = b + 1;\ninit a = 1, b = 0\n"
                                       "target b >= 2\n");
     std::istringstream in("kestrel net certificate 1\nverdict safe\nbasis 1\nmarking b=2\nend\n");
     const net_certificate_t c = read_net_certificate(in);

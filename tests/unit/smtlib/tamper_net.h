@@ -20,7 +20,7 @@ typedef std::vector<std::pair<std::string, std::uint64_t>> counts_t; // a markin
 
 // Every way to change one marking (or weights) by one token on one place,
 // or to name a place the net lacks.
-inline std::vector<std::pair<std::string, counts_t>> count_variants(const spec_net_t& net, const counts_t& m,
+inline std::vector<std::pair<std::string, counts_t>> count_variants(const petri_net_t& net, const counts_t& m,
                                                                     const std::string& what)
 {
     std::vector<std::pair<std::string, counts_t>> out;
@@ -49,7 +49,7 @@ inline std::vector<std::pair<std::string, counts_t>> count_variants(const spec_n
     return out;
 }
 
-inline std::vector<std::pair<std::string, net_witness_t>> run_copies(const spec_net_t& net, const net_witness_t& w)
+inline std::vector<std::pair<std::string, net_witness_t>> run_copies(const petri_net_t& net, const net_witness_t& w)
 {
     std::vector<std::pair<std::string, net_witness_t>> out;
     for (std::size_t i = 0; i < w.markings.size(); ++i)
@@ -60,7 +60,7 @@ inline std::vector<std::pair<std::string, net_witness_t>> run_copies(const spec_
         }
     for (std::size_t i = 0; i < w.rules.size(); ++i) {
         const std::string step = "step " + std::to_string(i + 1);
-        for (const spec_rule_t& r : net.rules)
+        for (const petri_transition_t& r : net.transitions)
             if (r.line != w.rules[i]) {
                 net_witness_t x = w;
                 x.rules[i] = r.line;
@@ -78,7 +78,7 @@ inline std::vector<std::pair<std::string, net_witness_t>> run_copies(const spec_
         x.markings.insert(x.markings.begin() + static_cast<std::ptrdiff_t>(i + 1), w.markings[i + 1]);
         out.emplace_back(step + " repeated", x);
     }
-    for (const spec_cone_t& c : net.cones)
+    for (const petri_cone_t& c : net.cones)
         if (c.line != w.cone) {
             net_witness_t x = w;
             x.cone = c.line;
@@ -91,7 +91,7 @@ inline std::vector<std::pair<std::string, net_witness_t>> run_copies(const spec_
 }
 
 // Tampered stages of one ruled group.
-inline void stage_copies(const spec_net_t& net, const net_certificate_t& c, std::size_t g,
+inline void stage_copies(const petri_net_t& net, const net_certificate_t& c, std::size_t g,
                          std::vector<std::pair<std::string, net_certificate_t>>& out)
 {
     const std::string group = "ruled group " + std::to_string(g + 1) + ", ";
@@ -147,7 +147,7 @@ inline void stage_copies(const spec_net_t& net, const net_certificate_t& c, std:
     }
 }
 
-inline std::vector<std::pair<std::string, net_certificate_t>> certificate_copies(const spec_net_t& net,
+inline std::vector<std::pair<std::string, net_certificate_t>> certificate_copies(const petri_net_t& net,
                                                                                  const net_certificate_t& c)
 {
     std::vector<std::pair<std::string, net_certificate_t>> out;

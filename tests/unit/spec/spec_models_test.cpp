@@ -62,7 +62,7 @@ TEST(SpecModels, EveryBenchmarkNetTranslatesToItsConvertedSystem)
     unsigned compared = 0;
     for (const fs::path& spec : files) {
         SCOPED_TRACE(spec.string());
-        spec_net_t net;
+        petri_net_t net;
         spec_tts_t tts;
         ASSERT_NO_THROW(net = read_spec_file(spec.string()));
         ASSERT_NO_THROW(tts = translate_spec(net));

@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool translation_coverable(const spec_net_t& net)
+bool translation_coverable(const petri_net_t& net)
 {
     const spec_tts_t tts = translate_spec(net);
     std::stringstream written;
@@ -79,7 +79,7 @@ TEST(SpecOracle, GeneratedNetsAgreeWithTheCheckerOnTheirTranslation)
             continue;
         const std::string text = net_generator(seed).text();
         SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + text);
-        spec_net_t net;
+        petri_net_t net;
         ASSERT_NO_THROW(net = parse_spec(text));
         const bool expected = translation_coverable(net);
         const bool found = net_markings::bounded_search_covers(net, 12);

@@ -104,15 +104,15 @@ TEST(SpecReader, RefusesWhatCoverabilityCannotExpressAndMalformedFiles)
 
 TEST(SpecReader, ReadsTransfersConstantsCommentsAndSkipsInvariants)
 {
-    const spec_net_t net = parse_spec("# a transfer net\nvars a b c\nrules\n"
+    const petri_net_t net = parse_spec("# a transfer net\nvars a b c\nrules\n"
                                       "a >= 2, a >= 1 -> # two guards on a\n"
                                       "  b' = b + a + c - 1 + 3, a' = 0, c' = 0;\n"
                                       "-> ;\n"
                                       "init a >= 1, b = 2\ntarget a >= 1 c >= 2, b >= 1\n"
                                       "invariants a = 1 @ anything goes here");
     ASSERT_EQ(net.places, (std::vector<std::string>{"a", "b", "c"}));
-    ASSERT_EQ(net.rules.size(), 2u);
-    const spec_rule_t& r = net.rules[0];
+    ASSERT_EQ(net.transitions.size(), 2u);
+    const petri_transition_t& r = net.transitions[0];
     EXPECT_EQ(r.line, 4u);
     ASSERT_EQ(r.guards.size(), 2u);
     ASSERT_EQ(r.updates.size(), 3u);
@@ -137,7 +137,7 @@ TEST(SpecReader, ReadsTransfersConstantsCommentsAndSkipsInvariants)
     EXPECT_EQ(tts.unmentioned, 1u);
 }
 
-bool translation_coverable(const spec_net_t& net)
+bool translation_coverable(const petri_net_t& net)
 {
     const spec_tts_t tts = translate_spec(net);
     std::stringstream written;
@@ -198,7 +198,7 @@ TEST(SpecReader, EveryStatementFormHasItsVerdictOnTheTranslationAndOnMarkings)
     };
     for (const reading_t& c : cases) {
         SCOPED_TRACE(std::string(c.what) + "\n" + c.text);
-        spec_net_t net;
+        petri_net_t net;
         ASSERT_NO_THROW(net = parse_spec(c.text));
         EXPECT_EQ(translation_coverable(net), c.coverable) << "translation";
         EXPECT_EQ(net_markings::bounded_search_covers(net, 8), c.coverable) << "markings";
@@ -224,7 +224,7 @@ TEST(SpecReader, HandWrittenNetsHaveTheirExpectedVerdictsOnTheTranslation)
         const std::string text = read_file(e.path());
         const bool expect_unsafe = text.find("# expect: UNSAFE") != std::string::npos;
         ASSERT_TRUE(expect_unsafe || text.find("# expect: SAFE") != std::string::npos);
-        const spec_net_t net = parse_spec(text);
+        const petri_net_t net = parse_spec(text);
         const spec_tts_t tts = translate_spec(net);
         std::stringstream written;
         write_spec_tts(written, net, tts);
