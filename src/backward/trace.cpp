@@ -1,8 +1,9 @@
 #include "backward/trace.h"
 
+#include "model/input_text.h"
+#include "run/coordination.h"
 #include "run/output_files.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -60,9 +61,7 @@ std::string strip(const std::string& line)
 
 std::vector<BState> read_trace(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in.is_open())
-        throw std::logic_error("cannot read from input file " + path);
+    std::istringstream in(read_input_text(path));
     std::cout << "trace input file " << path << " successfully opened" << std::endl;
     std::size_t S = 0, L = 0;
     unsigned k = 0;
@@ -71,7 +70,9 @@ std::vector<BState> read_trace(const std::string& path)
         throw std::logic_error("trace has invalid dimensions");
     std::vector<BState> trace;
     std::string line;
-    while (std::getline(in, line)) {
+    for (std::size_t n = 0; std::getline(in, line); ++n) {
+        if (n % 4096 == 0 && run_must_stop())
+            throw run_stopped_t();
         BState s(strip(line), false);
         if (s.type != BState::invalid)
             trace.push_back(std::move(s));

@@ -483,7 +483,12 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     validate_settings(cli, vm, s);
     set_first_interrupt_note(first_interrupt_note_of(s.mode));
     apply_engine_settings(s);
-    prepare_trace(s);
+    try {
+        prepare_trace(s);
+    } catch (const run_stopped_t&) {
+    }
+    if (execution_state != exec_successful)
+        return end_before_search();
     print_problem_summary(statsout, net);
     if (loaded_spec())
         print_spec_summary(statsout, *loaded_spec());

@@ -87,10 +87,15 @@ std::string read_text_chunks(int fd, const std::function<void(std::string_view)>
 std::string read_text_file(const std::string& path, std::string& text, const stop_fn_t& stop)
 {
     text.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO's open would wait for its writer where no stop is asked: it is
+    // opened without waiting, and its reads then wait in read_text_chunks,
+    // which asks the stop while no writer has come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::strerror(errno);
     const fd_closer_t closer{fd};
+    if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return std::strerror(errno);
     const std::uint64_t limit = max_text_bytes();
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -175,6 +175,16 @@ streams)
   expect_json_end tts_time TIMEOUT "NO VERDICT: TIMEOUT" 0
   stream spec_time endless_spec --quiet --json - -t 1 --format spec -
   expect_json_end spec_time TIMEOUT "NO VERDICT: TIMEOUT" 0
+  # A FIFO that no writer ever opens: the model, and an exploration trace
+  # read beside a model. Nothing but the wall-clock limit can end the wait.
+  mkfifo "$work/nowriter.tts"
+  guarded fifo_model /dev/null "$kestrel" --quiet --json - --wall-limit 1 --target '0|1' "$work/nowriter.tts"
+  expect_json_end fifo_model TIMEOUT "NO VERDICT: TIMEOUT" 0
+  printf '2 2\n0 0 -> 0 1\n' >"$work/traced.tts"
+  mkfifo "$work/traced.tts.trace"
+  guarded fifo_trace /dev/null "$kestrel" --quiet --json - --wall-limit 1 -d FC --read-trace --target '0|1' \
+    "$work/traced.tts"
+  expect_json_end fifo_trace TIMEOUT "NO VERDICT: TIMEOUT" 0
   if sanitized; then
     echo "memory limits skipped: a sanitizer build reserves more address space than any limit leaves"
   else
