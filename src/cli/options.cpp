@@ -477,8 +477,11 @@ int run_setup(int argc, char** argv, run_settings_t& s)
     if (execution_state != exec_successful)
         return end_before_search();
     if (!s.print_tts.empty()) {
-        write_translated_tts(s.print_tts, *loaded_spec());
-        return 0;
+        try {
+            write_translated_tts(s.print_tts, *loaded_spec());
+        } catch (const run_stopped_t&) {
+        }
+        return execution_state == exec_successful ? 0 : end_before_search();
     }
     validate_settings(cli, vm, s);
     set_first_interrupt_note(first_interrupt_note_of(s.mode));

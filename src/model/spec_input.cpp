@@ -134,24 +134,41 @@ void print_spec_summary(std::ostream& os, const loaded_spec_t& s)
     os << bar << std::endl;
 }
 
+namespace {
+
+// The translated system's text; run_stopped_t once the run must stop.
+void write_tts_text(std::ostream& out, const loaded_spec_t& s)
+{
+    try {
+        write_spec_tts(out, s.net, s.tts, run_must_stop);
+    } catch (const work_stopped_t&) {
+        throw run_stopped_t();
+    }
+}
+
+// Why the translated system could not be written to `path`; "" once it is.
+std::string write_tts_to(const std::string& path, const loaded_spec_t& s)
+{
+    if (path == "-") {
+        write_tts_text(std::cout, s);
+        std::cout << std::flush;
+        return std::cout ? "" : "cannot write the translated system to standard output";
+    }
+    std::ostringstream out;
+    write_tts_text(out, s);
+    try {
+        write_file_atomically(path, out.str(), "translated system");
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
 void write_translated_tts(const std::string& path, const loaded_spec_t& s)
 {
-    std::string failure;
-    if (path == "-") {
-        write_spec_tts(std::cout, s.net, s.tts);
-        std::cout << std::flush;
-        if (!std::cout)
-            failure = "cannot write the translated system to standard output";
-    } else {
-        std::ostringstream out;
-        write_spec_tts(out, s.net, s.tts);
-        try {
-            write_file_atomically(path, out.str(), "translated system");
-        } catch (const std::runtime_error& e) {
-            failure = e.what();
-        }
-    }
-    if (!failure.empty()) {
+    if (const std::string failure = write_tts_to(path, s); !failure.empty()) {
         record_write_failure(failure);
         throw std::logic_error(failure);
     }

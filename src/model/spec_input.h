@@ -37,5 +37,6 @@ void unload_spec();
 void print_spec_summary(std::ostream& os, const loaded_spec_t& spec);
 // Writes the translated system as a .tts file ("-": standard output), a
 // file as a whole. Throws std::logic_error "cannot write the translated
-// system to PATH (reason)" when it cannot.
+// system to PATH (reason)" when it cannot, and run_stopped_t when a limit or
+// a signal ends the writing (a file is then not written).
 void write_translated_tts(const std::string& path, const loaded_spec_t& spec);

@@ -264,8 +264,9 @@ private:
 
 spec_tts_t translate_spec(const petri_net_t& net, const stop_fn_t& stop) { return translator(net, stop).run(); }
 
-void write_spec_tts(std::ostream& out, const petri_net_t& net, const spec_tts_t& tts)
+void write_spec_tts(std::ostream& out, const petri_net_t& net, const spec_tts_t& tts, const stop_fn_t& stop)
 {
+    stop_poll_t stopper(stop, 65536);
     const std::size_t n = net.places.size();
     out << "# translated from a .spec net: " << n << " places, " << net.transitions.size() << " rules (" << tts.rules_kept
         << " kept; dropped: " << tts.rules_noop << " no-op, " << tts.rules_repeated << " repeated), "
@@ -279,6 +280,8 @@ void write_spec_tts(std::ostream& out, const petri_net_t& net, const spec_tts_t&
         out << ' ' << p;
     out << " SINK FLAG\n";
     out << tts.S << ' ' << tts.L << '\n';
-    for (const spec_transition_t& t : tts.transitions)
+    for (const spec_transition_t& t : tts.transitions) {
+        stopper.tick();
         out << t.s1 << ' ' << t.l1 << (t.broadcast ? " ~> " : " -> ") << t.s2 << ' ' << t.l2 << '\n';
+    }
 }

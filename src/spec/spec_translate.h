@@ -62,8 +62,9 @@ spec_tts_t translate_spec(const petri_net_t& net, const stop_fn_t& stop = {});
 
 // Writes the system as a .tts file: spec_tts_header_lines comment lines,
 // then "S L", then one transition per line in order, so transition i is on
-// line spec_tts_header_lines + 2 + i.
-void write_spec_tts(std::ostream& out, const petri_net_t& net, const spec_tts_t& tts);
+// line spec_tts_header_lines + 2 + i. Throws work_stopped_t once `stop`
+// holds (asked every 65536 transitions written).
+void write_spec_tts(std::ostream& out, const petri_net_t& net, const spec_tts_t& tts, const stop_fn_t& stop = {});
 constexpr unsigned spec_tts_header_lines = 4;
 // The line of transition `index` in the written file.
 inline unsigned spec_tts_line(std::size_t index) { return static_cast<unsigned>(spec_tts_header_lines + 2 + index); }
