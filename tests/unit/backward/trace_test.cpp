@@ -118,7 +118,7 @@ TEST(Trace, MissingFileIsAnInputError)
             try {
                 read_trace(path);
             } catch (const std::logic_error& e) {
-                EXPECT_EQ(std::string(e.what()), "cannot read from input file " + path);
+                EXPECT_EQ(std::string(e.what()), "cannot read from input file " + path + " (No such file or directory)");
                 throw;
             }
         },
