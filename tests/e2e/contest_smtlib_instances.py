@@ -7,7 +7,10 @@ exported with kestrel-check --smtlib and answered by z3, which must answer
 every obligation as its status says (bench/smt_answers.py). Solver time
 depends on the machine: each run gets a generous timeout, and no time is
 asserted. An export larger than MAX_BYTES is reported and not solved, so
-that the test stays bounded in size.
+that the test stays bounded in size. Evidence with a trap is also
+tampered (its first trap loses its first place): kestrel-check's outcome
+and z3's on the export of the copy must agree. Angiogenesis-PT-01 joins the
+sample for its refutations with traps.
 
 usage: contest_smtlib_instances.py KESTREL KESTREL_CHECK MCC_DIR ROOT [COUNT] [SECONDS]
 Exits 77 when MCC_DIR or z3 is missing."""
@@ -38,6 +41,37 @@ def smallest(inputs, count):
     return [f[:-4] for f in archives[:count]]
 
 
+def solved(smt2, answers):
+    """Whether z3 answers every obligation of the export as expected."""
+    z = subprocess.run(["z3", smt2], capture_output=True, text=True, timeout=SOLVER_SECONDS)
+    with open(smt2 + ".z3", "w") as f:
+        f.write(z.stdout)
+    ok = subprocess.run([sys.executable, answers, smt2, smt2 + ".z3"], capture_output=True, text=True)
+    return z.returncode == 0 and ok.stdout.startswith("ok "), ok.stdout.strip()
+
+
+def trap_tampered(checker, answers, folder, evidence):
+    """The failures of the copy whose first trap loses its first place."""
+    lines = open(evidence).read().split("\n")
+    at = next((i for i, line in enumerate(lines) if line.startswith("trap ") and len(line.split()) > 3), None)
+    if at is None:
+        return []
+    words = lines[at].split()
+    lines[at] = " ".join(words[:2] + words[3:])
+    copy = evidence + ".trap"
+    with open(copy, "w") as f:
+        f.write("\n".join(lines))
+    c = subprocess.run([checker, folder, copy], capture_output=True, text=True)
+    e = subprocess.run([checker, "--smtlib", copy + ".smt2", folder, copy], capture_output=True, text=True)
+    if e.returncode != 0:
+        return [f"the export of the trap tampered copy failed: {(e.stdout + e.stderr).strip()[:300]}"]
+    holds, said = solved(copy + ".smt2", answers)
+    if holds != (c.returncode == 0):
+        return [f"a trap tampered copy: kestrel-check exits {c.returncode}, z3 on its export says {said[:200]}"]
+    print(f"trap tampered ({os.path.basename(evidence)}): kestrel-check exits {c.returncode}, the export agrees")
+    return []
+
+
 def examine(kestrel, checker, root, answers, folder, evidence, ex, seconds, memory):
     """The failures of one examination's evidence, and its obligations."""
     env = dict(os.environ, BK_EXAMINATION=ex, BK_TIME_CONFINEMENT=seconds, BK_MEM_CONFINEMENT=memory,
@@ -58,13 +92,10 @@ def examine(kestrel, checker, root, answers, folder, evidence, ex, seconds, memo
     if os.path.getsize(smt2) > MAX_BYTES:
         print(f"not solved: {smt2} has {os.path.getsize(smt2)} bytes")
         return [], 0
-    z = subprocess.run(["z3", smt2], capture_output=True, text=True, timeout=SOLVER_SECONDS)
-    with open(smt2 + ".z3", "w") as f:
-        f.write(z.stdout)
-    ok = subprocess.run([sys.executable, answers, smt2, smt2 + ".z3"], capture_output=True, text=True)
-    if z.returncode != 0 or not ok.stdout.startswith("ok "):
-        return [f"z3 does not confirm the export (exit {z.returncode}): {ok.stdout.strip()[:300]}"], 0
-    return [], int(ok.stdout.split()[1])
+    holds, said = solved(smt2, answers)
+    if not holds:
+        return [f"z3 does not confirm the export: {said[:300]}"], 0
+    return trap_tampered(checker, answers, folder, evidence), int(said.split()[1])
 
 
 def main():
@@ -82,7 +113,7 @@ def main():
     memory = "0" if sanitized(kestrel) else "4096"
     failures, exported, obligations = [], 0, 0
     with tempfile.TemporaryDirectory() as work:
-        for instance in smallest(inputs, count):
+        for instance in smallest(inputs, count) + ["Angiogenesis-PT-01"]:
             with tarfile.open(os.path.join(inputs, instance + ".tgz")) as t:
                 t.extractall(work)
             folder = os.path.join(work, instance)
