@@ -111,7 +111,7 @@ target_link_libraries(kestrel_evidence PUBLIC kestrel_check)
 file(GLOB KESTREL_SMTLIB_SOURCES CONFIGURE_DEPENDS ${KESTREL_ROOT}/src/smtlib/*.cpp)
 add_library(kestrel_smtlib STATIC ${KESTREL_SMTLIB_SOURCES})
 target_include_directories(kestrel_smtlib PUBLIC ${KESTREL_ROOT}/src)
-target_link_libraries(kestrel_smtlib PUBLIC kestrel_check kestrel_evidence kestrel_io)
+target_link_libraries(kestrel_smtlib PUBLIC kestrel_check kestrel_evidence kestrel_io kestrel_mcc kestrel_petri)
 
 # The linear relaxation: COIN-OR CLP proposes, exact integer checks decide.
 find_package(PkgConfig REQUIRED)

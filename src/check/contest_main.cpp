@@ -25,10 +25,10 @@ std::string model_path(const std::string& model)
     return std::filesystem::path(model).extension() == ".pnml" ? model : model + "/model.pnml";
 }
 
-// The instance the evidence is about; throws std::runtime_error when it
-// cannot be read.
-contest_instance_t read_instance(const std::string& model, const contest_witness_t& w,
-                                 const std::function<bool()>& stop)
+} // namespace
+
+contest_instance_t read_contest_instance(const std::string& model, const contest_witness_t& w,
+                                         const std::function<bool()>& stop)
 {
     contest_instance_t in;
     const std::optional<mcc_examination_t> e = mcc_examination_named(w.examination);
@@ -48,7 +48,16 @@ contest_instance_t read_instance(const std::string& model, const contest_witness
     return in;
 }
 
-} // namespace
+std::string contest_model_path(const std::string& model)
+{
+    return model_path(model);
+}
+
+std::string contest_question_path(const std::string& model, mcc_examination_t e)
+{
+    const std::string_view file = mcc_examination_file(e);
+    return file.empty() ? std::string() : folder_of(model) + "/" + std::string(file);
+}
 
 bool is_contest_model(const std::string& model)
 {
@@ -67,7 +76,7 @@ int check_contest_main(const char* program, const std::string& model, const std:
             throw std::runtime_error(unreadable_file_message(evidence, reason));
         std::istringstream lines(text);
         w = read_contest_witness(lines);
-        in = read_instance(model, w, stop);
+        in = read_contest_instance(model, w, stop);
     } catch (const pnml_error& e) {
         std::cerr << program << ": " << e.what() << std::endl;
         return 1;

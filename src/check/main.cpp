@@ -5,8 +5,12 @@
 //   kestrel-check FILE.spec WITNESS   (a net: a run or a certificate in the
 //                                      net's terms, or evidence for its
 //                                      translation)
+//   kestrel-check DIR EVIDENCE        (a contest instance, or its
+//                                      model.pnml, and kestrel --mcc's
+//                                      evidence)
 //   kestrel-check --smtlib OUT MODEL WITNESS   (the witness's obligations
-//                                      as SMT-LIB 2, for a solver)
+//                                      as SMT-LIB 2, for a solver; MODEL
+//                                      may be a contest instance)
 //   kestrel-check -h | --help | --version
 //   -t/--time-limit SECONDS, -m/--mem-limit MB anywhere (check/check_limits.h)
 //
@@ -54,9 +58,13 @@ void usage(std::ostream& out, const std::string& program)
 {
     out << "Usage: " << program << " [-t SECONDS] [-m MB] FILE.tts WITNESS\n"
         << "  or:  " << program << " [-t SECONDS] [-m MB] FILE.spec WITNESS\n"
+        << "  or:  " << program << " [-t SECONDS] [-m MB] DIR EVIDENCE\n"
         << "Checks a witness written by kestrel --witness against the thread transition system\n"
         << "FILE.tts, or the net FILE.spec, without using kestrel's engines. WITNESS \"-\" reads\n"
         << "it from standard input.\n"
+        << "DIR is a contest instance (its model.pnml and question files; DIR/model.pnml\n"
+        << "also names it) and EVIDENCE what kestrel --mcc EXAMINATION DIR --witness wrote:\n"
+        << "every answer's evidence is checked against the net and the question file.\n"
         << "\n"
         << "  --smtlib OUT    write the witness's obligations to OUT (\"-\": standard output)\n"
         << "                  as SMT-LIB 2 (QF_LIA) for a solver, instead of checking it:\n"
@@ -64,6 +72,11 @@ void usage(std::ostream& out, const std::string& program)
         << "                  They are exactly what the check checks, and run as written with\n"
         << "                  \"z3 OUT\" and \"cvc5 OUT\": the witness holds when every obligation is\n"
         << "                  answered as its (set-info :status) says, and then both exit with 0.\n"
+        << "                  " << program << " --smtlib OUT DIR EVIDENCE exports a contest run's\n"
+        << "                  evidence: runs, pumps, refutations and bound certificates; a\n"
+        << "                  complete exploration carries no markings to state, so it is only\n"
+        << "                  named (in OUT and on standard output) and only the check itself\n"
+        << "                  (" << program << " DIR EVIDENCE) confirms it.\n"
         << "  -t SECONDS      CPU time limit (also --time-limit; 0: none)\n"
         << "  -m MB           virtual memory limit in megabytes (also --mem-limit; 0: none)\n"
         << "  -h [ --help ]   print this help and exit\n"
@@ -75,7 +88,8 @@ void usage(std::ostream& out, const std::string& program)
         << "Exit status: 0 the witness is sound evidence of its verdict, 2 it is not,\n"
         << "1 a file cannot be read or the command line is wrong, 3 a limit or a signal\n"
         << "stopped the check (no answer). With --smtlib: 0 written, 1 also when OUT is\n"
-        << "the model or the witness or cannot be written." << std::endl;
+        << "the model or the witness (for a contest instance: model.pnml, a question file\n"
+        << "or the evidence) or cannot be written." << std::endl;
 }
 
 witness_t read_witness_file(const std::string& path)

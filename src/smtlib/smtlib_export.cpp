@@ -1,5 +1,6 @@
 #include "smtlib/smtlib_export.h"
 
+#include "check/contest_main.h"
 #include "check/net_check.h"
 #include "check/net_witness.h"
 #include "check/tts_system.h"
@@ -8,6 +9,7 @@
 #include "io/output_target.h"
 #include "io/whole_file.h"
 #include "netcert/net_certificate.h"
+#include "smtlib/contest_obligations.h"
 #include "smtlib/net_obligations.h"
 #include "smtlib/tts_obligations.h"
 #include "spec/file_text.h"
@@ -37,10 +39,25 @@ std::string read_all(const std::string& path)
     return text;
 }
 
+// The obligations of a contest run's evidence; `explorations` the facts
+// left to the checker's re-exploration.
+smt_counts_t write_contest(std::ostream& out, const std::string& model_path, const std::string& evidence,
+                           const smt_stop_t& stop, std::size_t& explorations)
+{
+    std::istringstream in(evidence);
+    const contest_witness_t w = read_contest_witness(in);
+    const contest_instance_t instance = read_contest_instance(model_path, w, stop);
+    const contest_export_counts_t counts = write_contest_obligations(out, instance, w, stop);
+    explorations = counts.explorations;
+    return counts.obligations;
+}
+
 // The witness's obligations in whichever form it has.
 smt_counts_t write_obligations(std::ostream& out, const std::string& model_path, const std::string& witness,
-                               const smt_stop_t& stop)
+                               const smt_stop_t& stop, std::size_t& explorations)
 {
+    if (is_contest_model(model_path))
+        return write_contest(out, model_path, witness, stop, explorations);
     std::istringstream in(witness);
     const std::string first = witness.substr(0, witness.find('\n'));
     if (!has_spec_extension(model_path)) {
@@ -71,8 +88,16 @@ void check_out_path(const std::string& out_path, const std::string& model_path, 
     if (out_path == "-")
         return;
     run_files_t files;
-    // The model is always a file, also one named "-".
-    files.inputs.push_back({"the model", model_path == "-" ? "./-" : model_path});
+    if (is_contest_model(model_path)) {
+        // The instance: its model.pnml and every question file beside it.
+        files.inputs.push_back({"the model", contest_model_path(model_path)});
+        for (const mcc_examination_t e : {mcc_examination_t::reachability_cardinality,
+                                          mcc_examination_t::reachability_fireability, mcc_examination_t::upper_bounds})
+            files.inputs.push_back({"a question file", contest_question_path(model_path, e)});
+    } else {
+        // The model is always a file, also one named "-".
+        files.inputs.push_back({"the model", model_path == "-" ? "./-" : model_path});
+    }
     files.inputs.push_back({witness_path == "-" ? "standard input" : "the witness", witness_path});
     files.outputs.push_back({obligations_name, out_path});
     if (const std::optional<output_conflict_t> conflict = find_output_conflict(files))
@@ -89,16 +114,25 @@ int smtlib_main(const char* program, const std::string& out_path, const std::str
         check_out_path(out_path, model_path, witness_path);
         const std::string witness = read_all(witness_path);
         std::ostringstream text;
-        const smt_counts_t counts = write_obligations(text, model_path, witness, stop);
+        std::size_t explorations = 0;
+        const smt_counts_t counts = write_obligations(text, model_path, witness, stop, explorations);
         if (out_path == "-") {
             if (!(std::cout << text.str() << std::flush))
                 throw std::runtime_error(std::string("cannot write the ") + obligations_name + " to standard output");
+            if (explorations != 0)
+                std::cerr << program << ": " << explorations
+                          << " complete exploration(s) carry no markings to state and are not exported: kestrel-check "
+                          << model_path << " EVIDENCE checks them by its own re-exploration" << std::endl;
             return 0;
         }
         write_whole_file(out_path, text.str(), obligations_name);
         std::cout << "wrote " << counts.obligations << " obligation(s) to " << out_path << ": "
                   << counts.obligations - counts.expect_sat << " hold when unsat, " << counts.expect_sat
                   << " when sat" << std::endl;
+        if (explorations != 0)
+            std::cout << explorations << " complete exploration(s) carry no markings to state and are not exported: "
+                      << "kestrel-check " << model_path << " EVIDENCE checks them by its own re-exploration"
+                      << std::endl;
         return 0;
     } catch (const smt_stopped& e) {
         std::cerr << program << ": " << e.what() << "; " << out_path << " is not written" << std::endl;
