@@ -9,6 +9,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstring>
 #include <iomanip>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -16,6 +17,7 @@
 #include <unordered_map>
 
 relax_mode_t relax_mode = relax_prune;
+relax_prune_budget_t relax_prune_budget;
 
 namespace {
 
@@ -28,7 +30,16 @@ struct prune_record_t {
     std::uint64_t pruned = 0;       // ruled out and dropped
     std::uint64_t solver_asked = 0; // asked of the solver (not answered from the caches)
     std::uint64_t solver_pruned = 0;
+    // Of them, those the budget left whole: only these judge whether the
+    // solver pays off, as a query cut short says little about one in full.
+    std::uint64_t whole_asked = 0;
+    std::uint64_t whole_pruned = 0;
     std::uint64_t refined = 0;      // ruled out by the refinement or a kept refinement certificate
+    std::uint64_t search_work = 0;  // candidates offered, plus one per expansion
+    std::uint64_t prune_work = 0;   // solver work of the solver queries (relaxation_t::ctr_solver_work)
+    std::uint64_t prune_iterations = 0; // their simplex iterations
+    std::uint64_t over_budget = 0;  // solver queries not asked for the budget
+    std::uint64_t cut_by_budget = 0; // asked, and ended by what was left of the budget
     bool solver_off = false;        // the solver stopped paying off
     bool refine_off = false;        // the refinement stopped paying off
     double solver_seconds = 0;
@@ -115,6 +126,49 @@ std::string key_of(const BState& x)
     return k;
 }
 
+std::uint64_t budget_now()
+{
+    const relax_prune_budget_t& b = relax_prune_budget;
+    const std::uint64_t cap = std::numeric_limits<std::uint64_t>::max();
+    if (b.per_candidate != 0 && record.search_work > (cap - b.allowance) / b.per_candidate)
+        return cap;
+    return b.per_candidate * record.search_work + b.allowance;
+}
+
+// A prune query's answer, and whether the budget left it whole (a query
+// the budget cut short, or answered by the kept certificates alone, proves
+// nothing when it does not rule out).
+struct budgeted_answer_t {
+    bool ruled_out = false;
+    bool whole = true;
+};
+
+// Asks the relaxation about `target` within what is left of the budget:
+// the solver only when its marking equation fits, the refinement (unless it
+// stopped paying off) as far as the rest allows; else the kept certificates
+// alone.
+budgeted_answer_t ask_within_budget(relaxation_t& r, const relax_target_t& target)
+{
+    const std::uint64_t budget = budget_now();
+    const std::uint64_t left = budget > record.prune_work ? budget - record.prune_work : 0;
+    budgeted_answer_t b;
+    if (r.marking_equation_work_bound(target) > left) {
+        ++record.over_budget;
+        b.whole = false;
+        b.ruled_out = r.query_kept(target);
+        return b;
+    }
+    const std::uint64_t iterations = r.ctr_solver_iterations, work = r.ctr_solver_work, cut = r.ctr_cut_by_cap;
+    const relax_answer_t a = r.query(target, !record.refine_off, false, left);
+    record.prune_iterations += r.ctr_solver_iterations - iterations;
+    record.prune_work += r.ctr_solver_work - work;
+    b.whole = r.ctr_cut_by_cap == cut;
+    record.cut_by_budget += !b.whole;
+    record.refined += a.ruled_out && (std::strcmp(a.by, "refinement") == 0 || std::strcmp(a.by, "kept refinement") == 0);
+    b.ruled_out = a.ruled_out;
+    return b;
+}
+
 bool rules_out(const BState& x)
 {
     const std::string key = key_of(x);
@@ -127,17 +181,22 @@ bool rules_out(const BState& x)
     if (!record.refine_off && r.ctr_refinements >= refine_warm_up &&
         r.ctr_refined_out * refine_min_rate < r.ctr_refinements)
         record.refine_off = true;
-    relax_answer_t a;
+    budgeted_answer_t a;
     if (target)
-        a = r.query(*target, !record.refine_off, false);
+        a = ask_within_budget(r, *target);
     const bool out = !target || a.ruled_out;
-    record.refined += a.ruled_out && (std::strcmp(a.by, "refinement") == 0 || std::strcmp(a.by, "kept refinement") == 0);
     if (r.ctr_solver_calls != calls) {
         ++record.solver_asked;
         record.solver_pruned += out;
+        record.whole_asked += a.whole;
+        record.whole_pruned += a.whole && out;
         record.solver_seconds +=
             (boost::posix_time::microsec_clock::universal_time() - start).total_microseconds() / 1e6;
     }
+    // An answer the budget cut short is asked again when the state comes
+    // back, with what the budget allows then.
+    if (!out && !a.whole)
+        return false;
     if (record.answers.size() >= max_answers)
         record.answers.clear();
     record.answers.emplace(key, out);
@@ -183,7 +242,8 @@ void relax_filter_predecessors(pred_list_t& preds)
 {
     if (relax_mode != relax_prune || !relaxation)
         return;
-    if (!record.solver_off && record.solver_asked >= warm_up && record.solver_pruned * min_rate < record.solver_asked)
+    record.search_work += preds.size() + 1;
+    if (!record.solver_off && record.whole_asked >= warm_up && record.whole_pruned * min_rate < record.whole_asked)
         record.solver_off = true;
     for (auto it = preds.begin(); it != preds.end();) {
         // A query can take seconds on a large net: a run that reached its
@@ -219,6 +279,23 @@ void relax_filter_predecessors(pred_list_t& preds)
 std::uint64_t relax_pruned_predecessors() { return record.pruned; }
 std::uint64_t relax_refined_predecessors() { return record.refined; }
 
+relax_prune_work_t relax_prune_work()
+{
+    relax_prune_work_t w;
+    w.ctr_search_work = record.search_work;
+    w.ctr_prune_iterations = record.prune_iterations;
+    w.ctr_prune_work = record.prune_work;
+    w.ctr_over_budget = record.over_budget;
+    w.ctr_cut_by_budget = record.cut_by_budget;
+    w.ctr_solver_prune_queries = record.solver_asked;
+    w.ctr_predecessors_asked = record.asked;
+    w.ctr_predecessors_pruned = record.pruned;
+    w.built = relaxation != nullptr;
+    return w;
+}
+
+std::uint64_t relax_prune_budget_now() { return budget_now(); }
+
 void print_relax_statistics(std::ostream& out)
 {
     if (!relaxation)
@@ -243,6 +320,12 @@ void print_relax_statistics(std::ostream& out)
         << ")" << (record.refine_off ? ", then stopped" : "") << "\n"
         << std::setw(32) << "kept certificates used" << ": " << r.ctr_by_kept << " invariants, "
         << r.ctr_by_kept_refinement << " refinements\n"
+        << std::setw(32) << "prune simplex iterations" << ": " << record.prune_iterations << "\n"
+        << std::setw(32) << "prune solver work (budget)" << ": " << record.prune_work << " (" << budget_now() << " = "
+        << relax_prune_budget.per_candidate << " x " << record.search_work << " candidates and expansions + "
+        << relax_prune_budget.allowance << ")\n"
+        << std::setw(32) << "prune queries over budget" << ": " << record.over_budget << " not asked, "
+        << record.cut_by_budget << " cut short\n"
         << std::setw(32) << "solver prune time (s)" << ": " << record.solver_seconds << std::right << std::endl;
 }
 

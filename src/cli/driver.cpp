@@ -232,6 +232,22 @@ void run_backward_alone(const run_settings_t& rs, search_stores_t& st)
     });
 }
 
+// The relaxation's pruning figures for the report, before it is dropped.
+void record_relaxation(relaxation_summary_t& r)
+{
+    const relax_prune_work_t w = relax_prune_work();
+    r.built = w.built;
+    r.predecessors_asked = w.ctr_predecessors_asked;
+    r.predecessors_pruned = w.ctr_predecessors_pruned;
+    r.solver_prune_queries = w.ctr_solver_prune_queries;
+    r.prune_simplex_iterations = w.ctr_prune_iterations;
+    r.prune_solver_work = w.ctr_prune_work;
+    r.prune_budget = relax_prune_budget_now();
+    r.prune_search_work = w.ctr_search_work;
+    r.prune_over_budget = w.ctr_over_budget;
+    r.prune_cut_by_budget = w.ctr_cut_by_budget;
+}
+
 // Whether the relaxation's question about the target is asked on the
 // backward search's thread while the forward search already runs, instead
 // of before both: in the concurrent modes, outside lockstep (whose epochs
@@ -467,6 +483,7 @@ int run_engines(const run_settings_t& rs)
     // of the backward one.
     record_searches(run_report, decision.searched && runs_forward(rs.mode),
                     decision.searched && !relaxed && runs_backward(rs.mode));
+    record_relaxation(run_report.relaxation);
     print_relax_statistics(statsout);
     reset_relaxation();
 

@@ -36,6 +36,21 @@ json backward_json(const backward_summary_t& b)
             {"max_width", b.max_width}};
 }
 
+json relaxation_json(const relaxation_summary_t& r)
+{
+    if (!r.built)
+        return nullptr;
+    return {{"predecessors_asked", r.predecessors_asked},
+            {"predecessors_pruned", r.predecessors_pruned},
+            {"solver_prune_queries", r.solver_prune_queries},
+            {"prune_simplex_iterations", r.prune_simplex_iterations},
+            {"prune_solver_work", r.prune_solver_work},
+            {"prune_budget", r.prune_budget},
+            {"prune_search_work", r.prune_search_work},
+            {"prune_over_budget", r.prune_over_budget},
+            {"prune_cut_by_budget", r.prune_cut_by_budget}};
+}
+
 json evidence_json(const evidence_summary_t& e)
 {
     if (!e.present)
@@ -81,6 +96,7 @@ json json_report(const run_report_t& r)
     j["evidence"] = evidence_json(r.evidence_found);
     j["forward"] = forward_json(r.forward);
     j["backward"] = backward_json(r.backward);
+    j["relaxation"] = relaxation_json(r.relaxation);
     j["error"] = r.write_errors.empty() ? json(nullptr) : json(join_errors(r.write_errors));
     return j;
 }

@@ -50,6 +50,21 @@ struct backward_summary_t {
     std::uint64_t max_width = 0;
 };
 
+// The relaxation's pruning of the backward search and its budget
+// (backward/relax_use.h); `built` false when no relaxation was built.
+struct relaxation_summary_t {
+    bool built = false;
+    std::uint64_t predecessors_asked = 0;
+    std::uint64_t predecessors_pruned = 0;
+    std::uint64_t solver_prune_queries = 0;
+    std::uint64_t prune_simplex_iterations = 0;
+    std::uint64_t prune_solver_work = 0;       // what the budget bounds: iterations weighed by program size
+    std::uint64_t prune_budget = 0;            // the solver work the budget allowed at the end
+    std::uint64_t prune_search_work = 0;       // the search's work the budget is a share of
+    std::uint64_t prune_over_budget = 0;       // solver queries not asked for the budget
+    std::uint64_t prune_cut_by_budget = 0;     // asked, and ended by what was left of it
+};
+
 struct evidence_summary_t {
     bool present = false;   // evidence was found for the verdict
     std::string kind;       // "run", "certificate" or "invariant"
@@ -80,6 +95,7 @@ struct run_report_t {
     phase_time_t total; // from `start` to the end of the run
     forward_summary_t forward;
     backward_summary_t backward;
+    relaxation_summary_t relaxation;
     evidence_summary_t evidence_found;
     std::vector<std::string> write_errors; // outputs refused or not written, in order
 };

@@ -26,6 +26,10 @@ long first_solve_iterations(long size) { return 2 * size + 10000; }
 long re_solve_iterations(long size) { return size / 4 + 1000; }
 long refinement_iterations(long size) { return size / 4 + 2000; }
 const long min_cover_iterations = 1000;
+// What a solve costs besides its iterations, in iterations on the same
+// program: on a net of 5,600 places and 10,400 transitions a re-solve of
+// one or two iterations took about 5 ms, as long as some 400 iterations.
+const long solve_overhead_iterations = 384;
 
 typedef __int128 wide_t;
 
@@ -102,7 +106,7 @@ relaxation_t::solver_t& relaxation_t::solver_for(const relax_target_t& target)
     return *whole_;
 }
 
-relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine, bool certify)
+relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine, bool certify, std::uint64_t work_cap)
 {
     ++ctr_queries;
     check_within(net_, target);
@@ -125,16 +129,56 @@ relax_answer_t relaxation_t::query(const relax_target_t& target, bool refine, bo
     for (std::size_t p = 0; p < b.size(); ++p)
         b[p] -= m0_[p];
     solver_t& solver = solver_for(target);
+    work_left_ = work_cap;
+    const std::uint64_t cut = ctr_cut_by_cap;
     a = by_marking_equation(solver, demand, b);
-    if (!a.ruled_out && refine) {
-        ++ctr_refinements;
+    if (!a.ruled_out && refine && ctr_cut_by_cap == cut) {
         a = by_refinement(solver, demand, b);
+        // A refinement the cap ended says nothing about whether refining pays off.
+        ctr_refinements += ctr_cut_by_cap == cut;
         ctr_refined_out += a.ruled_out;
         if (a.ruled_out && &solver == &contracted_)
             keep_refinement(a.certificate.stages);
     }
     ctr_ruled_out += a.ruled_out;
+    work_left_ = unlimited_work;
     return a;
+}
+
+std::uint64_t relaxation_t::marking_equation_work_bound(const relax_target_t& target)
+{
+    check_within(net_, target);
+    const solver_t& solver = solver_for(target);
+    const long size = program_size(solver);
+    const long limit = solver.solved_before ? re_solve_iterations(size) : first_solve_iterations(size);
+    return static_cast<std::uint64_t>(limit + solve_overhead_iterations) * static_cast<std::uint64_t>(size);
+}
+
+long relaxation_t::capped(long limit, long size) const
+{
+    if (work_left_ == unlimited_work)
+        return limit;
+    const std::uint64_t iterations = work_left_ / static_cast<std::uint64_t>(std::max(size, 1L));
+    if (iterations <= static_cast<std::uint64_t>(solve_overhead_iterations))
+        return 0;
+    return static_cast<long>(std::min<std::uint64_t>(static_cast<std::uint64_t>(limit), iterations - solve_overhead_iterations));
+}
+
+void relaxation_t::charge(long used, long size)
+{
+    ctr_solver_iterations += static_cast<std::uint64_t>(used);
+    const std::uint64_t w = static_cast<std::uint64_t>(used + solve_overhead_iterations) * static_cast<std::uint64_t>(size);
+    ctr_solver_work += w;
+    if (work_left_ != unlimited_work)
+        work_left_ -= std::min(w, work_left_);
+}
+
+long relaxation_t::program_size(const solver_t& solver)
+{
+    // Before its program is built, a bound of its size: a row per place and
+    // a column per net column and per row.
+    const relax_net_t& n = solver.chains.reduced;
+    return solver.lp ? solver.lp->size() : 2 * static_cast<long>(n.places) + static_cast<long>(n.columns.size());
 }
 
 bool relaxation_t::query_kept(const relax_target_t& target)
@@ -251,12 +295,17 @@ relax_answer_t relaxation_t::by_marking_equation(solver_t& solver, const std::ve
     if (!solver.lp)
         solver.lp = std::make_unique<cover_lp_t>(solver.chains.reduced, reduced_allowed(solver.chains, base_.allowed),
                                                  stop_);
-    ++ctr_solver_calls;
+    const long size = solver.lp->size();
     lp_work_t work;
-    work.limit = solver.solved_before ? re_solve_iterations(solver.lp->size()) : first_solve_iterations(solver.lp->size());
+    work.limit = capped(solver.solved_before ? re_solve_iterations(size) : first_solve_iterations(size), size);
+    if (work.limit == 0) {
+        ++ctr_cut_by_cap;
+        return a;
+    }
+    ++ctr_solver_calls;
     solver.solved_before = true;
     const auto y = solver.lp->separate(reduced_vector(solver.chains, b), work);
-    ctr_solver_iterations += static_cast<std::uint64_t>(work.used);
+    charge(work.used, size);
     if (!y)
         return a;
     relax_replay_t r = base_;
@@ -297,18 +346,23 @@ relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<s
     const relax_chains_t& chains = solver.chains;
     const std::vector<std::int64_t> rb = reduced_vector(chains, b);
     // The marking equation was asked first, so its program is built.
-    long left = refinement_iterations(solver.lp->size());
+    const long size = solver.lp->size();
+    long left = refinement_iterations(size);
     // Every solve takes its iterations from what is left, and at least one.
-    auto spend = [this, &left](lp_work_t& w) {
-        ctr_solver_iterations += static_cast<std::uint64_t>(w.used);
+    auto spend = [this, &left, size](lp_work_t& w) {
+        charge(w.used, size);
         left -= std::max<long>(w.used, 1);
     };
     for (unsigned round = 0; round < max_rounds && !r.ruled_out && left > 0; ++round) {
         // Between the solves every round goes over the whole net a few times.
         if (stopped())
             return a;
+        lp_work_t support{capped(left, size), 0};
+        if (support.limit == 0) {
+            ++ctr_cut_by_cap;
+            return a;
+        }
         ++ctr_solver_calls;
-        lp_work_t support{left, 0};
         const auto y = support_program(solver, reduced_allowed(chains, r.allowed), rb, support);
         spend(support);
         if (!y || !apply_proposal(chains, *y, demand, r, stages, true))
@@ -325,9 +379,13 @@ relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<s
             return a;
         // The marking equation over what is left gets a minimum of its own,
         // as the round's proposal is only useful through it.
+        lp_work_t cover{capped(std::max<long>(left, min_cover_iterations), size), 0};
+        if (cover.limit == 0) {
+            ++ctr_cut_by_cap;
+            return a;
+        }
         cover_lp_t lp(chains.reduced, reduced_allowed(chains, r.allowed), stop_);
         ++ctr_solver_calls;
-        lp_work_t cover{std::max<long>(left, min_cover_iterations), 0};
         const auto z = lp.separate(rb, cover);
         spend(cover);
         if (z)

@@ -72,11 +72,20 @@ public:
 
     // With `certify` false, an answer "ruled out" may come without its
     // certificate (cheaper when only the answer is used), and kept
-    // refinement certificates are tried before the solver.
-    relax_answer_t query(const relax_target_t& target, bool refine, bool certify = true);
+    // refinement certificates are tried before the solver. The query's
+    // solves take at most `work_cap` solver work (ctr_solver_work) in all:
+    // a solve that would pass it is not started, and the query answers
+    // "not ruled out" (counted in ctr_cut_by_cap).
+    relax_answer_t query(const relax_target_t& target, bool refine, bool certify = true,
+                         std::uint64_t work_cap = unlimited_work);
     // Only the kept invariants and refinement certificates, no solver: true
     // when one rules the target out.
     bool query_kept(const relax_target_t& target);
+    // The most solver work (ctr_solver_work) the marking equation's solve
+    // of a query of `target` can take. A caller that budgets its queries
+    // asks only those it fits, and caps the refinement by what is left.
+    std::uint64_t marking_equation_work_bound(const relax_target_t& target);
+    static constexpr std::uint64_t unlimited_work = ~std::uint64_t(0);
 
     const relax_net_t& net() const { return net_; }
     // The places and columns of the programs the solver is asked (chains contracted).
@@ -97,6 +106,14 @@ public:
     std::uint64_t ctr_solver_calls = 0;
     std::uint64_t ctr_rejected = 0;      // solver proposals no exact check confirmed
     std::uint64_t ctr_solver_iterations = 0; // simplex iterations of all solves
+    // Solver work: each solve's simplex iterations plus a fixed share for
+    // what every solve costs besides them (setting up and factorising the
+    // basis, checking the proposal over the net), weighed by the size (rows
+    // plus columns) of the marking equation's program of the query (a
+    // refinement's programs are of about its size): what an iteration costs
+    // grows with it. Counted the same on every run.
+    std::uint64_t ctr_solver_work = 0;
+    std::uint64_t ctr_cut_by_cap = 0; // queries a work cap ended without an answer
 
 private:
     // The programs of one contraction: the marking equation over the
@@ -113,6 +130,12 @@ private:
     solver_t& solver_for(const relax_target_t& target);
 
     bool stopped() const { return stop_ && stop_(); }
+    static long program_size(const solver_t& solver);
+    // The iterations a solve on a program of `size` may take within `limit`
+    // and what is left of the query's work cap; 0 when it must not start.
+    long capped(long limit, long size) const;
+    // Counts a solve of `used` iterations on a program of `size`.
+    void charge(long used, long size);
     relax_answer_t by_kept(const relax_target_t& target, bool certify);
     bool by_kept_refinement(const relax_target_t& target);
     void keep_refinement(const std::vector<relax_stage_t>& stages);
@@ -158,4 +181,5 @@ private:
     };
     std::vector<kept_refinement_t> kept_refinements_;
     relax_weights_t last_proposal_; // the candidate apply_proposal took last
+    std::uint64_t work_left_ = unlimited_work; // of the query under way
 };

@@ -16,12 +16,15 @@ import sys
 
 FINAL = {"SAFE": "VERIFICATION SUCCESSFUL", "UNSAFE": "VERIFICATION FAILED"}
 KEYS = {"tool", "version", "input_file", "target", "initial", "mode", "status", "message",
-        "exit_status", "decided_by", "time", "peak_rss_kib", "evidence", "forward", "backward", "error"}
+        "exit_status", "decided_by", "time", "peak_rss_kib", "evidence", "forward", "backward", "relaxation",
+        "error"}
 PHASES = ("reading", "searching", "evidence", "total")
 FORWARD = {"ran", "finished_first", "iterations", "accelerations", "max_acceleration_depth",
            "max_depth", "max_width", "state_blocked"}
 BACKWARD = {"ran", "finished_first", "work_iterations", "prune_iterations", "new_states",
             "max_depth", "max_width"}
+RELAXATION = {"predecessors_asked", "predecessors_pruned", "solver_prune_queries", "prune_simplex_iterations",
+              "prune_solver_work", "prune_budget", "prune_search_work", "prune_over_budget", "prune_cut_by_budget"}
 
 out_path, status, exit_status, actual = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 problems = []
@@ -68,6 +71,12 @@ if report:
     expect(verdict or not any(finished), "a search finished first without a verdict")
     expect(set(report["forward"]) == FORWARD, "forward statistics keys")
     expect(set(report["backward"]) == BACKWARD, "backward statistics keys")
+    relax = report.get("relaxation")
+    if relax is not None:
+        expect(set(relax) == RELAXATION, "relaxation statistics keys")
+        expect(relax.get("prune_solver_work", 0) <= relax.get("prune_budget", 0),
+               "the prune queries spent more than their budget")
+        expect(relax.get("predecessors_pruned", 0) <= relax.get("predecessors_asked", 0), "more pruned than asked")
     searched = report["forward"]["ran"] or report["backward"]["ran"]
     if decided_by == "relaxation":
         # In the concurrent modes it races the forward search, on the

@@ -3,7 +3,8 @@
 // early, so that no test can leak its settings, net, counters or redirected
 // output into the next one. Declare one at the top of a test (or as a
 // fixture member) before changing any of:
-//  - the run settings (settings.h and the relaxation mode): saved, restored;
+//  - the run settings (settings.h, the relaxation mode and its prune
+//    budget): saved, restored;
 //  - the buffers and error flags of std::cout, std::cerr and the channels
 //    statsout, fwinfo, preinf, bout and dout: saved, restored;
 //  - the net, the coordination flags, the execution state, the counters of
@@ -31,7 +32,8 @@ public:
         : kfw_(kfw), fw_weight_(fw_weight), bw_weight_(bw_weight), graph_type_(graph_type),
           max_fw_width_(max_fw_width), fw_threshold_(fw_threshold), print_hash_info_(print_hash_info),
           defer_(defer), writetrace_(writetrace), readtrace_(readtrace), random_seed_(random_seed),
-          run_consistency_checks_(run_consistency_checks), relax_mode_(relax_mode)
+          run_consistency_checks_(run_consistency_checks), relax_mode_(relax_mode),
+          relax_prune_budget_(relax_prune_budget)
     {
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             buffers_[i] = streams_[i]->rdbuf();
@@ -68,6 +70,7 @@ private:
         random_seed = random_seed_;
         run_consistency_checks = run_consistency_checks_;
         relax_mode = relax_mode_;
+        relax_prune_budget = relax_prune_budget_;
     }
 
     static void reset_run_state()
@@ -93,6 +96,7 @@ private:
     const std::uint64_t random_seed_;
     const bool run_consistency_checks_;
     const relax_mode_t relax_mode_;
+    const relax_prune_budget_t relax_prune_budget_;
 
     const std::array<std::ostream*, 7> streams_{&std::cout, &std::cerr, &statsout, &fwinfo, &preinf, &bout, &dout};
     std::array<std::streambuf*, 7> buffers_{};

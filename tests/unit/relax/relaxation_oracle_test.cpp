@@ -226,4 +226,116 @@ TEST(RelaxationOracle, PrunedBackwardSearchKeepsTheVerdict)
     disagreements.report(10);
 }
 
+// One pruned backward run of `c` under the prune budget in force: its
+// verdict and the budget's figures.
+struct budgeted_run_t {
+    bw_test::bw_result_t result;
+    relax_prune_work_t work;
+    std::uint64_t budget = 0;
+};
+
+budgeted_run_t run_with_budget(const oracle::Case& c, const relax_prune_budget_t& budget)
+{
+    bw_test::load_net(c.system, c.target_text, c.i_shared, c.i_local, c.single);
+    reset_relaxation();
+    relax_prune_budget = budget;
+    relaxation_rules_out_target(net);
+    budgeted_run_t run;
+    run.result = bw_test::run_backward(2, pset_t::small_first);
+    run.work = relax_prune_work();
+    run.budget = relax_prune_budget_now();
+    return run;
+}
+
+// Budgets far below the default: none at all, an allowance alone (the
+// first queries, then none), and a share of the candidates alone (queries
+// as the search earns them). With each, the pruned search keeps the
+// checker's verdict, the solver work of its prune queries stays within the
+// budget, and the budget turns queries away; the last two still prune.
+TEST(RelaxationOracle, TinyPruneBudgetsKeepTheVerdictAndBoundTheWork)
+{
+    const process_state_guard guard;
+    const bw_test::abort_names_run_t abort_names_run;
+    bw_test::silence_all();
+    run_consistency_checks = true;
+    relax_mode = relax_prune;
+    struct budget_case_t {
+        const char* name;
+        relax_prune_budget_t budget;
+        bool asks; // some prune query reaches the solver
+    };
+    const budget_case_t budgets[] = {
+        {"none", {0, 0}, false},
+        {"allowance", {0, 200000}, true},
+        {"per_candidate", {512, 0}, true},
+    };
+    const sweep::scale_t scale = sweep::scale();
+    const std::uint32_t systems = 1500;
+    for (const budget_case_t& b : budgets) {
+        std::uint64_t over = 0, solver_pruned = 0, solver_queries = 0;
+        bw_test::disagreements_t disagreements;
+        for (std::uint32_t seed = 0; seed < systems; ++seed) {
+            if (!scale.takes(seed))
+                continue;
+            const oracle::Case c = case_for(seed);
+            const bool coverable =
+                oracle::backward_coverable(c.system, c.target, c.i_shared, c.i_local, c.single).coverable;
+            const std::string what = describe(c) + " budget " + b.name;
+            abort_names_run.naming(what);
+            const budgeted_run_t run = run_with_budget(c, b.budget);
+            disagreements.check(what, coverable, run.result);
+            ASSERT_LE(run.work.ctr_prune_work, run.budget) << what;
+            over += run.work.ctr_over_budget;
+            solver_queries += run.work.ctr_solver_prune_queries;
+            solver_pruned += run.work.ctr_solver_prune_queries > 0 ? run.work.ctr_predecessors_pruned : 0;
+        }
+        std::cout << "[ relax ] budget " << b.name << ": " << solver_queries << " solver prune queries, " << over
+                  << " over budget, " << solver_pruned << " pruned in runs that asked the solver" << std::endl;
+        EXPECT_GT(over, 0u) << b.name;
+        EXPECT_EQ(solver_queries > 0, b.asks) << b.name;
+        if (b.asks) {
+            EXPECT_GT(solver_pruned, 0u) << b.name;
+        }
+        disagreements.report(10);
+    }
+}
+
+// On a fixed system the budget's figures are the same run after run, the
+// budget binds where the default one does not, and it bounds the work.
+TEST(RelaxationOracle, PruneBudgetFiguresAreReproducible)
+{
+    const process_state_guard guard;
+    const bw_test::abort_names_run_t abort_names_run;
+    bw_test::silence_all();
+    relax_mode = relax_prune;
+    const relax_prune_budget_t tiny{0, 200000};
+    // The first generated system whose search the tiny budget turns away
+    // after the solver pruned: a fixed input, found the same way every time.
+    for (std::uint32_t seed = 0; seed < 3000; ++seed) {
+        const oracle::Case c = case_for(seed);
+        abort_names_run.naming(describe(c));
+        const budgeted_run_t first = run_with_budget(c, tiny);
+        if (first.work.ctr_over_budget == 0 || first.work.ctr_solver_prune_queries == 0)
+            continue;
+        const budgeted_run_t again = run_with_budget(c, tiny);
+        EXPECT_EQ(again.work.ctr_prune_work, first.work.ctr_prune_work);
+        EXPECT_EQ(again.work.ctr_prune_iterations, first.work.ctr_prune_iterations);
+        EXPECT_EQ(again.work.ctr_over_budget, first.work.ctr_over_budget);
+        EXPECT_EQ(again.work.ctr_cut_by_budget, first.work.ctr_cut_by_budget);
+        EXPECT_EQ(again.work.ctr_search_work, first.work.ctr_search_work);
+        EXPECT_EQ(again.work.ctr_predecessors_pruned, first.work.ctr_predecessors_pruned);
+        EXPECT_EQ(again.result.safe, first.result.safe);
+        EXPECT_LE(first.work.ctr_prune_work, first.budget);
+        const budgeted_run_t full = run_with_budget(c, relax_prune_budget_t());
+        EXPECT_EQ(full.work.ctr_over_budget, 0u);
+        EXPECT_GT(full.work.ctr_prune_work, first.work.ctr_prune_work);
+        EXPECT_EQ(full.result.safe, first.result.safe);
+        std::cout << "[ relax ] " << describe(c) << ": prune work " << first.work.ctr_prune_work << " of "
+                  << first.budget << ", " << first.work.ctr_over_budget << " over budget; default budget: "
+                  << full.work.ctr_prune_work << std::endl;
+        return;
+    }
+    FAIL() << "no generated system where the tiny budget binds";
+}
+
 } // namespace

@@ -196,4 +196,55 @@ TEST(Relaxation, KeptRefinementCertificatesDecideLargerTargets)
     EXPECT_EQ(r.ctr_by_kept_refinement, 2u);
 }
 
+// A work cap ends a query before any solve that would pass it: the query
+// answers "not ruled out", counts as cut, and its solver work stays within
+// the cap; a cut refinement does not count as one run. The same query
+// without a cap answers as before.
+TEST(Relaxation, WorkCapEndsQueriesWithinTheirWork)
+{
+    enum cap_kind_t { nothing, marking_equation_only, marking_equation_bound };
+    struct cap_case_t {
+        const char* name;
+        relax_system_t system;
+        relax_target_t target;
+        cap_kind_t cap;
+        bool ruled_out;  // within the cap
+        unsigned refinements;
+    };
+    const cap_case_t cap_cases[] = {
+        {"lock_nothing_fits", lock_system, {1, {1, 1}}, nothing, false, 0},
+        {"lock_within_the_bound", lock_system, {1, {1, 1}}, marking_equation_bound, true, 0},
+        {"refinement_cut", borrow_system, {0, {3}}, marking_equation_only, false, 0},
+        // On a net this small the refinement fits in what the bound leaves.
+        {"refinement_within_the_bound", borrow_system, {0, {3}}, marking_equation_bound, true, 1},
+    };
+    for (const cap_case_t& c : cap_cases) {
+        SCOPED_TRACE(c.name);
+        relaxation_t r(c.system);
+        std::uint64_t cap = 0;
+        if (c.cap == marking_equation_bound)
+            cap = r.marking_equation_work_bound(c.target);
+        if (c.cap == marking_equation_only) {
+            // The work of the marking equation's solve alone, as a twin takes it.
+            relaxation_t twin(c.system);
+            ASSERT_FALSE(twin.query(c.target, false).ruled_out);
+            cap = twin.ctr_solver_work;
+            ASSERT_GT(cap, 0u);
+        }
+        const relax_answer_t capped = r.query(c.target, true, true, cap);
+        EXPECT_EQ(capped.ruled_out, c.ruled_out);
+        EXPECT_EQ(r.ctr_cut_by_cap, c.ruled_out ? 0u : 1u);
+        EXPECT_LE(r.ctr_solver_work, cap);
+        EXPECT_EQ(r.ctr_solver_calls > 0, c.cap != nothing);
+        EXPECT_EQ(r.ctr_refinements, c.refinements);
+        if (capped.ruled_out) {
+            EXPECT_TRUE(certificate_rules_out(r.net(), c.target, capped.certificate));
+        }
+        const relax_answer_t whole = r.query(c.target, true);
+        EXPECT_TRUE(whole.ruled_out);
+        EXPECT_TRUE(certificate_rules_out(r.net(), c.target, whole.certificate));
+        EXPECT_EQ(r.ctr_cut_by_cap, c.ruled_out ? 0u : 1u);
+    }
+}
+
 } // namespace
