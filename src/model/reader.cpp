@@ -118,6 +118,12 @@ std::string place_text(const error_place_t& where, bool number_expected)
     return text;
 }
 
+// What every message about the text of the file at `path` begins with.
+std::string parse_error_prefix(const std::string& path)
+{
+    return "error while parsing input file " + shown_input_name(path) + ": ";
+}
+
 std::string too_many(const char* what, const std::string& count)
 {
     return std::string("too many ") + what + " (" + count + "; at most " + std::to_string(max_states) + " supported)";
@@ -417,11 +423,11 @@ void Net::read_net_from_file(const std::string& path)
     } catch (const std::bad_alloc&) {
         throw; // a memory-out, not a fault of the input
     } catch (const std::bad_cast&) {
-        throw std::logic_error("error while parsing line \"" + shown(current) + "\"(bad lexical cast)" +
+        throw std::logic_error(parse_error_prefix(path) + "cannot read the line \"" + shown(current) + "\"" +
                                place_text(where, true));
     } catch (const std::logic_error& e) {
-        throw std::logic_error(std::string("error while parsing input file: ") + e.what() + place_text(where, false));
+        throw std::logic_error(parse_error_prefix(path) + e.what() + place_text(where, false));
     } catch (const std::exception& e) {
-        throw std::logic_error(std::string("could not parse input file (are the line endings correct?): ") + e.what());
+        throw std::logic_error(parse_error_prefix(path) + e.what() + place_text(where, false));
     }
 }
