@@ -368,6 +368,40 @@ void check_spawn_room()
             too_many("shared states", std::to_string(BState::S + 1) + " with the states added for spawn transitions"));
 }
 
+// Stores the transitions of the lines from `line` on (the rest of the
+// header line comes first) into `model`, S shared and L local states;
+// `current` and `where` follow the line being read, for the messages.
+void read_transitions(Net& model, line_cursor& lines, std::string_view line, unsigned S, unsigned L,
+                      std::string_view& current, error_place_t& where)
+{
+    written_set_t seen;
+    bool have_line = true; // the rest of the header line comes first
+    std::uint64_t lines_read = 0;
+    for (; have_line; have_line = lines.next(line)) {
+        // A time limit or SIGTERM ends a long read too.
+        if ((++lines_read & 0xfff) == 0 && execution_state != exec_successful)
+            throw run_stopped_t();
+        current = line;
+        where = error_place_t();
+        where.line = lines.number();
+        Transition t;
+        if (!parse_transition(line, t, where))
+            continue;
+        if (out_of_range_token(line, t, S, L, where))
+            throw std::logic_error("invalid source or target thread state");
+        if (!seen.insert(t)) {
+            std::cout << duplicate_text(t) << std::endl;
+            continue;
+        }
+        if (t.type != spawn_transition) {
+            model.store_transition(t.source, t.target, t.type);
+            continue;
+        }
+        check_spawn_room();
+        model.store_spawn(t.source, t.target);
+    }
+}
+
 } // namespace
 
 void Net::read_net_from_file(const std::string& path)
@@ -389,32 +423,7 @@ void Net::read_net_from_file(const std::string& path)
         BState::S = S;
         BState::L = std::uint64_t(L) + 1; // room for the spawn pool during the pass
 
-        written_set_t seen;
-        bool have_line = true; // the rest of the header line comes first
-        std::uint64_t lines_read = 0;
-        for (; have_line; have_line = lines.next(line)) {
-            // A time limit or SIGTERM ends a long read too.
-            if ((++lines_read & 0xfff) == 0 && execution_state != exec_successful)
-                throw run_stopped_t();
-            current = line;
-            where = error_place_t();
-            where.line = lines.number();
-            Transition t;
-            if (!parse_transition(line, t, where))
-                continue;
-            if (out_of_range_token(line, t, S, L, where))
-                throw std::logic_error("invalid source or target thread state");
-            if (!seen.insert(t)) {
-                std::cout << duplicate_text(t) << std::endl;
-                continue;
-            }
-            if (t.type != spawn_transition) {
-                store_transition(t.source, t.target, t.type);
-                continue;
-            }
-            check_spawn_room();
-            store_spawn(t.source, t.target);
-        }
+        read_transitions(*this, lines, line, S, L, current, where);
         if (!has_spawns)
             BState::L = L;
         OState::S = BState::S;
