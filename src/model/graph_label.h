@@ -28,8 +28,7 @@ public:
 
     // The state with shared state `shared`, the threads `counts` and
     // arbitrarily many threads in each of `omegas` (ascending).
-    std::string operator()(unsigned shared, const local_counts& counts,
-                           const std::vector<unsigned>& omegas = {}) const;
+    std::string operator()(unsigned shared, const local_counts& counts, const std::vector<unsigned>& omegas = {}) const;
 
 private:
     const loaded_spec_t* spec_;

@@ -68,8 +68,7 @@ std::vector<std::pair<std::string, std::uint64_t>> net_text_lines_t::pairs(char 
         const std::size_t at = w.find(sep);
         std::uint64_t v = 0;
         if (at == std::string::npos || at == 0 || !decimal_number(w.substr(at + 1), max, v) || v == 0)
-            fail(std::string("expected \"place") + sep + noun + "\" with a positive " + noun + ", found \"" + w +
-                 "\"");
+            fail(std::string("expected \"place") + sep + noun + "\" with a positive " + noun + ", found \"" + w + "\"");
         if (!names.insert(w.substr(0, at)).second)
             fail("place \"" + w.substr(0, at) + "\" given twice");
         out.emplace_back(w.substr(0, at), v);
