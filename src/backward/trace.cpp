@@ -2,8 +2,11 @@
 
 #include "run/output_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,19 +65,25 @@ std::vector<BState> read_trace(const std::string& path)
 {
     std::ifstream in(path);
     if (!in.is_open())
-        throw std::logic_error("cannot read from input file " + path);
+        throw std::logic_error("cannot read from input file " + path + " (" + std::strerror(errno) + ")");
     std::cout << "trace input file " << path << " successfully opened" << std::endl;
     std::size_t S = 0, L = 0;
     unsigned k = 0;
     // A header that cannot be read as three numbers fits no problem.
     if (!(in >> S >> L >> k) || S != BState::S || L != BState::L)
-        throw std::logic_error("trace has invalid dimensions");
+        throw std::logic_error("trace " + path + " has invalid dimensions");
     std::vector<BState> trace;
     std::string line;
     while (std::getline(in, line)) {
-        BState s(strip(line), false);
-        if (s.type != BState::invalid)
-            trace.push_back(std::move(s));
+        try {
+            BState s(strip(line), false);
+            if (s.type != BState::invalid)
+                trace.push_back(std::move(s));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::logic_error("trace " + path + ": " + e.what());
+        }
     }
     return trace;
 }

@@ -28,6 +28,7 @@ void close_trace();
 
 // Reads a trace written for a net with BState::S shared and BState::L local
 // states: the states after the header in file order ("#" comments and blank
-// lines skipped). Throws std::logic_error for an unreadable file or other
-// dimensions, and the state parser's error for a malformed line.
+// lines skipped). Throws std::logic_error naming the file for an unreadable
+// file (with the system's reason), other dimensions and a malformed line
+// ("trace PATH: " and the state parser's error).
 std::vector<BState> read_trace(const std::string& path);
