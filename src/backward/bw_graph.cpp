@@ -1,8 +1,10 @@
 #include "backward/bw_graph.h"
 
+#include "model/graph_label.h"
 #include "model/net.h"
 #include "run/graph.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <ostream>
@@ -17,15 +19,45 @@ std::string ID(bstate_t s) { return dot_quoted(s->id_str()); }
 bool is_blocked(BState::status_t st) { return st == BState::blocked || st == BState::processed_blocked; }
 bool is_sleeping(bstate_t s) { return s->nb->sleeping; }
 
-void write_node_line(bstate_t s, bstate_t current, std::ostream& out)
-{
-    out << ID(s) << " ";
-    dot_state_out(s, current, graph_type, out);
-    out << "\n";
-}
+std::string label_of(bstate_t s, const graph_labels_t& labels) { return labels(s->shared, s->local); }
 
-void write_predecessor_edge(bstate_t x, bstate_t y, std::ostream& out)
+// What a snapshot is written with: the labels, and in the `dot` dialect the
+// states that edges name without a node line of their own, which get a
+// line with their label at the end so that every node reads as a state.
+struct snapshot_t {
+    std::ostream& out;
+    bstate_t current;
+    graph_labels_t labels;
+    std::unordered_set<bstate_t> named;
+    std::vector<bstate_t> mentioned;
+
+    void node_line(bstate_t s)
+    {
+        named.insert(s);
+        out << ID(s) << " ";
+        dot_state_out(s, current, graph_type, labels, out);
+        out << "\n";
+    }
+
+    void mention(bstate_t s)
+    {
+        if (graph_type == dot && !named.count(s) && std::find(mentioned.begin(), mentioned.end(), s) == mentioned.end())
+            mentioned.push_back(s);
+    }
+
+    void label_lines()
+    {
+        for (bstate_t s : mentioned)
+            if (!named.count(s))
+                out << ID(s) << " [label=" << dot_label(label_of(s, labels)) << "];\n";
+    }
+};
+
+void write_predecessor_edge(bstate_t x, bstate_t y, snapshot_t& snap)
 {
+    std::ostream& out = snap.out;
+    snap.mention(x);
+    snap.mention(y);
     const bool same_tree = x->nb->src == y->nb->src;
     out << ID(x) << " -> " << ID(y);
     if (graph_type == tikz) {
@@ -38,8 +70,11 @@ void write_predecessor_edge(bstate_t x, bstate_t y, std::ostream& out)
     out << "\n";
 }
 
-void write_blocks_edge(bstate_t x, bstate_t y, std::ostream& out)
+void write_blocks_edge(bstate_t x, bstate_t y, snapshot_t& snap)
 {
+    std::ostream& out = snap.out;
+    snap.mention(x);
+    snap.mention(y);
     out << ID(x) << " -> " << ID(y);
     if (graph_type == tikz)
         out << " [style=\"blockedby\"];";
@@ -53,14 +88,14 @@ typedef std::vector<bstate_t> state_stack_t;
 
 // Predecessor edges of every state on the stack; predecessors not seen yet
 // are explored in turn (they get edges but no node line).
-void write_predecessor_edges(state_stack_t& stack, seen_t& seen, std::ostream& out)
+void write_predecessor_edges(state_stack_t& stack, seen_t& seen, snapshot_t& snap)
 {
     while (!stack.empty()) {
         const bstate_t x = stack.back();
         stack.pop_back();
         assert(x->nb);
         for (bstate_t y : x->nb->pre)
-            write_predecessor_edge(x, y, out);
+            write_predecessor_edge(x, y, snap);
         for (bstate_t y : x->nb->pre)
             if (seen.insert(y).second)
                 stack.push_back(y);
@@ -69,7 +104,7 @@ void write_predecessor_edges(state_stack_t& stack, seen_t& seen, std::ostream& o
 
 // Blocked-by edges from the maximal non-minimal states down, each state
 // expanded once.
-void write_blocked_by_edges(const vec_antichain_t& O, std::ostream& out)
+void write_blocked_by_edges(const vec_antichain_t& O, snapshot_t& snap)
 {
     seen_t seen;
     state_stack_t stack;
@@ -84,7 +119,7 @@ void write_blocked_by_edges(const vec_antichain_t& O, std::ostream& out)
         assert(x->bl && x->bl != BState::new_marker());
         for (bstate_t y : x->bl->blocked_by) {
             stack.push_back(y);
-            write_blocks_edge(x, y, out);
+            write_blocks_edge(x, y, snap);
         }
     }
 }
@@ -105,7 +140,7 @@ void tikz_state_out(bstate_t s, bstate_t current, std::ostream& out)
     out << ",texlbl=\"" << s->str_latex() << "\"];";
 }
 
-void graphviz_state_out(bstate_t s, bstate_t current, std::ostream& out)
+void graphviz_state_out(bstate_t s, bstate_t current, const graph_labels_t& labels, std::ostream& out)
 {
     const std::string shape = s->nb->is_source ? DOT_source_shape : DOT_non_source_shape;
     std::string style, fill, font;
@@ -133,7 +168,7 @@ void graphviz_state_out(bstate_t s, bstate_t current, std::ostream& out)
     }
     if (s->nb->status != BState::undef)
         font = DOT_non_prune_fontcolor;
-    out << "[fontcolor=" << font << ", fillcolor=" << fill << ", style=\"" << style << "\", shape=\"" << shape
+    out << "[label=" << dot_label(label_of(s, labels)) << ", fontcolor=" << font << ", fillcolor=" << fill << ", style=\"" << style << "\", shape=\"" << shape
         << "\"];";
 }
 
@@ -151,7 +186,7 @@ void print_dot_search_graph(const vec_antichain_t& M, const non_minimals_t& N, c
 {
     std::ostringstream out;
     out << "digraph BDD {\n";
-
+    snapshot_t snap{out, current, {}, {}, {}};
     seen_t seen;
     state_stack_t stack;
     for (unsigned i = 0; i < M.sets.size(); ++i)
@@ -160,25 +195,25 @@ void print_dot_search_graph(const vec_antichain_t& M, const non_minimals_t& N, c
                 continue;
             seen.insert(s);
             stack.push_back(s);
-            write_node_line(s, current, out);
+            snap.node_line(s);
         }
     for (bstate_t s : N) {
         seen.insert(s);
         stack.push_back(s);
-        write_node_line(s, current, out);
+        snap.node_line(s);
     }
-    write_predecessor_edges(stack, seen, out);
-    write_blocked_by_edges(O, out);
-
+    write_predecessor_edges(stack, seen, snap);
+    write_blocked_by_edges(O, snap);
+    snap.label_lines();
     out << "}\n";
     write_graph_file(bw_graph_file_name(w_iteration, p_iteration, suffix), out.str());
 }
 
-void dot_state_out(bstate_t s, bstate_t current, graph_type_t type, std::ostream& out)
+void dot_state_out(bstate_t s, bstate_t current, graph_type_t type, const graph_labels_t& labels, std::ostream& out)
 {
     assert(s->nb);
     if (type == tikz)
         tikz_state_out(s, current, out);
     else if (type == dot)
-        graphviz_state_out(s, current, out);
+        graphviz_state_out(s, current, labels, out);
 }

@@ -5,6 +5,7 @@
 #include "backward/bw_stores.h"
 #include "core/antichain.h"
 #include "core/bstate.h"
+#include "model/graph_label.h"
 #include "run/settings.h"
 
 #include <iosfwd>
@@ -20,10 +21,12 @@ std::string bw_graph_file_name(unsigned w_iteration, unsigned p_iteration, const
 // states of N, the predecessor edges of the search trees reachable from
 // them, and the blocked-by edges reachable from the maximal non-minimal
 // states of O. `current` is the state being processed (compared by
-// identity only; may be null).
+// identity only; may be null). In the `dot` dialect every node is labelled
+// with its state (model/graph_label.h), also one that only an edge names.
 void print_dot_search_graph(const vec_antichain_t& M, const non_minimals_t& N, const vec_antichain_t& O,
                             bstate_t current, unsigned w_iteration, unsigned p_iteration, const std::string& suffix);
 
 // Writes the attribute list of one backward state, "[...];" without a line
-// break, in the given dialect (nothing for `none`).
-void dot_state_out(bstate_t s, bstate_t current, graph_type_t type, std::ostream& out);
+// break, in the given dialect (nothing for `none`); in `dot` it begins with
+// the state's label (model/graph_label.h).
+void dot_state_out(bstate_t s, bstate_t current, graph_type_t type, const graph_labels_t& labels, std::ostream& out);

@@ -5,6 +5,7 @@
 #include "run/output_files.h"
 
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,15 +68,21 @@ std::vector<BState> read_trace(const std::string& path)
     unsigned k = 0;
     // A header that cannot be read as three numbers fits no problem.
     if (!(in >> S >> L >> k) || S != BState::S || L != BState::L)
-        throw std::logic_error("trace has invalid dimensions");
+        throw std::logic_error("trace " + path + " has invalid dimensions");
     std::vector<BState> trace;
     std::string line;
     for (std::size_t n = 0; std::getline(in, line); ++n) {
         if (n % 4096 == 0 && run_must_stop())
             throw run_stopped_t();
-        BState s(strip(line), false);
-        if (s.type != BState::invalid)
-            trace.push_back(std::move(s));
+        try {
+            BState s(strip(line), false);
+            if (s.type != BState::invalid)
+                trace.push_back(std::move(s));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::logic_error("trace " + path + ": " + e.what());
+        }
     }
     return trace;
 }

@@ -28,7 +28,8 @@ void close_trace();
 
 // Reads a trace written for a net with BState::S shared and BState::L local
 // states: the states after the header in file order ("#" comments and blank
-// lines skipped). Throws std::logic_error for an unreadable file or other
-// dimensions, the state parser's error for a malformed line, and
-// run_stopped_t when a limit or a signal ends the reading.
+// lines skipped). Throws std::logic_error naming the file for an unreadable
+// file (with the system's reason), other dimensions and a malformed line
+// ("trace PATH: " and the state parser's error), and run_stopped_t when a
+// limit or a signal ends the reading.
 std::vector<BState> read_trace(const std::string& path);

@@ -95,7 +95,7 @@ void usage(std::ostream& out, const std::string& program)
 witness_t read_witness_file(const std::string& path)
 {
     std::istringstream in(read_witness_text(path, check_must_stop));
-    return read_witness(in, check_must_stop);
+    return read_naming(path, [&] { return read_witness(in, check_must_stop); });
 }
 
 // The command line without the limit options, which take effect here;

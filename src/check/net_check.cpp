@@ -3,6 +3,7 @@
 #include "check/tts_system.h"
 #include "check/witness_check.h"
 #include "netcert/net_certificate_check.h"
+#include "spec/file_text.h"
 #include "spec/spec_parser.h"
 #include "spec/spec_translate.h"
 
@@ -115,9 +116,8 @@ tts_system_t translated_system(const petri_net_t& net, const stop_fn_t& stop)
     return parse_tts_text(text.str(), stop);
 }
 
-int check_net_form(const petri_net_t& net, std::istream& in, const stop_fn_t& stop)
+int check_net_form(const petri_net_t& net, const net_witness_t& w, const stop_fn_t& stop)
 {
-    const net_witness_t w = read_net_witness(in, stop);
     if (const std::string reason = check_net_witness(net, w, stop); !reason.empty()) {
         std::cout << "witness rejected (the net's target): " << reason << std::endl;
         return 2;
@@ -127,9 +127,8 @@ int check_net_form(const petri_net_t& net, std::istream& in, const stop_fn_t& st
     return 0;
 }
 
-int check_net_certificate_form(const petri_net_t& net, std::istream& in, const stop_fn_t& stop)
+int check_net_certificate_form(const petri_net_t& net, const net_certificate_t& c, const stop_fn_t& stop)
 {
-    const net_certificate_t c = read_net_certificate(in, stop);
     if (const std::string reason = check_net_certificate(net, c, stop); !reason.empty()) {
         std::cout << "witness rejected (the net's target): " << reason << std::endl;
         return 2;
@@ -139,9 +138,8 @@ int check_net_certificate_form(const petri_net_t& net, std::istream& in, const s
     return 0;
 }
 
-int check_translated_form(const petri_net_t& net, std::istream& in, const stop_fn_t& stop)
+int check_translated_form(const petri_net_t& net, const witness_t& w, const stop_fn_t& stop)
 {
-    const witness_t w = read_witness(in, stop);
     const witness_problem_t problem = spec_witness_problem(net, stop);
     if (!(w.problem == problem)) {
         std::cout << "witness rejected: it answers another problem than the net's target (" +
@@ -159,6 +157,19 @@ int check_translated_form(const petri_net_t& net, std::istream& in, const stop_f
     return 0;
 }
 
+// Checks the witness read whole as `text`, in the form its first line names.
+int check_witness_text(const petri_net_t& net, const std::string& path, const std::string& text,
+                       const stop_fn_t& stop)
+{
+    std::istringstream in(text);
+    if (text.rfind(net_witness_magic, 0) == 0)
+        return check_net_form(net, read_naming(path, [&] { return read_net_witness(in, stop); }), stop);
+    if (text.rfind(net_certificate_magic, 0) == 0)
+        return check_net_certificate_form(net, read_naming(path, [&] { return read_net_certificate(in, stop); }),
+                                          stop);
+    return check_translated_form(net, read_naming(path, [&] { return read_witness(in, stop); }), stop);
+}
+
 } // namespace
 
 int check_spec_main(const char* program, const std::string& spec_path, const std::string& witness_path,
@@ -168,15 +179,7 @@ int check_spec_main(const char* program, const std::string& spec_path, const std
         const petri_net_t net = read_spec_file(spec_path, stop);
         // The witness is read whole, so that one from standard input ("-")
         // can be looked at twice like a file.
-        std::istringstream in(read_witness_text(witness_path, stop));
-        std::string first;
-        std::getline(in, first);
-        in.seekg(0);
-        if (first.rfind(net_witness_magic, 0) == 0)
-            return check_net_form(net, in, stop);
-        if (first.rfind(net_certificate_magic, 0) == 0)
-            return check_net_certificate_form(net, in, stop);
-        return check_translated_form(net, in, stop);
+        return check_witness_text(net, witness_path, read_witness_text(witness_path, stop), stop);
     } catch (const std::bad_alloc&) {
         throw; // out of memory: no answer, not an unreadable file
     } catch (const std::exception& e) {

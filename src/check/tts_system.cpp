@@ -140,7 +140,11 @@ tts_system_t read_tts_file(const std::string& path, const stop_fn_t& stop)
     std::string text;
     if (const std::string reason = read_text_file(path, text, stop); !reason.empty())
         throw std::runtime_error("cannot read " + path + " (" + reason + ")");
-    return parse_tts_text(text, stop);
+    try {
+        return parse_tts_text(text, stop);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(naming_file(path, e.what()));
+    }
 }
 
 const char* move_separator(move_kind_t kind)

@@ -31,7 +31,8 @@ struct tts_system_t {
 // once `stop` holds (asked every 4096 lines).
 tts_system_t parse_tts_text(std::string_view text, const stop_fn_t& stop = {});
 // Reads the file at `path`; throws std::runtime_error when it cannot be read
-// or is no text (spec/file_text.h).
+// or is no text (spec/file_text.h), or one as parse_tts_text's with the
+// file named ("PATH: line N: ...").
 tts_system_t read_tts_file(const std::string& path, const stop_fn_t& stop = {});
 
 // "->", "~>" or "+>".

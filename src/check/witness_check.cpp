@@ -209,6 +209,19 @@ struct state_order {
     }
 };
 
+typedef std::unordered_map<unsigned, std::vector<const tts_transition_t*>> transitions_into_t;
+
+// The transitions of `sys` by the shared state they lead to.
+transitions_into_t transitions_into(const tts_system_t& sys, stop_poll_t& poll)
+{
+    transitions_into_t into;
+    for (const tts_transition_t& t : sys.transitions) {
+        poll.tick();
+        into[t.s2].push_back(&t);
+    }
+    return into;
+}
+
 // Every predecessor of a basis state, and of a state reached from one
 // through transit shared states, lies above the closure or is followed
 // through; a chain through transit states longer than their number would
@@ -217,11 +230,7 @@ struct state_order {
 transit_walk_t walk_closure(const tts_system_t& sys, const witness_t& w, const certificate_closure& closure,
                             const std::vector<char>& transit, stop_poll_t& poll)
 {
-    std::unordered_map<unsigned, std::vector<const tts_transition_t*>> into;
-    for (const tts_transition_t& t : sys.transitions) {
-        poll.tick();
-        into[t.s2].push_back(&t);
-    }
+    const transitions_into_t into = transitions_into(sys, poll);
     struct pending_t {
         global_state_t state;
         std::size_t depth;

@@ -16,6 +16,7 @@
 #include "run/coordination.h"
 #include "run/counters.h"
 #include "run/exit_status.h"
+#include "run/graph.h"
 #include "run/limits.h"
 #include "run/lockstep.h"
 #include "run/proc_memory.h"
@@ -367,6 +368,22 @@ struct decision_t {
     bool searched = false;
 };
 
+// A run that asked for search graphs and got none says so, and why.
+void report_unwritten_graphs(const decision_t& d)
+{
+    if (graph_type == none || graph_files_due() > 0)
+        return;
+    std::cerr << "no search graph written: ";
+    if (d.searched)
+        std::cerr << "no search got to write one before the run ended";
+    else if (d.relaxed)
+        std::cerr << "the linear relaxation decided the target before any search ran (with --relax off the "
+                     "searches run and write their graphs)";
+    else
+        std::cerr << "the run ended before any search ran";
+    std::cerr << std::endl;
+}
+
 // Decides the target: the relaxation first and then the searches, or both
 // at once when the relaxation races (see races_relaxation). Running out of
 // memory in the main thread (the stores of the searches, an engine run here
@@ -395,6 +412,7 @@ decision_t decide(const run_settings_t& rs)
         // A limit or a signal ended the set-up (net.settle_kept): the
         // execution state says which, and the run ends without a verdict.
     }
+    report_unwritten_graphs(d);
     return d;
 }
 

@@ -82,6 +82,74 @@ void count_locals(const std::vector<local_cap_t>& caps, const std::vector<local_
     }
 }
 
+// Inserts lookup nodes into the store of one shared state: a node not there
+// yet is copied in, counted, and with `publish` kept for the hand-over.
+struct probe_inserter_t {
+    cmb_node_set_t& set;
+    bool publish;
+    unsigned shared;
+    unsigned found = 0;
+    mu_list::list_t batch;
+
+    void operator()(const cmb_node& probe)
+    {
+        if (set.find(&probe) != set.end())
+            return;
+        auto node = std::make_unique<cmb_node>(probe);
+        set.insert(node.get());
+        cmb_node const* n = node.release();
+        ++found;
+        if (publish)
+            batch.emplace_back(shared, n);
+    }
+};
+
+typedef std::vector<std::unique_ptr<cmb_node>> probes_t; // probes[i-1] has size i
+
+// The projections of size one and, with `largest` 2, two: the singletons,
+// then the pairs in lexicographic order, as the general enumeration visits
+// them, without those that are projections of the stored state too.
+void insert_singletons_and_pairs(const std::vector<capped_local_t>& distinct, std::size_t largest,
+                                 const probes_t& probes, probe_inserter_t& insert)
+{
+    cmb_node& one = *probes[0];
+    for (const capped_local_t& a : distinct)
+        if (a.stored == 0) {
+            one.locals[0] = a.local;
+            insert(one);
+        }
+    if (largest < 2)
+        return;
+    cmb_node& two = *probes[1];
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const capped_local_t& a = distinct[i];
+        two.locals[0] = a.local;
+        if (a.here == 2 && a.stored < 2) {
+            two.locals[1] = a.local;
+            insert(two);
+        }
+        for (std::size_t j = i + 1; j < distinct.size(); ++j)
+            if (a.stored == 0 || distinct[j].stored == 0) {
+                two.locals[1] = distinct[j].local;
+                insert(two);
+            }
+    }
+}
+
+// Every sub-multiset of `caps` of sizes 1..largest.
+void insert_sub_multisets(const std::vector<local_cap_t>& caps, std::size_t largest, const probes_t& probes,
+                          probe_inserter_t& insert)
+{
+    for (std::size_t i = 1; i <= largest; ++i) {
+        cmb_node& probe = *probes[i - 1];
+        for_each_sub_multiset(caps, i, [&](const std::vector<unsigned>& threads) {
+            std::copy(threads.begin(), threads.end(), probe.locals.begin());
+            insert(probe);
+            return true;
+        });
+    }
+}
+
 } // namespace
 
 lowerset_vec::lowerset_vec(unsigned bound, unsigned shared_states) : k(bound), shared_count(shared_states) {}
@@ -108,7 +176,7 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
 {
     // Scratch kept between calls: prj[i-1] is a lookup node of size i,
     // `caps` the projection source, `caps_stored` the locals of `stored`.
-    static std::vector<std::unique_ptr<cmb_node>> prj;
+    static probes_t prj;
     static std::vector<local_cap_t> caps, caps_stored;
     static std::vector<capped_local_t> distinct;
 
@@ -127,62 +195,20 @@ unsigned lowerset_vec::project_and_insert(const OState& s, mu_list& out, bool pu
         set = std::make_unique<cmb_node_set_t>();
 
     const std::size_t largest = std::min<std::size_t>(kk, c);
-    unsigned found = 0;
-    mu_list::list_t batch;
-    auto insert_probe = [&](const cmb_node& probe) {
-        if (set->find(&probe) != set->end())
-            return;
-        auto node = std::make_unique<cmb_node>(probe);
-        set->insert(node.get());
-        cmb_node const* n = node.release();
-        ++found;
-        if (publish)
-            batch.emplace_back(s.shared, n);
-    };
+    probe_inserter_t insert{*set, publish, s.shared, 0, {}};
     if (largest <= 2) {
-        // The singletons, then the pairs in lexicographic order: what the
-        // general enumeration below visits, without those that are
-        // projections of `stored` too (when it has the shared state of s:
-        // projections are stored per shared state).
-        const bool same = stored != nullptr && stored->shared == s.shared;
+        // Projections are stored per shared state: those of `stored` are
+        // skipped only when it has the shared state of s.
         caps_stored.clear();
-        if (same)
+        if (stored != nullptr && stored->shared == s.shared)
             capped_locals(*stored, kk, caps_stored);
         count_locals(caps, caps_stored, distinct);
-        cmb_node& one = *prj[0];
-        for (const capped_local_t& a : distinct)
-            if (a.stored == 0) {
-                one.locals[0] = a.local;
-                insert_probe(one);
-            }
-        if (largest == 2) {
-            cmb_node& two = *prj[1];
-            for (std::size_t i = 0; i < distinct.size(); ++i) {
-                const capped_local_t& a = distinct[i];
-                two.locals[0] = a.local;
-                if (a.here == 2 && a.stored < 2) {
-                    two.locals[1] = a.local;
-                    insert_probe(two);
-                }
-                for (std::size_t j = i + 1; j < distinct.size(); ++j)
-                    if (a.stored == 0 || distinct[j].stored == 0) {
-                        two.locals[1] = distinct[j].local;
-                        insert_probe(two);
-                    }
-            }
-        }
+        insert_singletons_and_pairs(distinct, largest, prj, insert);
     } else {
-        for (std::size_t i = 1; i <= largest; ++i) {
-            cmb_node& probe = *prj[i - 1];
-            for_each_sub_multiset(caps, i, [&](const std::vector<unsigned>& threads) {
-                std::copy(threads.begin(), threads.end(), probe.locals.begin());
-                insert_probe(probe);
-                return true;
-            });
-        }
+        insert_sub_multisets(caps, largest, prj, insert);
     }
-    total += found;
-    if (!batch.empty())
-        out.append(batch);
-    return found;
+    total += insert.found;
+    if (!insert.batch.empty())
+        out.append(insert.batch);
+    return insert.found;
 }

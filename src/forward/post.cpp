@@ -176,6 +176,38 @@ const OState* projected_below(const OState& s, std::optional<OState>& scratch)
     return &below;
 }
 
+// Hands every successor of c by the moves `entries` to `file`, with the
+// move that led to it. The last successor of an intermediate state (owned
+// by `owned`) takes over its storage; c is not read after that.
+template <class file_fn_t>
+void file_successors(OState& c, bool intermediate, std::unique_ptr<OState>& owned, const std::vector<entry_t>& entries,
+                     file_fn_t& file)
+{
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const entry_t& en = entries[e];
+        const unsigned u = en.local;
+        const bool u_omega = c.unbounded.count(u) != 0;
+        const bool present = u_omega || c.bounded.contains(u);
+        for (auto ti = en.moves.begin(); ti != en.moves.end(); ++ti) {
+            const Thread_State target = ti->target;
+            const bool horizontal = target.shared == c.shared;
+            if (!present && (!en.broadcast || horizontal))
+                continue;
+            const bool last = e + 1 == entries.size() && std::next(ti) == en.moves.end();
+            const bool via_broadcast = en.broadcast || (intermediate && c.via_broadcast);
+            const bool w_omega = c.unbounded.count(target.local) != 0;
+            std::unique_ptr<OState> t = last && intermediate
+                                            ? std::move(owned)
+                                            : std::make_unique<OState>(target.shared, c.bounded, c.unbounded);
+            if (present && u != target.local)
+                move_locals(*t, u, target.local, en.broadcast, u_omega, w_omega);
+            t->shared = target.shared;
+            t->via_broadcast = via_broadcast;
+            file(std::move(t), pending_t{nullptr, !en.broadcast, u, target.local});
+        }
+    }
+}
+
 } // namespace
 
 ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out, bool publish)
@@ -231,35 +263,7 @@ ostate_set_t Post(const OState* s, Net& model, lowerset_vec& store, mu_list& out
             collect_entries(*c, model, entries);
         }
 
-        for (std::size_t e = 0; e < entries.size(); ++e) {
-            const entry_t& en = entries[e];
-            const unsigned u = en.local;
-            const bool u_omega = c->unbounded.count(u) != 0;
-            const bool present = u_omega || c->bounded.contains(u);
-            for (auto ti = en.moves.begin(); ti != en.moves.end(); ++ti) {
-                const Thread_State target = ti->target;
-                const bool horizontal = target.shared == c->shared;
-                if (!present && (!en.broadcast || horizontal))
-                    continue;
-                const bool last = e + 1 == entries.size() && std::next(ti) == en.moves.end();
-                const bool via_broadcast = en.broadcast || (intermediate && c->via_broadcast);
-                const bool w_omega = c->unbounded.count(target.local) != 0;
-
-                std::unique_ptr<OState> t;
-                if (last && intermediate) {
-                    // The last successor of an intermediate state takes over
-                    // its storage; c is not read after this point.
-                    t = std::move(owned);
-                } else {
-                    t = std::make_unique<OState>(target.shared, c->bounded, c->unbounded);
-                }
-                if (present && u != target.local)
-                    move_locals(*t, u, target.local, en.broadcast, u_omega, w_omega);
-                t->shared = target.shared;
-                t->via_broadcast = via_broadcast;
-                file(std::move(t), {nullptr, !en.broadcast, u, target.local});
-            }
-        }
+        file_successors(*c, intermediate, owned, entries, file);
     }
     guard.armed = false;
     return result;

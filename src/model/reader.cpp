@@ -118,6 +118,12 @@ std::string place_text(const error_place_t& where, bool number_expected)
     return text;
 }
 
+// What every message about the text of the file at `path` begins with.
+std::string parse_error_prefix(const std::string& path)
+{
+    return "error while parsing input file " + shown_input_name(path) + ": ";
+}
+
 std::string too_many(const char* what, const std::string& count)
 {
     return std::string("too many ") + what + " (" + count + "; at most " + std::to_string(max_states) + " supported)";
@@ -362,6 +368,40 @@ void check_spawn_room()
             too_many("shared states", std::to_string(BState::S + 1) + " with the states added for spawn transitions"));
 }
 
+// Stores the transitions of the lines from `line` on (the rest of the
+// header line comes first) into `model`, S shared and L local states;
+// `current` and `where` follow the line being read, for the messages.
+void read_transitions(Net& model, line_cursor& lines, std::string_view line, unsigned S, unsigned L,
+                      std::string_view& current, error_place_t& where)
+{
+    written_set_t seen;
+    bool have_line = true; // the rest of the header line comes first
+    std::uint64_t lines_read = 0;
+    for (; have_line; have_line = lines.next(line)) {
+        // A time limit or SIGTERM ends a long read too.
+        if ((++lines_read & 0xfff) == 0 && execution_state != exec_successful)
+            throw run_stopped_t();
+        current = line;
+        where = error_place_t();
+        where.line = lines.number();
+        Transition t;
+        if (!parse_transition(line, t, where))
+            continue;
+        if (out_of_range_token(line, t, S, L, where))
+            throw std::logic_error("invalid source or target thread state");
+        if (!seen.insert(t)) {
+            std::cout << duplicate_text(t) << std::endl;
+            continue;
+        }
+        if (t.type != spawn_transition) {
+            model.store_transition(t.source, t.target, t.type);
+            continue;
+        }
+        check_spawn_room();
+        model.store_spawn(t.source, t.target);
+    }
+}
+
 } // namespace
 
 void Net::read_net_from_file(const std::string& path)
@@ -383,32 +423,7 @@ void Net::read_net_from_file(const std::string& path)
         BState::S = S;
         BState::L = std::uint64_t(L) + 1; // room for the spawn pool during the pass
 
-        written_set_t seen;
-        bool have_line = true; // the rest of the header line comes first
-        std::uint64_t lines_read = 0;
-        for (; have_line; have_line = lines.next(line)) {
-            // A time limit or SIGTERM ends a long read too.
-            if ((++lines_read & 0xfff) == 0 && execution_state != exec_successful)
-                throw run_stopped_t();
-            current = line;
-            where = error_place_t();
-            where.line = lines.number();
-            Transition t;
-            if (!parse_transition(line, t, where))
-                continue;
-            if (out_of_range_token(line, t, S, L, where))
-                throw std::logic_error("invalid source or target thread state");
-            if (!seen.insert(t)) {
-                std::cout << duplicate_text(t) << std::endl;
-                continue;
-            }
-            if (t.type != spawn_transition) {
-                store_transition(t.source, t.target, t.type);
-                continue;
-            }
-            check_spawn_room();
-            store_spawn(t.source, t.target);
-        }
+        read_transitions(*this, lines, line, S, L, current, where);
         if (!has_spawns)
             BState::L = L;
         OState::S = BState::S;
@@ -417,11 +432,11 @@ void Net::read_net_from_file(const std::string& path)
     } catch (const std::bad_alloc&) {
         throw; // a memory-out, not a fault of the input
     } catch (const std::bad_cast&) {
-        throw std::logic_error("error while parsing line \"" + shown(current) + "\"(bad lexical cast)" +
+        throw std::logic_error(parse_error_prefix(path) + "cannot read the line \"" + shown(current) + "\"" +
                                place_text(where, true));
     } catch (const std::logic_error& e) {
-        throw std::logic_error(std::string("error while parsing input file: ") + e.what() + place_text(where, false));
+        throw std::logic_error(parse_error_prefix(path) + e.what() + place_text(where, false));
     } catch (const std::exception& e) {
-        throw std::logic_error(std::string("could not parse input file (are the line endings correct?): ") + e.what());
+        throw std::logic_error(parse_error_prefix(path) + e.what() + place_text(where, false));
     }
 }

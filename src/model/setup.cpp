@@ -171,6 +171,22 @@ std::string target_range_problem(const BState& target)
 
 namespace {
 
+// Loads the .spec net; a message about its text names the file, as the
+// .tts reader's do ("error while parsing input file PATH: line N: ...").
+void load_spec_naming_file(const problem_options_t& options)
+{
+    const std::string unnamed = "error while parsing input file: ";
+    try {
+        load_spec_problem(options);
+    } catch (const std::logic_error& e) {
+        const std::string message = e.what();
+        if (message.rfind(unnamed, 0) != 0)
+            throw;
+        throw std::logic_error("error while parsing input file " + shown_input_name(options.input_file) + ": " +
+                               message.substr(unnamed.size()));
+    }
+}
+
 void load_input(const problem_options_t& options)
 {
     if (options.input_file.empty())
@@ -180,12 +196,12 @@ void load_input(const problem_options_t& options)
     if (read_options.input_file == "-")
         read_options.input_file = standard_input_path();
     if (is_spec_input(options)) {
-        load_spec_problem(read_options);
+        load_spec_naming_file(read_options);
         return;
     }
     net.read_net_from_file(read_options.input_file);
     if (BState::S == 0 || BState::L == 0)
-        throw std::logic_error("Input file has invalid dimensions" +
+        throw std::logic_error("Input file " + shown_input_name(read_options.input_file) + " has invalid dimensions" +
                                (net.header_note.empty() ? "" : ": " + net.header_note));
     if (options.target.empty())
         throw std::logic_error(missing_target_message(read_options.input_file));

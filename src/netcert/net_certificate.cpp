@@ -1,5 +1,7 @@
 #include "netcert/net_certificate.h"
 
+#include "netcert/net_text_lines.h"
+
 #include <istream>
 #include <ostream>
 #include <set>
@@ -13,52 +15,10 @@ namespace {
 constexpr std::uint64_t max_count = 0xffffffffu;        // tokens of a place
 constexpr std::uint64_t max_weight = std::uint64_t{1} << 62; // weight of a place
 
-// Decimal digits only, within `max`.
-bool to_number(const std::string& word, std::uint64_t max, std::uint64_t& out)
-{
-    if (word.empty() || word.size() > 20)
-        return false;
-    std::uint64_t v = 0;
-    for (const char c : word) {
-        if (c < '0' || c > '9')
-            return false;
-        const unsigned d = static_cast<unsigned>(c - '0');
-        if (v > (max - d) / 10)
-            return false;
-        v = v * 10 + d;
-    }
-    out = v;
-    return true;
-}
-
-class lines_t
+class lines_t : public net_text_lines_t
 {
 public:
-    lines_t(std::istream& in, const stop_fn_t& stop) : in_(in), poll_(stop) {}
-
-    // The next line with words; false at the end.
-    bool next()
-    {
-        std::string raw;
-        while (std::getline(in_, raw)) {
-            ++line_;
-            poll_.tick(1 + raw.size() / 64);
-            raw = raw.substr(0, raw.find('#'));
-            std::istringstream split(raw);
-            words.clear();
-            for (std::string w; split >> w;)
-                words.push_back(w);
-            if (!words.empty())
-                return true;
-        }
-        words.clear();
-        return false;
-    }
-
-    [[noreturn]] void fail(const std::string& what) const
-    {
-        throw std::runtime_error("net certificate line " + std::to_string(line_) + ": " + what);
-    }
+    lines_t(std::istream& in, const stop_fn_t& stop) : net_text_lines_t(in, stop, "net certificate") {}
 
     void expect(const char* keyword, std::size_t size, const char* what)
     {
@@ -68,39 +28,13 @@ public:
             fail(std::string("expected ") + what + ", found \"" + words[0] + "\"");
     }
 
-    std::uint64_t number(std::size_t i, std::uint64_t max) const
-    {
-        std::uint64_t v = 0;
-        if (!to_number(words[i], max, v))
-            fail("invalid number \"" + words[i] + "\"");
-        return v;
-    }
-
-    // The words after the first as "name<sep>value" pairs with positive values.
-    place_counts_t pairs(char sep, std::uint64_t max) const
-    {
-        place_counts_t out;
-        std::set<std::string> names;
-        for (std::size_t i = 1; i < words.size(); ++i) {
-            const std::string& w = words[i];
-            const std::size_t at = w.find(sep);
-            std::uint64_t v = 0;
-            if (at == std::string::npos || at == 0 || !to_number(w.substr(at + 1), max, v) || v == 0)
-                fail(std::string("expected \"place") + sep + "number\" with a positive number, found \"" + w + "\"");
-            if (!names.insert(w.substr(0, at)).second)
-                fail("place \"" + w.substr(0, at) + "\" given twice");
-            out.emplace_back(w.substr(0, at), v);
-        }
-        return out;
-    }
-
     place_counts_t marking()
     {
         if (!next())
             fail("the certificate ends before a marking");
         if (words[0] != "marking")
             fail("expected \"marking\", found \"" + words[0] + "\"");
-        return pairs('=', max_count);
+        return pairs('=', max_count, "number");
     }
 
     net_stage_text_t stage()
@@ -110,7 +44,7 @@ public:
         net_stage_text_t st;
         if (words[0] == "weights") {
             st.weights = true;
-            st.weighed = pairs(':', max_weight);
+            st.weighed = pairs(':', max_weight, "number");
             return st;
         }
         if (words[0] != "unmarked")
@@ -124,12 +58,6 @@ public:
         return st;
     }
 
-    std::vector<std::string> words;
-
-private:
-    std::istream& in_;
-    stop_poll_t poll_; // a line, or 64 characters of a long one, is a unit of work
-    unsigned line_ = 0;
 };
 
 void write_pairs(std::ostream& out, const char* keyword, const place_counts_t& m, char sep)

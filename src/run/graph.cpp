@@ -20,9 +20,18 @@ const std::string DOT_non_prune_fontcolor = "black";
 
 std::string dot_quoted(const std::string& id) { return "\"" + id + "\""; }
 
+namespace {
+
+std::atomic<unsigned> files_due{0};
+
+} // namespace
+
+unsigned graph_files_due() { return files_due.load(); }
+
 void write_graph_file(const std::string& name, const std::string& text)
 {
     static std::atomic<bool> failed{false};
+    ++files_due;
     try {
         write_file_atomically(name, text, "search graph");
     } catch (const std::runtime_error& e) {

@@ -39,3 +39,8 @@ std::string dot_quoted(const std::string& id);
 // reported; later failures (likely the same cause, once per snapshot) are
 // not repeated.
 void write_graph_file(const std::string& name, const std::string& text);
+
+// The graph files the searches of this run have written or tried to write
+// (one that failed is reported as it fails): none when no search got to
+// write one, which the program then says.
+unsigned graph_files_due();

@@ -52,9 +52,10 @@ smt_counts_t write_contest(std::ostream& out, const std::string& model_path, con
     return counts.obligations;
 }
 
-// The witness's obligations in whichever form it has.
-smt_counts_t write_obligations(std::ostream& out, const std::string& model_path, const std::string& witness,
-                               const smt_stop_t& stop, std::size_t& explorations)
+// The witness's obligations in whichever form it has; a message of the
+// witness's reader names `witness_path`; `explorations` as above.
+smt_counts_t write_obligations(std::ostream& out, const std::string& model_path, const std::string& witness_path,
+                               const std::string& witness, const smt_stop_t& stop, std::size_t& explorations)
 {
     if (is_contest_model(model_path))
         return write_contest(out, model_path, witness, stop, explorations);
@@ -62,18 +63,20 @@ smt_counts_t write_obligations(std::ostream& out, const std::string& model_path,
     const std::string first = witness.substr(0, witness.find('\n'));
     if (!has_spec_extension(model_path)) {
         const tts_system_t sys = read_tts_file(model_path);
-        return write_tts_obligations(out, sys, read_witness(in), stop);
+        return write_tts_obligations(out, sys, read_naming(witness_path, [&] { return read_witness(in); }), stop);
     }
     const petri_net_t net = read_spec_file(model_path);
     if (first.rfind(net_witness_magic, 0) == 0)
-        return write_net_run_obligations(out, net, read_net_witness(in), stop);
+        return write_net_run_obligations(out, net, read_naming(witness_path, [&] { return read_net_witness(in); }),
+                                         stop);
     if (first.rfind(net_certificate_magic, 0) == 0)
-        return write_net_certificate_obligations(out, net, read_net_certificate(in), stop);
+        return write_net_certificate_obligations(
+            out, net, read_naming(witness_path, [&] { return read_net_certificate(in); }), stop);
     // A witness of the translation, which must answer the net's problem.
     std::ostringstream tts;
     write_spec_tts(tts, net, translate_spec(net));
     const tts_system_t sys = parse_tts_text(tts.str());
-    const witness_t w = read_witness(in);
+    const witness_t w = read_naming(witness_path, [&] { return read_witness(in); });
     const witness_problem_t problem = spec_witness_problem(net);
     return write_tts_obligations(out, sys, w, stop, &problem);
 }
@@ -115,7 +118,7 @@ int smtlib_main(const char* program, const std::string& out_path, const std::str
         const std::string witness = read_all(witness_path);
         std::ostringstream text;
         std::size_t explorations = 0;
-        const smt_counts_t counts = write_obligations(text, model_path, witness, stop, explorations);
+        const smt_counts_t counts = write_obligations(text, model_path, witness_path, witness, stop, explorations);
         if (out_path == "-") {
             if (!(std::cout << text.str() << std::flush))
                 throw std::runtime_error(std::string("cannot write the ") + obligations_name + " to standard output");

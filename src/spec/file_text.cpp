@@ -110,3 +110,11 @@ std::string unreadable_file_message(const std::string& path, const std::string& 
 {
     return "cannot read from input file " + path + " (" + reason + ")";
 }
+
+std::string naming_file(const std::string& path, const std::string& message)
+{
+    const std::string shown = path == "-" ? "standard input" : path;
+    if (message.find(shown) != std::string::npos)
+        return message;
+    return shown + ": " + message;
+}

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -38,3 +39,20 @@ std::string read_text_file(const std::string& path, std::string& text, const sto
 
 // "cannot read from input file PATH (REASON)".
 std::string unreadable_file_message(const std::string& path, const std::string& reason);
+
+// The message of a reader of the file at `path` as "PATH: MESSAGE" ("-" is
+// shown as "standard input"); the message as it is when it names the file
+// already (as "cannot read from input file PATH (...)" does).
+std::string naming_file(const std::string& path, const std::string& message);
+
+// What `read` returns; a std::runtime_error it throws (a reader's message
+// about the text of the file at `path`) comes out as one naming the file.
+template <class read_fn_t>
+auto read_naming(const std::string& path, read_fn_t read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(naming_file(path, e.what()));
+    }
+}

@@ -303,7 +303,12 @@ petri_net_t parse_spec(std::string_view text, const stop_fn_t& stop) { return sp
 
 petri_net_t read_spec_file(const std::string& path, const stop_fn_t& stop)
 {
-    return parse_spec(read_spec_text(path, stop), stop);
+    const std::string text = read_spec_text(path, stop);
+    try {
+        return parse_spec(text, stop);
+    } catch (const spec_error& e) {
+        throw spec_error(naming_file(path, e.what()));
+    }
 }
 
 std::string read_spec_text(const std::string& path, const stop_fn_t& stop, const std::string& shown_path)

@@ -21,7 +21,8 @@
 
 // Both throw work_stopped_t once `stop` holds (asked every 4096 tokens).
 petri_net_t parse_spec(std::string_view text, const stop_fn_t& stop = {});
-// Reads the file at `path`; a file that cannot be read is a spec_error too.
+// Reads the file at `path`; a file that cannot be read is a spec_error too,
+// and every message names the file ("PATH: line N: ...").
 petri_net_t read_spec_file(const std::string& path, const stop_fn_t& stop = {});
 // The text of the file at `path`; a spec_error when it cannot be read (or
 // is no text: file_text.h), naming the file `shown_path` when one is given.

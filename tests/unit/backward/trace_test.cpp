@@ -85,11 +85,11 @@ TEST(Trace, ReaderCases)
         {"comments and blank lines", "3 4 9 # k is not compared\n\n# note\n  1|2 # taken first\n\t\n0|0,0\n", "",
          {"1|2", "0|0,0"}},
         {"header over lines", "3\n4\n2\n2|3\n", "", {"2|3"}},
-        {"other local count", "3 5 2\n1|2\n", "trace has invalid dimensions", {}},
-        {"other shared count", "2 4 2\n", "trace has invalid dimensions", {}},
-        {"empty file", "", "trace has invalid dimensions", {}},
-        {"header not numbers", "3 4 x\n1|2\n", "trace has invalid dimensions", {}},
-        {"malformed line", "3 4 2\n1|2\n1|x\n", "invalid state string: 1|x", {}},
+        {"other local count", "3 5 2\n1|2\n", "trace @ has invalid dimensions", {}},
+        {"other shared count", "2 4 2\n", "trace @ has invalid dimensions", {}},
+        {"empty file", "", "trace @ has invalid dimensions", {}},
+        {"header not numbers", "3 4 x\n1|2\n", "trace @ has invalid dimensions", {}},
+        {"malformed line", "3 4 2\n1|2\n1|x\n", "trace @: invalid state string: 1|x", {}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +104,11 @@ TEST(Trace, ReaderCases)
             error = e.what();
         }
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(error, c.error);
+        // "@" stands for the trace's path.
+        std::string expected = c.error;
+        if (const auto at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, path);
+        EXPECT_EQ(error, expected);
         EXPECT_EQ(texts(trace), c.states);
         std::filesystem::remove(path);
     }

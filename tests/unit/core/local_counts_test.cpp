@@ -69,6 +69,70 @@ std::uint64_t listed_hash(const twin_t& t)
 
 } // namespace
 
+namespace {
+
+// One random operation on both sides: an add, a removal, a copy changed
+// once, a rebuild from entries or at random, or a look-up compared.
+void random_step(std::mt19937& rng, local_counts& ours, twin_t& twin)
+{
+    // Now and then a local beyond 2^24 or a count of hundreds.
+    const unsigned x =
+        rng() % 16 == 0 ? (1u << 24) + static_cast<unsigned>(rng() % 2) : static_cast<unsigned>(rng() % 6);
+    const unsigned n =
+        rng() % 12 == 0 ? 200 + static_cast<unsigned>(rng() % 150) : static_cast<unsigned>(rng() % 4);
+    switch (rng() % 8) {
+    case 0:
+    case 1:
+        ours.add(x, n);
+        insert_n(twin, n, x);
+        break;
+    case 2: {
+        // Remove at most what is there, as the engines do.
+        const unsigned m = std::min<unsigned>(n, static_cast<unsigned>(twin.count(x)));
+        ours.remove(x, m);
+        for (unsigned i = 0; i < m; ++i)
+            twin.erase(twin.find(x));
+        break;
+    }
+    case 3:
+        ASSERT_EQ(ours.remove_all(x), twin.erase(x));
+        break;
+    case 4: {
+        // The copy with one change leaves the source as it was.
+        const local_counts before = ours;
+        local_counts copy = ours;
+        copy.add(x);
+        ASSERT_EQ(ours, before);
+        twin_t t = twin;
+        t.insert(x);
+        expect_same(copy, t);
+        break;
+    }
+    case 5: {
+        // From entries in any order, a local repeating: counts add up.
+        std::vector<local_count_t> entries;
+        twin.clear();
+        for (unsigned i = rng() % 5; i > 0; --i) {
+            const local_count_t e{static_cast<unsigned>(rng() % 6), static_cast<unsigned>(rng() % 3)};
+            entries.push_back(e);
+            insert_n(twin, e.count, e.local);
+        }
+        ours = local_counts(entries.begin(), entries.end());
+        break;
+    }
+    case 6:
+        ours = random_counts(rng, twin);
+        break;
+    default:
+        ASSERT_EQ(ours.count(x), twin.count(x));
+        ASSERT_EQ(ours.contains(x), twin.count(x) != 0);
+        ASSERT_EQ(ours.find(x) == ours.end(), twin.count(x) == 0);
+        break;
+    }
+}
+
+} // namespace
+
 TEST(LocalCounts, BehavesLikeAMultisetOfThreads)
 {
     for (unsigned seed = 0; seed < 60; ++seed) {
@@ -76,60 +140,7 @@ TEST(LocalCounts, BehavesLikeAMultisetOfThreads)
         twin_t twin;
         local_counts ours = random_counts(rng, twin);
         for (int step = 0; step < 300; ++step) {
-            // Now and then a local beyond 2^24 or a count of hundreds.
-            const unsigned x =
-                rng() % 16 == 0 ? (1u << 24) + static_cast<unsigned>(rng() % 2) : static_cast<unsigned>(rng() % 6);
-            const unsigned n =
-                rng() % 12 == 0 ? 200 + static_cast<unsigned>(rng() % 150) : static_cast<unsigned>(rng() % 4);
-            switch (rng() % 8) {
-            case 0:
-            case 1:
-                ours.add(x, n);
-                insert_n(twin, n, x);
-                break;
-            case 2: {
-                // Remove at most what is there, as the engines do.
-                const unsigned m = std::min<unsigned>(n, static_cast<unsigned>(twin.count(x)));
-                ours.remove(x, m);
-                for (unsigned i = 0; i < m; ++i)
-                    twin.erase(twin.find(x));
-                break;
-            }
-            case 3:
-                ASSERT_EQ(ours.remove_all(x), twin.erase(x));
-                break;
-            case 4: {
-                // The copy with one change leaves the source as it was.
-                const local_counts before = ours;
-                local_counts copy = ours;
-                copy.add(x);
-                ASSERT_EQ(ours, before);
-                twin_t t = twin;
-                t.insert(x);
-                expect_same(copy, t);
-                break;
-            }
-            case 5: {
-                // From entries in any order, a local repeating: counts add up.
-                std::vector<local_count_t> entries;
-                twin.clear();
-                for (unsigned i = rng() % 5; i > 0; --i) {
-                    const local_count_t e{static_cast<unsigned>(rng() % 6), static_cast<unsigned>(rng() % 3)};
-                    entries.push_back(e);
-                    insert_n(twin, e.count, e.local);
-                }
-                ours = local_counts(entries.begin(), entries.end());
-                break;
-            }
-            case 6:
-                ours = random_counts(rng, twin);
-                break;
-            default:
-                ASSERT_EQ(ours.count(x), twin.count(x));
-                ASSERT_EQ(ours.contains(x), twin.count(x) != 0);
-                ASSERT_EQ(ours.find(x) == ours.end(), twin.count(x) == 0);
-                break;
-            }
+            ASSERT_NO_FATAL_FAILURE(random_step(rng, ours, twin));
             expect_same(ours, twin);
         }
     }

@@ -87,6 +87,33 @@ TEST(PrioritySet, TakesByOrder)
     }
 }
 
+namespace {
+
+typedef std::map<int const*, std::uint64_t> priority_model_t; // element -> priority
+
+// Takes from `w` and checks the element against the order: the smallest
+// priority in S; in L the largest, but every fair_period-th taking the
+// smallest, so that small states are not starved. `takes` counts them.
+void expect_take_in_order(set_t& w, set_t::order_t order, priority_model_t& model, std::uint64_t& takes)
+{
+    int const* t = w.take();
+    ASSERT_TRUE(model.count(t));
+    std::uint64_t lo = UINT64_MAX, hi = 0;
+    for (const auto& [x, xp] : model) {
+        lo = std::min(lo, xp);
+        hi = std::max(hi, xp);
+    }
+    if (order == set_t::small_first) {
+        EXPECT_EQ(model[t], lo);
+    }
+    if (order == set_t::large_first) {
+        EXPECT_EQ(model[t], ++takes % set_t::fair_period == 0 ? lo : hi);
+    }
+    model.erase(t);
+}
+
+} // namespace
+
 // Random operation sequences against a plain map from element to priority.
 TEST(PrioritySet, AgreesWithAPlainMapOnRandomOperations)
 {
@@ -95,7 +122,7 @@ TEST(PrioritySet, AgreesWithAPlainMapOnRandomOperations)
         for (int round = 0; round < 50; ++round) {
             set_t w(order);
             std::uint64_t takes = 0;
-            std::map<int const*, std::uint64_t> model;
+            priority_model_t model;
             for (int op = 0; op < 300; ++op) {
                 int const* e = &pool[rng() % 20];
                 const std::uint64_t p = rng() % 6;
@@ -119,23 +146,7 @@ TEST(PrioritySet, AgreesWithAPlainMapOnRandomOperations)
                     break;
                 case 3:
                     if (!model.empty()) {
-                        int const* t = w.take();
-                        ASSERT_TRUE(model.count(t));
-                        std::uint64_t lo = UINT64_MAX, hi = 0;
-                        for (const auto& [x, xp] : model) {
-                            lo = std::min(lo, xp);
-                            hi = std::max(hi, xp);
-                        }
-                        if (order == set_t::small_first) {
-                            EXPECT_EQ(model[t], lo);
-                        }
-                        // Large first gives every second taking to the
-                        // smallest priority, so that small states are not
-                        // starved.
-                        if (order == set_t::large_first) {
-                            EXPECT_EQ(model[t], ++takes % set_t::fair_period == 0 ? lo : hi);
-                        }
-                        model.erase(t);
+                        ASSERT_NO_FATAL_FAILURE(expect_take_in_order(w, order, model, takes));
                     }
                     break;
                 }

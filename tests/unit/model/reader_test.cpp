@@ -51,11 +51,14 @@ read_outcome_t read_text(const std::string& content)
     const std::string path = write_file(content);
     read_outcome_t r = read_path(path);
     std::filesystem::remove(path);
+    // The messages name the file; the table writes it FILE.
+    for (std::size_t at = r.error.find(path); at != std::string::npos; at = r.error.find(path))
+        r.error.replace(at, path.size(), "FILE");
     return r;
 }
 
-const std::string parse_error = "error while parsing input file: ";
-std::string cast_error(const std::string& line) { return "error while parsing line \"" + line + "\"(bad lexical cast)"; }
+const std::string parse_error = "error while parsing input file FILE: ";
+std::string cast_error(const std::string& line) { return parse_error + "cannot read the line \"" + line + "\""; }
 // The location the messages end with: the line and, when one is to blame, the token.
 std::string at(int line, const std::string& token = "")
 {

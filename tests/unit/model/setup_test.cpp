@@ -55,9 +55,9 @@ const std::string spawning = "2 2\n0 0 +> 1 1\n";
 const std::vector<setup_case_t> setup_cases = {
     {"no input file", "", "1|1", "", 0, 0, false, "No input file specified", "", ""},
     {"no shared states", "0 2\n", "1|1", "", 0, 0, false,
-     "Input file has invalid dimensions: the header at line 1 gives 0 shared states", "", ""},
+     "Input file % has invalid dimensions: the header at line 1 gives 0 shared states", "", ""},
     {"only one number", "3\n", "1|1", "", 0, 0, false,
-     "Input file has invalid dimensions: the header at line 1 has one number; the number of local states is missing", "",
+     "Input file % has invalid dimensions: the header at line 1 has one number; the number of local states is missing", "",
      ""},
     {"no target", two_by_two, "", "", 0, 0, false, "no target specified: " + how_to_target, "", ""},
     {"no target, one named in the file's comments", "# Run: kestrel --target '1|1' net.tts\n" + two_by_two, "", "", 0, 0,
@@ -147,10 +147,13 @@ TEST(Setup, TableOfProblems)
             error = e.what();
         }
         testing::internal::GetCapturedStdout();
-        // "@" in an expected message stands for the target file's path.
+        // "@" in an expected message stands for the target file's path, "%"
+        // for the net file's.
         std::string expected = c.error;
         if (const auto at = expected.find('@'); at != std::string::npos && c.target == from_file)
             expected.replace(at, 1, options.target);
+        if (const auto at = expected.find('%'); at != std::string::npos)
+            expected.replace(at, 1, options.input_file);
         EXPECT_EQ(error, expected);
         if (c.error.empty()) {
             EXPECT_EQ(text(net.init), c.init);

@@ -83,9 +83,26 @@ struct reading_t {
     std::string net;
 };
 
-TEST(PnmlReader, ReadsEveryConstructOfAPlaceTransitionNet)
+// Reads each case and compares the net it gives, written as written() does.
+void expect_readings(const std::vector<reading_t>& cases)
 {
-    const std::vector<reading_t> cases = {
+    for (const reading_t& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + "\n" + c.text);
+        petri_net_t net;
+        try {
+            net = read_pnml_text(c.text, "t.pnml");
+        } catch (const pnml_error& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(written(net), c.net);
+    }
+}
+
+// Arcs, their weights and what a transition does with them.
+TEST(PnmlReader, ReadsArcsAndTheirWeights)
+{
+    expect_readings({
         {"weights, 1 when absent, white space around",
          pnml_file(place("p", label("initialMarking", " 3\n")) + place("q") + transition("t") +
                    arc("a1", "p", "t", label("inscription", "\n\t2 ")) + arc("a2", "t", "q")),
@@ -109,6 +126,13 @@ TEST(PnmlReader, ReadsEveryConstructOfAPlaceTransitionNet)
          pnml_file(place("p", label("initialMarking", "007")) + transition("t") +
                    arc("a", "t", "p", label("inscription", "010"))),
          "places p=7\nt: | p+10"},
+    });
+}
+
+// Pages, names and labels in any layout; tool-specific data ignored.
+TEST(PnmlReader, ReadsPagesNamesAndLabelsInAnyLayout)
+{
+    expect_readings({
         {"pages within pages in document order, arcs before their places",
          pnml_file(arc("a", "inner", "t") + place("first") + "<page id=\"g2\">" + transition("t") +
                    "<page id=\"g3\"><name><text>deep</text></name>" + place("inner") + "</page>" + transition("u") +
@@ -141,6 +165,13 @@ TEST(PnmlReader, ReadsEveryConstructOfAPlaceTransitionNet)
          "<arc id=\"a\" source=\"p\" target=\"t\"><toolspecific tool=\"x\" version=\"1\"><type value=\"inhibitor\"/>"
          "</toolspecific></arc></page></net><toolspecific tool=\"x\" version=\"1\"/></pnml>",
          "places p=1\nt: p>=1 | p-1"},
+    });
+}
+
+// What a net leaves out, and the texts of labels: references, CDATA, encodings.
+TEST(PnmlReader, ReadsDefaultsAndTheTextsOfLabels)
+{
+    expect_readings({
         {"no initial markings: every place starts with exactly 0",
          pnml_file(place("a") + place("b") + transition("t") + arc("x", "a", "t") + arc("y", "t", "b")),
          "places a=0 b=0\nt: a>=1 | a-1 b+1"},
@@ -164,18 +195,7 @@ TEST(PnmlReader, ReadsEveryConstructOfAPlaceTransitionNet)
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><pnml><net type=\"" + ptnet + "\"><page>" + place("p") +
              "</page></net></pnml>",
          "places p=0"},
-    };
-    for (const reading_t& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + "\n" + c.text);
-        petri_net_t net;
-        try {
-            net = read_pnml_text(c.text, "t.pnml");
-        } catch (const pnml_error& e) {
-            ADD_FAILURE() << e.what();
-            continue;
-        }
-        EXPECT_EQ(written(net), c.net);
-    }
+    });
 }
 
 // The message of reading `text`; empty when it is read.
@@ -195,12 +215,20 @@ struct refusal_t {
     std::string message;
 };
 
-TEST(PnmlReader, RefusesWhatItCannotReadExactly)
+// Each refusal names the file and the line ("t.pnml:LINE: ...") and says
+// exactly what the reader cannot read.
+void expect_refusals(const std::vector<refusal_t>& cases)
+{
+    for (const refusal_t& c : cases)
+        EXPECT_EQ(refusal_of(c.text), c.message) << c.what << "\n" << c.text;
+}
+
+// Other nets.
+TEST(PnmlReader, RefusesOtherKindsOfNet)
 {
     const std::string grammar = "http://www.pnml.org/version-2009/grammar/";
-    const std::string p = place("p"), t = transition("t");
-    const std::vector<refusal_t> cases = {
-        // Other nets.
+    const std::string p = place("p");
+    expect_refusals({
         {"a symmetric net", pnml_file(p, "type=\"" + grammar + "symmetricnet\""),
          "t.pnml:3: net \"n\": coloured nets are not supported (type \"" + grammar +
              "symmetricnet\") (only P/T nets are read, type \"" + ptnet + "\")"},
@@ -212,7 +240,14 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
          "type \"" + ptnet + "\")"},
         {"no type", pnml_file(p, ""),
          "t.pnml:3: net \"n\": no type attribute (only P/T nets are read, type \"" + ptnet + "\")"},
-        // Arcs that are not plain.
+    });
+}
+
+// Arcs that are not plain.
+TEST(PnmlReader, RefusesArcsThatAreNotPlain)
+{
+    const std::string p = place("p"), t = transition("t");
+    expect_refusals({
         {"an inhibitor arc", pnml_file(p + t + "<arc id=\"a\" source=\"p\" target=\"t\" type=\"inhibitor\"/>"),
          "t.pnml:7: arc \"a\": an arc of type \"inhibitor\" (only plain arcs are read: no inhibitor, reset or read "
          "arcs)"},
@@ -222,12 +257,26 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
          "t.pnml:7: arc \"a\": an arc of type \"read\" (only plain arcs are read: no inhibitor, reset or read arcs)"},
         {"a type element without a value", pnml_file(p + t + arc("a", "p", "t", "<type/>")),
          "t.pnml:7: arc \"a\": a <type> without a value"},
-        // Reference nodes.
+    });
+}
+
+// Reference nodes.
+TEST(PnmlReader, RefusesReferenceNodes)
+{
+    const std::string p = place("p"), t = transition("t");
+    expect_refusals({
         {"a reference place", pnml_file(p + "<referencePlace id=\"r\" ref=\"p\"/>"),
          "t.pnml:6: reference place \"r\": reference places and transitions are not supported"},
         {"a reference transition", pnml_file(t + "<referenceTransition id=\"r\" ref=\"t\"/>"),
          "t.pnml:6: reference transition \"r\": reference places and transitions are not supported"},
-        // Arcs between the wrong nodes.
+    });
+}
+
+// Arcs between the wrong nodes.
+TEST(PnmlReader, RefusesArcsBetweenTheWrongNodes)
+{
+    const std::string p = place("p"), t = transition("t");
+    expect_refusals({
         {"place to place", pnml_file(p + place("q") + arc("a", "p", "q")),
          "t.pnml:7: arc \"a\": joins place \"p\" to place \"q\" (an arc joins a place and a transition)"},
         {"transition to transition", pnml_file(t + transition("u") + arc("a", "u", "t")),
@@ -239,7 +288,14 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
         {"an arc as target", pnml_file(p + arc("a", "p", "a")),
          "t.pnml:6: arc \"a\": target \"a\" names no place or transition of the net"},
         {"no source", pnml_file(p + t + "<arc id=\"a\" target=\"t\"/>"), "t.pnml:7: arc \"a\": no source attribute"},
-        // Ids.
+    });
+}
+
+// Ids.
+TEST(PnmlReader, RefusesMissingAndRepeatedIds)
+{
+    const std::string p = place("p"), t = transition("t");
+    expect_refusals({
         {"two places with one id", pnml_file(p + t + place("p")),
          "t.pnml:7: place \"p\": the id \"p\" is already that of the place on line 5"},
         {"a transition with a place's id", pnml_file(p + transition("p")),
@@ -253,7 +309,14 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
         {"a place without an id", pnml_file("<place/>"), "t.pnml:5: <place> without an id"},
         {"an arc with an empty id", pnml_file(p + t + "<arc id=\"\" source=\"p\" target=\"t\"/>"),
          "t.pnml:7: <arc> without an id"},
-        // Numbers.
+    });
+}
+
+// Numbers.
+TEST(PnmlReader, RefusesWeightsAndMarkingsThatAreNoCount)
+{
+    const std::string p = place("p"), t = transition("t");
+    expect_refusals({
         {"a weight that is no number", pnml_file(p + t + arc("a", "p", "t", label("inscription", "two"))),
          "t.pnml:7: arc \"a\": weight \"two\" is not a number"},
         {"a negative weight", pnml_file(p + t + arc("a", "p", "t", label("inscription", "-1"))),
@@ -284,7 +347,14 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
          "t.pnml:9: arc \"c\": the arcs from place \"p\" to transition \"t\" weigh more than 4294967295 together"},
         {"an initial marking without text", pnml_file(place("p", "<initialMarking><graphics/></initialMarking>")),
          "t.pnml:5: place \"p\": <initialMarking> without a <text>"},
-        // Elements a P/T net does not have, and labels given twice.
+    });
+}
+
+// Elements a P/T net does not have, and labels given twice.
+TEST(PnmlReader, RefusesElementsOutsideAPlaceTransitionNet)
+{
+    const std::string p = place("p"), t = transition("t");
+    expect_refusals({
         {"a capacity", pnml_file(place("p", label("capacity", "1"))),
          "t.pnml:5: place \"p\": unknown element <capacity> (not part of a P/T net)"},
         {"a high-level marking", pnml_file(place("p", "<hlinitialMarking/>")),
@@ -305,7 +375,14 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
          "t.pnml:5: place \"p\": a second <text> in <name>"},
         {"an element in a text", pnml_file(place("p", label("initialMarking", "<b>1</b>"))),
          "t.pnml:5: place \"p\": an element <b> inside the <text> of <initialMarking>"},
-        // Files that are not PNML.
+    });
+}
+
+// Files that are not PNML.
+TEST(PnmlReader, RefusesFilesThatAreNotPnml)
+{
+    const std::string grammar = "http://www.pnml.org/version-2009/grammar/";
+    expect_refusals({
         {"another XML document", "<?xml version=\"1.0\"?>\n<html><body/></html>",
          "t.pnml:2: not a PNML file (the document element is <html>, not <pnml>)"},
         {"another namespace", "<pnml xmlns=\"http://example.org/pnml\"><net/></pnml>",
@@ -320,7 +397,14 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
         {"plain text", "place p\n", "t.pnml: not a PNML file (no XML element in it)"},
         {"white space alone", " \n\t\n", "t.pnml: not a PNML file (no XML element in it)"},
         {"the empty file", "", "t.pnml: the file is empty"},
-        // XML that is not well-formed, or not safe to read.
+    });
+}
+
+// XML that is not well-formed, or not safe to read.
+TEST(PnmlReader, RefusesXmlThatIsNotWellFormedOrNotSafe)
+{
+    const std::string p = place("p"), t = transition("t");
+    expect_refusals({
         {"an element not closed", pnml_file(place("p") + "<transition id=\"t\">"),
          "t.pnml:7: not well-formed XML (Start-end tags mismatch)"},
         {"a broken tag", "<pnml>\n<net <\n</pnml>", "t.pnml:2: not well-formed XML (Error parsing start element tag)"},
@@ -353,9 +437,7 @@ TEST(PnmlReader, RefusesWhatItCannotReadExactly)
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<pnml><net type=\"" + ptnet +
              "\"><page><place id=\"p\"><name><text>caf\xE9</text></name></place></page></net></pnml>",
          "t.pnml:2: a non-ASCII character in a file declared ISO-8859-1 (only UTF-8 files may have them)"},
-    };
-    for (const refusal_t& c : cases)
-        EXPECT_EQ(refusal_of(c.text), c.message) << c.what << "\n" << c.text;
+    });
 }
 
 TEST(PnmlReader, NamesTheSystemsReasonForAFileItCannotRead)

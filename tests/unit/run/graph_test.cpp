@@ -114,12 +114,17 @@ TEST_F(GraphFiles, ForwardTreeExactTextInBothDialects)
 )";
     const std::string b_node = R"("s2u0u1_d2" [lblstyle="kmnode",texlbl="$\graphconf{2}{0^\omega,1^\omega}$"];
 )";
+    // Graphviz shows the label: the state as the command line writes it.
     const std::vector<Case> cases = {
         {dot,
-         {{&t.r, r_node},
-          {&t.a, a_node + R"("s0u0_d0" -> "s1b1u0_d1";
+         {{&t.r, R"({rank=source; "s0u0_d0"}
+"s0u0_d0" [label="0| omega 0"];
 )"},
-          {&t.b, b_node + R"("s1b1u0_d1" -> "s2u0u1_d2"[style=dashed];
+          {&t.a, R"("s1b1u0_d1" [label="1|1 omega 0"];
+"s0u0_d0" -> "s1b1u0_d1";
+)"},
+          {&t.b, R"("s2u0u1_d2" [label="2| omega 0,1"];
+"s1b1u0_d1" -> "s2u0u1_d2"[style=dashed];
 "s2u0u1_d2" -> "s0u0_d0" [style=dotted,arrowhead=tee,arrowsize="0.5"];
 )"}}},
         {tikz,
@@ -233,19 +238,24 @@ struct Dialect {
     std::string pre_edges;                       // step 3, fixed order in this graph
     std::map<bstate_t, std::string> blocks_edge; // "x -> b" for x in O
     std::string b_to_q;                          // the one blocked-by edge below O
+    std::string label_lines;                     // states that only edges name
 };
 
-TEST_F(GraphFiles, BackwardSnapshotExactTextInBothDialects)
+// The expected lines of the snapshot of `g`, in both dialects.
+std::vector<Dialect> backward_dialects(const BackwardGraph& g)
 {
-    BackwardGraph g;
-    const std::vector<Dialect> dialects = {
+    return {
         {dot,
-         {{g.r, R"("s0l0l0_d0" [fontcolor=black, fillcolor=green, style="filled", shape="box"];)"},
-          {g.p, R"("s1l0l1_d1" [fontcolor=black, fillcolor=green, style=",rounded,filled", shape="diamond"];)"},
-          {g.q, R"("s2l1_d1" [fontcolor=black, fillcolor=grey, style="filled", shape="diamond"];)"},
-          {g.b, R"("s2l1l1_d2" [fontcolor=black, fillcolor=grey, style="filled,diagonals", shape="diamond"];)"},
-          {g.c1, R"("s2l1l1l2_d2" [fontcolor=black, fillcolor=green, style="filled,diagonals", shape="diamond"];)"},
-          {g.c2, R"("s2l1l1l1_d0" [fontcolor=black, fillcolor=grey, style="filled,diagonals", shape="box"];)"}},
+         {{g.r, R"("s0l0l0_d0" [label="0|0,0", fontcolor=black, fillcolor=green, style="filled", shape="box"];)"},
+          {g.p,
+           R"("s1l0l1_d1" [label="1|0,1", fontcolor=black, fillcolor=green, style=",rounded,filled", shape="diamond"];)"},
+          {g.q, R"("s2l1_d1" [label="2|1", fontcolor=black, fillcolor=grey, style="filled", shape="diamond"];)"},
+          {g.b,
+           R"("s2l1l1_d2" [label="2|1,1", fontcolor=black, fillcolor=grey, style="filled,diagonals", shape="diamond"];)"},
+          {g.c1, R"("s2l1l1l2_d2" [label="2|1,1,2", fontcolor=black, fillcolor=green, style="filled,diagonals", )"
+                 R"(shape="diamond"];)"},
+          {g.c2, R"("s2l1l1l1_d0" [label="2|1,1,1", fontcolor=black, fillcolor=grey, style="filled,diagonals", )"
+                 R"(shape="box"];)"}},
          R"("s2l1_d1" -> "s3l2_d0" [style=solid,arrowsize=".75"];
 "s3l2_d0" -> "s2l1l1_d2" [style=solid,arrowsize=".75"];
 "s1l0l1_d1" -> "s2l1_d1" [style=solid,arrowhead=dot,arrowsize=".75"];
@@ -253,7 +263,9 @@ TEST_F(GraphFiles, BackwardSnapshotExactTextInBothDialects)
 )",
          {{g.c1, R"("s2l1l1l2_d2" -> "s2l1l1_d2" [style=dashed,arrowhead=tee,arrowsize="1.25"];)"},
           {g.c2, R"("s2l1l1l1_d0" -> "s2l1l1_d2" [style=dashed,arrowhead=tee,arrowsize="1.25"];)"}},
-         R"("s2l1l1_d2" -> "s2l1_d1" [style=dashed,arrowhead=tee,arrowsize="1.25"];)"},
+         R"("s2l1l1_d2" -> "s2l1_d1" [style=dashed,arrowhead=tee,arrowsize="1.25"];)",
+         // z sleeps: no node line, but its label.
+         "\"s3l2_d0\" [label=\"3|2\"];\n"},
         {tikz,
          {{g.r,
            R"("s0l0l0_d0" [lblstyle="query,processed,nonblocked,notpruned,notsleeping",texlbl="$\graphqconf{0}{0^2}$"];)"},
@@ -274,8 +286,15 @@ TEST_F(GraphFiles, BackwardSnapshotExactTextInBothDialects)
 )",
          {{g.c1, R"("s2l1l1l2_d2" -> "s2l1l1_d2" [style="blockedby"];)"},
           {g.c2, R"("s2l1l1l1_d0" -> "s2l1l1_d2" [style="blockedby"];)"}},
-         R"("s2l1l1_d2" -> "s2l1_d1" [style="blockedby"];)"},
+         R"("s2l1l1_d2" -> "s2l1_d1" [style="blockedby"];)",
+         ""},
     };
+}
+
+TEST_F(GraphFiles, BackwardSnapshotExactTextInBothDialects)
+{
+    BackwardGraph g;
+    const std::vector<Dialect> dialects = backward_dialects(g);
 
     // Orders that come from hash sets: N's iteration order for its node
     // lines, and O's for the blocked-by walk (last pushed, first expanded;
@@ -295,7 +314,7 @@ TEST_F(GraphFiles, BackwardSnapshotExactTextInBothDialects)
             expected += d.node.at(s) + "\n";
         expected += d.pre_edges;
         expected += d.blocks_edge.at(o_order[1]) + "\n" + d.b_to_q + "\n" + d.blocks_edge.at(o_order[0]) + "\n";
-        expected += "}\n";
+        expected += d.label_lines + "}\n";
         const std::string file =
             (dir / (std::string("a.tts.bw-graph.it_00012-00003") + (d.type == dot ? "_dot" : "_tikz") + ".dot"))
                 .string();
@@ -334,6 +353,7 @@ TEST(DotStateOut, AttributesByStatusRoleAndCurrent)
          R"(fontcolor=black, fillcolor=grey, style="filled", shape="box")"},
     };
     BState other("1|0", false);
+    const graph_labels_t labels;
     for (const Case& c : cases) {
         BState s("1|0,1,1", false);
         s.allocate();
@@ -346,12 +366,12 @@ TEST(DotStateOut, AttributesByStatusRoleAndCurrent)
         SCOPED_TRACE(c.tikz_classes);
 
         std::ostringstream t;
-        dot_state_out(&s, current, tikz, t);
+        dot_state_out(&s, current, tikz, labels, t);
         EXPECT_EQ(t.str(), std::string("[lblstyle=\"") + c.tikz_classes + "\",texlbl=\"" + latex + "\"];");
 
         std::ostringstream d;
-        dot_state_out(&s, current, dot, d);
-        EXPECT_EQ(d.str(), std::string("[") + c.dot_attrs + "];");
+        dot_state_out(&s, current, dot, labels, d);
+        EXPECT_EQ(d.str(), std::string("[label=\"1|0,1,1\", ") + c.dot_attrs + "];");
     }
 }
 
