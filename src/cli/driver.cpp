@@ -343,10 +343,22 @@ void run_both_concurrently(const run_settings_t& rs, search_stores_t& st)
     });
 }
 
+// The stores of the last run. They are freed when the next run starts, not
+// when this one ends: freeing gigabytes of small nodes takes seconds that
+// a run's limit has not granted, and the process ends soon after a run.
+search_stores_t& fresh_stores(unsigned k)
+{
+    static search_stores_t* last = nullptr;
+    delete last;
+    last = nullptr;
+    last = new search_stores_t(k);
+    return *last;
+}
+
 // Runs the stages of the mode in order.
 void run_modes(const run_settings_t& rs)
 {
-    search_stores_t stores(rs.k);
+    search_stores_t& stores = fresh_stores(rs.k);
     for (const stage_t stage : run_mode_stages(rs.mode))
         switch (stage) {
         case stage_t::forward:

@@ -229,6 +229,35 @@ void finish(const ostate_set_t& reached, const lowerset_vec& store)
 // Files the initial state as the root of the search and projects it into
 // the store. The loop checks successors only, so a target that the initial
 // state already covers is reported here.
+void free_states(ostate_set_t& states)
+{
+    for (OState const* s : states)
+        delete s;
+    states.clear();
+}
+
+// The reached states of a search after which the run ends (a limit, a
+// signal, a verdict) are freed when the next search starts, not now:
+// freeing millions of states takes seconds that the run's limit has not
+// granted, and the process ends soon after. A search that a later stage
+// follows frees them at once, for that stage's memory.
+void free_or_keep(ostate_set_t& reached)
+{
+    static ostate_set_t* kept = nullptr;
+    if (kept) {
+        free_states(*kept);
+        delete kept;
+        kept = nullptr;
+    }
+    const bool run_ends = execution_state != exec_successful || !fw_safe || !bw_safe || shared_bw_done;
+    if (!run_ends) {
+        free_states(reached);
+        return;
+    }
+    kept = new ostate_set_t(std::move(reached));
+    reached.clear();
+}
+
 const OState* seed_root(const Net& net, lowerset_vec& store, mu_list& out, ostate_set_t& reached, work_set_t& work)
 {
     auto init = std::make_unique<OState>(net.init.shared, net.init.bounded.begin(), net.init.bounded.end(),
@@ -309,17 +338,10 @@ void do_fw_bfs(Net* model, unsigned acc_bound, lowerset_vec* store, mu_list* out
         end_run_out_of_memory("forward exploration reached the memory limit");
     }
 
-    // The reached states are freed even when writing the graph fails.
+    // The reached states are kept even when writing the graph fails.
     struct cleanup_t {
         ostate_set_t& reached;
-        ~cleanup_t()
-        {
-            fwinfo << "cleaning up forward data structures..." << std::endl;
-            for (OState const* s : reached)
-                delete s;
-            reached.clear();
-            fwinfo << "cleaning up forward data structures DONE" << std::endl;
-        }
+        ~cleanup_t() { free_or_keep(reached); }
     } cleanup{reached};
     finish(reached, *store);
 }

@@ -152,9 +152,7 @@ TEST_F(ForwardSearch, StatisticsBlockOfASearchWithoutSuccessors)
         }
         EXPECT_EQ(cap.info.str(), "Exploring: 0/0 (depth: 0)\n"
                                   "fw while exit\n"
-                                  "fw first\n"
-                                  "cleaning up forward data structures...\n"
-                                  "cleaning up forward data structures DONE\n");
+                                  "fw first\n");
     }
 }
 
