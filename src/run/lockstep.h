@@ -5,15 +5,16 @@
 //
 // Work is cut into epochs: in each, the forward search does its quota of
 // iterations and the backward search its quota of iterations, where a query
-// to the linear relaxation's solver counts as 1/256 of an iteration (a
-// query costs about a hundredth of an iteration; counting it at all keeps
-// an iteration that asks thousands from holding the forward search back
-// alone). Epoch 0 has the quotas given at the start (FW:BW); each later
-// epoch's quotas are those of the one before plus an eighth, up to 65,536
-// times the first, so that a long run passes few barriers (a side that
-// ends waits for the other to finish at most an eighth of the work done so
-// far) while both keep the ratio of work that was asked for. Both quotas
-// are functions of the epoch's number alone.
+// to the linear relaxation's solver counts as 1/256 of an iteration (on the
+// medical nets a prune query takes about a hundredth of an iteration's
+// time; counting it at all keeps an iteration that asks thousands from
+// holding the forward search back alone). Epoch 0 has the quotas given at
+// the start (FW:BW); each later epoch's are those of epoch 0 times a factor
+// that grows by an eighth an epoch (rounded down in 64ths), up to 65,536,
+// so that a long run passes few barriers while both sides keep the ratio
+// of work asked for; a side that ends with a verdict waits for the other to
+// finish at most an eighth of what that one did before. The quotas are a
+// function of the epoch's number alone, never of time.
 //
 // Both wait for each other at the epoch's barrier. The forward search's new
 // projections go into a list of its own during an epoch and move to the
