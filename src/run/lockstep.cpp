@@ -11,7 +11,7 @@ lockstep_t lockstep;
 
 namespace {
 
-// An epoch's quotas as multiples of the first in 64ths: an eighth more
+// An epoch's quotas as multiples of the first in 64ths: a sixteenth more
 // than the epoch before (rounded down), up to 65,536 times the first.
 constexpr std::uint64_t growth_one = 64;
 constexpr std::uint64_t growth_cap = growth_one << 16;
@@ -20,7 +20,7 @@ std::uint64_t growth(std::uint64_t e)
 {
     std::uint64_t g = growth_one;
     for (std::uint64_t i = 0; i < e && g < growth_cap; ++i)
-        g += g / 8;
+        g += g / 16;
     return std::min(g, growth_cap);
 }
 

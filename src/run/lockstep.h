@@ -10,10 +10,10 @@
 // time; counting it at all keeps an iteration that asks thousands from
 // holding the forward search back alone). Epoch 0 has the quotas given at
 // the start (FW:BW); each later epoch's are those of epoch 0 times a factor
-// that grows by an eighth an epoch (rounded down in 64ths), up to 65,536,
+// that grows by a sixteenth an epoch (rounded down in 64ths), up to 65,536,
 // so that a long run passes few barriers while both sides keep the ratio
 // of work asked for; a side that ends with a verdict waits for the other to
-// finish at most an eighth of what that one did before. The quotas are a
+// finish at most a sixteenth of what that one did before. The quotas are a
 // function of the epoch's number alone, never of time.
 //
 // Both wait for each other at the epoch's barrier. The forward search's new

@@ -153,13 +153,13 @@ std::string describe(const lockstep_case_t& c)
 
 } // namespace
 
-TEST(Lockstep, EpochsGrowByAnEighthUpToTheCap)
+TEST(Lockstep, EpochsGrowByASixteenthUpToTheCap)
 {
     const process_state_guard guard;
     mu_list handover;
     lockstep.start(true, 64, 1, &handover);
-    const std::uint64_t fw[] = {64, 72, 81, 91, 102, 114, 128};
-    const std::uint64_t bw[] = {256, 288, 324, 364, 408, 456, 512};
+    const std::uint64_t fw[] = {64, 68, 72, 76, 80, 85, 90};
+    const std::uint64_t bw[] = {256, 272, 288, 304, 320, 340, 360};
     for (std::uint64_t e = 0; e < 7; ++e) {
         EXPECT_EQ(lockstep.quota(lockstep_side_t::forward, e), fw[e]) << "epoch " << e;
         EXPECT_EQ(lockstep.quota(lockstep_side_t::backward, e), bw[e]) << "epoch " << e;
