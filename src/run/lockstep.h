@@ -13,8 +13,9 @@
 // that grows by a sixteenth an epoch (rounded down in 64ths), up to 65,536,
 // so that a long run passes few barriers while both sides keep the ratio
 // of work asked for; a side that ends with a verdict waits for the other to
-// finish at most a sixteenth of what that one did before. The quotas are a
-// function of the epoch's number alone, never of time.
+// finish its epoch, in a long run about a sixteenth of what that one did
+// before. The quotas are a function of the epoch's number alone, never of
+// time.
 //
 // Both wait for each other at the epoch's barrier. The forward search's new
 // projections go into a list of its own during an epoch and move to the
