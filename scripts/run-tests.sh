@@ -6,7 +6,8 @@
 #      aborts the program under test and fails its test;
 #   3. <build>-thread: the tests that run the program with its two engine
 #      threads (command-line cases, end-to-end scripts and the whole-program
-#      comparison with the independent checker) under ThreadSanitizer.
+#      comparison with the independent checker), and the lockstep's own
+#      threaded tests, under ThreadSanitizer.
 # The sanitizer passes run the large generated sweeps (CTest label "sweep")
 # on a fixed slice of their cases (the same on every run, so that a failure
 # repeats): every test still runs under every sanitizer, while the plain pass
@@ -57,9 +58,9 @@ for sanitizer in $sanitizers; do
     ;;
   thread)
     step "build with ThreadSanitizer ($dir)"
-    cmake --build "$dir" -j "$jobs" --target kestrel kestrel-check kestrel-oracle program_oracle_test
+    cmake --build "$dir" -j "$jobs" --target kestrel kestrel-check kestrel-oracle program_oracle_test lockstep_test
     step "concurrent runs under ThreadSanitizer, sweeps at scale $KESTREL_SWEEP_SCALE"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '^(cli_|e2e_|(Modes|Lockstep)/ProgramAgreesWithOracle)'
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '^(cli_|e2e_|(Modes|Lockstep)/ProgramAgreesWithOracle|Lockstep\.)'
     ;;
   *)
     echo "run-tests: unknown sanitizer '$sanitizer' (address or thread)" >&2

@@ -589,7 +589,7 @@ bool run_search(search_t& S)
             assert_backward_stores(S.st);
         if (!go_on)
             break;
-        if (!lockstep.tick(lockstep_side_t::backward))
+        if (!lockstep.tick(lockstep_side_t::backward, lockstep_t::backward_iteration_parts))
             return false;
     }
     return true;

@@ -146,7 +146,8 @@ void declare_search_options(option_groups_t& g, cli_values_t& cli, run_settings_
          "concurrent modes: the searches exchange results only at fixed points of work, so that every run of "
          "the same input and options is the same")
         ("epoch", po::value<std::string>(&cli.epoch)->default_value(cli.epoch),
-         "with --deterministic: forward and backward iterations between two exchanges, as FW:BW");
+         "with --deterministic: forward and backward iterations between the first two exchanges, as FW:BW "
+         "(each later epoch a sixteenth longer)");
     g.forward.add_options()
         ("fw-sat-bound", po::value<int>(&cli.fw_sat_bound), "forward projection bound/bound for the k-cover")
         ("acc-bound", po::value<unsigned>(&s.acc_bound)->default_value(500), "acceleration bound")

@@ -9,13 +9,36 @@
 
 lockstep_t lockstep;
 
+namespace {
+
+// An epoch's quotas as multiples of the first in 64ths: a sixteenth more
+// than the epoch before (rounded down), up to 65,536 times the first.
+constexpr std::uint64_t growth_one = 64;
+constexpr std::uint64_t growth_cap = growth_one << 16;
+
+std::uint64_t growth(std::uint64_t e)
+{
+    std::uint64_t g = growth_one;
+    for (std::uint64_t i = 0; i < e && g < growth_cap; ++i)
+        g += g / 16;
+    return std::min(g, growth_cap);
+}
+
+} // namespace
+
+std::uint64_t lockstep_t::quota(lockstep_side_t side, std::uint64_t e) const
+{
+    return first_[index(side)] * growth(e) / growth_one;
+}
+
 void lockstep_t::start(bool on, std::uint64_t fw_quota, std::uint64_t bw_quota, mu_list* handover)
 {
     on_ = on;
-    quota_[0] = std::max<std::uint64_t>(fw_quota, 1);
-    quota_[1] = std::max<std::uint64_t>(bw_quota, 1);
+    first_[0] = std::max<std::uint64_t>(fw_quota, 1);
+    first_[1] = std::max<std::uint64_t>(bw_quota, 1) * backward_iteration_parts;
     handover_ = handover;
     for (unsigned s = 0; s < 2; ++s) {
+        quota_[s] = first_[s];
         count_[s] = arrived_[s] = end_epoch_[s] = 0;
         ended_[s] = decided_[s] = false;
     }
@@ -68,6 +91,7 @@ bool lockstep_t::barrier(lockstep_side_t side)
     boost::unique_lock<boost::mutex> lock(mutex_);
     const unsigned s = index(side);
     const std::uint64_t e = ++arrived_[s];
+    quota_[s] = quota(side, e);
     changed_.notify_all();
     wait_for_epoch(lock, e);
     if (settled(1 - s, e))

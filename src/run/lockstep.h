@@ -3,23 +3,35 @@
 // work, so that each sees the other's results at the same moments on every
 // run and any machine.
 //
-// Work is cut into epochs: in each, the forward search does `fw_quota`
-// iterations and the backward search `bw_quota` units of work (an iteration
-// or a query to the linear relaxation's solver), then both wait for each
-// other at the epoch's barrier. The forward search's new projections go
-// into a list of its own during an epoch and move to the hand-over list at
-// the barrier, while both wait; the backward search takes them from there
-// in the next epoch. A search that ends (with a verdict or without one)
-// ends its epoch there. When one ends with a verdict, the other finishes
-// the same epoch before the outcome is settled: the search that decided in
-// the earlier epoch wins, and in the same epoch the forward search does.
-// The winner's done and finished-first flags (coordination.h) are set when
-// the outcome is settled, before the other search passes the barrier, so
-// that it stops there. A search that ends without a verdict (a forward
-// search that blocked a successor, or one stopped by a limit or a signal)
-// leaves the other to go on alone: its barriers no longer wait.
+// Work is cut into epochs: in each, the forward search does its quota of
+// iterations and the backward search its quota of iterations, where a query
+// to the linear relaxation's solver counts as 1/256 of an iteration (on the
+// medical nets a prune query takes about a hundredth of an iteration's
+// time; counting it at all keeps an iteration that asks thousands from
+// holding the forward search back alone). Epoch 0 has the quotas given at
+// the start (FW:BW); each later epoch's are those of epoch 0 times a factor
+// that grows by a sixteenth an epoch (rounded down in 64ths), up to 65,536,
+// so that a long run passes few barriers while both sides keep the ratio
+// of work asked for; a side that ends with a verdict waits for the other to
+// finish its epoch, in a long run about a sixteenth of what that one did
+// before. The quotas are a function of the epoch's number alone, never of
+// time.
 //
-// Invariant: the state below changes only under `mutex_`; an epoch's
+// Both wait for each other at the epoch's barrier. The forward search's new
+// projections go into a list of its own during an epoch and move to the
+// hand-over list at the barrier, while both wait; the backward search takes
+// them from there in the next epoch. A search that ends (with a verdict or
+// without one) ends its epoch there. When one ends with a verdict, the
+// other finishes the same epoch before the outcome is settled: the search
+// that decided in the earlier epoch wins, and in the same epoch the forward
+// search does. The winner's done and finished-first flags (coordination.h)
+// are set when the outcome is settled, before the other search passes the
+// barrier, so that it stops there. A search that ends without a verdict (a
+// forward search that blocked a successor, or one stopped by a limit or a
+// signal) leaves the other to go on alone: its barriers no longer wait.
+//
+// Invariant: the state below changes only under `mutex_`, apart from each
+// side's count and quota, which only its own search touches; an epoch's
 // outcome is a function of the epochs in which the searches ended and
 // whether they decided, never of the order in which the threads got there.
 #pragma once
@@ -39,7 +51,11 @@ enum class lockstep_side_t { forward = 0, backward = 1 };
 class lockstep_t
 {
 public:
-    // Starts a run in lockstep (on) or free (off). Quotas are at least 1.
+    // The parts of work in a backward iteration; a solver query is one part.
+    static constexpr unsigned backward_iteration_parts = 256;
+
+    // Starts a run in lockstep (on) or free (off), with the first epoch's
+    // quotas in iterations (at least 1 each).
     void start(bool on, std::uint64_t fw_quota, std::uint64_t bw_quota, mu_list* handover);
     // Ends the run; the searches must have ended.
     void stop();
@@ -49,22 +65,27 @@ public:
     // lockstep, the hand-over list otherwise.
     mu_list* forward_out(mu_list* handover) { return on_ ? &fw_out_ : handover; }
 
-    // One unit of work of `side` done: an iteration, or for the backward
-    // search also a solver query (a single iteration can ask thousands).
-    // At the end of an epoch, waits at the barrier. False when the search
-    // must stop: the other one has won (from the barrier where that was
-    // settled on).
-    bool tick(lockstep_side_t side)
+    // `parts` of work of `side` done: a forward iteration is one part, a
+    // backward iteration `backward_iteration_parts` and a solver query of
+    // the backward search one (the default). At the end of an epoch, waits
+    // at the barrier. False when the search must stop: the other one has
+    // won (from the barrier where that was settled on).
+    bool tick(lockstep_side_t side, unsigned parts = 1)
     {
         if (!on_)
             return true;
         if (winner_.load(std::memory_order_acquire) >= 0)
             return false;
-        if (++count_[index(side)] < quota_[index(side)])
+        const unsigned s = index(side);
+        count_[s] += parts;
+        if (count_[s] < quota_[s])
             return true;
-        count_[index(side)] = 0;
+        count_[s] = 0;
         return barrier(side);
     }
+
+    // The quota in parts of `side` in epoch e (numbered from 0).
+    std::uint64_t quota(lockstep_side_t side, std::uint64_t e) const;
 
     // `side` has ended, with a verdict (`decided`) or without one. With a
     // verdict, waits until the other search has finished the same epoch
@@ -90,8 +111,9 @@ private:
     void wait_for_epoch(boost::unique_lock<boost::mutex>& lock, std::uint64_t e);
 
     bool on_ = false;
-    std::uint64_t quota_[2] = {1, 1};
-    std::uint64_t count_[2] = {0, 0}; // each touched by its own search only
+    std::uint64_t first_[2] = {1, 1}; // epoch 0's quotas in parts
+    std::uint64_t quota_[2] = {1, 1}; // the current epoch's; each touched by its own search only
+    std::uint64_t count_[2] = {0, 0}; // parts done in the epoch; likewise
     mu_list fw_out_;
     mu_list* handover_ = nullptr;
 
