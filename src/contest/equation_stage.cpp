@@ -110,7 +110,9 @@ void answer_by_equation(contest_run_t& run, contest_clock_t::time_point stage_de
 {
     if (!linear_net(run.net))
         return;
-    petri_equation_t eq(incidence_of(run.net), run.stopped);
+    // Every solve ends at the stage's deadline too: one solve on a large
+    // net may take longer than the whole stage.
+    petri_equation_t eq(incidence_of(run.net), [&run, stage_deadline] { return run.over(stage_deadline); });
     equation_context_t ctx{run, eq, stage_deadline};
     for (contest_question_t& q : run.questions) {
         if (!q.open() || run.over(stage_deadline))

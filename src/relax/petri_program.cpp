@@ -95,6 +95,13 @@ void run_solver(ClpSimplex& m, const lp_stop_t& stop, lp_work_t& work)
 {
     m.setLogLevel(0);
     m.messageHandler()->setLogLevel(0);
+    // A solve begins with a factorization, which on a large net takes
+    // seconds before the first iteration asks the stop.
+    if (stop && stop()) {
+        work.used = 0;
+        m.setProblemStatus(3);
+        return;
+    }
     if (stop) {
         const equation_stop_handler h(stop);
         m.passInEventHandler(&h);
