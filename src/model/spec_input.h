@@ -28,6 +28,12 @@ bool is_spec_input(const problem_options_t& options);
 // the user's message: a fault of the file (naming its line), or options
 // that a .spec input does not take (--target, the initial-state options).
 void load_spec_problem(const problem_options_t& options);
+// The same for a net that comes from no .spec file (a contest question's
+// net, say): `name` stands for the input in messages and summaries. The
+// net's transitions and cones are named by their `line` in the evidence,
+// so each should have a line of its own. Throws std::logic_error when the
+// net cannot be translated (a cycle of transfers, a system too large).
+void load_net_problem(petri_net_t net, const std::string& name);
 // The net of the run; nullptr when the input is a .tts file.
 const loaded_spec_t* loaded_spec();
 // Forgets the loaded net (tests, between problems).
