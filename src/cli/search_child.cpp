@@ -3,7 +3,6 @@
 #include "cli/driver.h"
 #include "cli/options.h"
 #include "cli/run_report.h"
-#include "io/pending_files.h"
 #include "model/spec_input.h"
 #include "run/coordination.h"
 #include "run/exit_status.h"
@@ -14,67 +13,44 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const char* const result_magic = "kestrel search result 1";
+// The child's result follows its evidence on the pipe: these three lines,
+// the verdict and what decided it. A child that ends without them has no
+// verdict.
+const char* const result_magic = "kestrel search result 1\n";
 
-// The child's two files: its result, and the witness the engines write.
-struct child_files_t {
-    std::string result, evidence;
-    int result_slot = -1, evidence_slot = -1;
-
-    bool make()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-search.XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        result = pattern;
-        evidence = pattern + ".evidence";
-        result_slot = register_pending_file(result);
-        evidence_slot = register_pending_file(evidence);
-        return true;
-    }
-    ~child_files_t()
-    {
-        if (result.empty())
-            return;
-        std::remove(result.c_str());
-        std::remove(evidence.c_str());
-        release_pending_file(result_slot);
-        release_pending_file(evidence_slot);
-    }
-};
-
-std::string whole_file(const std::string& path)
+bool write_all(int fd, const std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
-// The child's run: the engines on the net, the verdict and the evidence
-// into the result file. Returns the exit code: 0 with a verdict, 1 without.
+// The child's run: the engines on the net; the evidence goes to the pipe
+// (as /dev/fd/N, which the output files write in place), then the result.
+// Returns the exit code: 0 with a verdict, 1 without.
 int search_in_child(const petri_net_t& search_net, const std::string& name, const search_child_limits_t& limits,
-                    const child_files_t& files)
+                    int out)
 {
     run_settings_t rs;
     rs.problem.input_file = name;
-    rs.witness_file = files.evidence;
+    rs.witness_file = "/dev/fd/" + std::to_string(out);
     rs.check = true;
     rs.wall_limit = limits.seconds;
     rs.mem_limit = limits.memory_mb;
@@ -84,24 +60,19 @@ int search_in_child(const petri_net_t& search_net, const std::string& name, cons
         set_mem_limit(rs.mem_limit);
     load_net_problem(search_net, name);
     const int status = run_engines(rs);
-    if (execution_state.load() != exec_successful || (status != exit_safe && status != exit_unsafe))
+    if (execution_state.load() != exec_successful || (status != exit_safe && status != exit_unsafe) ||
+        !run_report.evidence_found.present || !run_report.evidence_found.checked)
         return 1;
-    const std::string evidence = whole_file(files.evidence);
-    if (evidence.empty())
-        return 1;
-    std::ofstream out(files.result, std::ios::binary | std::ios::trunc);
-    out << result_magic << '\n'
-        << "verdict " << (status == exit_unsafe ? "unsafe" : "safe") << '\n'
-        << "decided-by " << (run_report.decided_by.empty() ? "search" : run_report.decided_by) << '\n'
-        << evidence;
-    out.close();
-    return out ? 0 : 1;
+    const std::string result = std::string(result_magic) + "verdict " + (status == exit_unsafe ? "unsafe" : "safe") +
+                               "\ndecided-by " + (run_report.decided_by.empty() ? "search" : run_report.decided_by) +
+                               "\n";
+    return write_all(out, result) ? 0 : 1;
 }
 
 // The child: never returns. Its output would mix with the answer lines, so
 // both standard streams go to /dev/null.
 [[noreturn]] void child_main(pid_t parent, const petri_net_t& search_net, const std::string& name,
-                             const search_child_limits_t& limits, const child_files_t& files)
+                             const search_child_limits_t& limits, int out)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) // the parent died before the request
@@ -111,7 +82,7 @@ int search_in_child(const petri_net_t& search_net, const std::string& name, cons
         ::_exit(1);
     int code = 1;
     try {
-        code = search_in_child(search_net, name, limits, files);
+        code = search_in_child(search_net, name, limits, out);
     } catch (...) {
         code = 1;
     }
@@ -124,50 +95,85 @@ void reap(pid_t pid, int& status)
     }
 }
 
-// Waits for the child; kills it when `stop` holds or its time is over.
-// Returns its wait status; `killed` tells whether it was killed.
-int wait_for_child(pid_t pid, const search_child_limits_t& limits, const std::function<bool()>& stop, bool& killed)
+// Appends what the pipe holds; false at its end (or on an error).
+bool read_some(int fd, std::string& text)
 {
-    const auto kill_at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                              std::chrono::duration<double>(limits.kill_after));
-    int status = 0;
-    killed = false;
+    char buffer[65536];
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return status;
-        if ((stop && stop()) || std::chrono::steady_clock::now() >= kill_at) {
-            ::kill(pid, SIGKILL);
-            reap(pid, status);
-            killed = true;
-            return status;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (n < 0 && errno == EINTR)
+            continue;
+        return false;
     }
 }
 
+// Reads the child's output while it runs; kills it when `stop` holds or its
+// time is over. True when it ended by itself (its wait status in `status`,
+// its whole output in `text`); false when it was killed.
+bool wait_for_child(pid_t pid, int in, const search_child_limits_t& limits, const std::function<bool()>& stop,
+                    int& status, std::string& text)
+{
+    const auto kill_at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                              std::chrono::duration<double>(limits.kill_after));
+    bool open = true;
+    for (;;) {
+        if ((stop && stop()) || std::chrono::steady_clock::now() >= kill_at) {
+            ::kill(pid, SIGKILL);
+            reap(pid, status);
+            return false;
+        }
+        if (open) {
+            pollfd p{in, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0)
+                open = read_some(in, text);
+        } else {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                return true;
+            if (done < 0 && errno != EINTR)
+                return false;
+            ::poll(nullptr, 0, 10);
+        }
+    }
+}
+
+// The evidence and the result after it.
 search_child_result_t read_result(const std::string& text)
 {
     search_child_result_t r;
-    std::vector<std::string> head;
-    std::size_t at = 0;
-    while (head.size() < 3 && at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            break;
-        head.push_back(text.substr(at, end - at));
-        at = end + 1;
+    const std::size_t at = text.rfind(result_magic);
+    if (at == std::string::npos) {
+        r.why = "no verdict";
+        return r;
     }
-    if (head.size() < 3 || head[0] != result_magic || (head[1] != "verdict safe" && head[1] != "verdict unsafe") ||
-        head[2].rfind("decided-by ", 0) != 0) {
+    const std::string tail = text.substr(at + std::string(result_magic).size());
+    const std::size_t eol = tail.find('\n');
+    const std::string verdict = tail.substr(0, eol);
+    const std::string decided = eol == std::string::npos ? "" : tail.substr(eol + 1);
+    if ((verdict != "verdict safe" && verdict != "verdict unsafe") || decided.rfind("decided-by ", 0) != 0 ||
+        decided.back() != '\n') {
         r.why = "the child's result is unreadable";
         return r;
     }
-    r.status = head[1] == "verdict safe" ? search_child_result_t::safe : search_child_result_t::unsafe;
-    r.decided_by = head[2].substr(11);
-    r.evidence = text.substr(at);
+    r.status = verdict == "verdict safe" ? search_child_result_t::safe : search_child_result_t::unsafe;
+    r.decided_by = decided.substr(11, decided.size() - 12);
+    r.evidence = text.substr(0, at);
     return r;
 }
+
+struct pipe_t {
+    int fd[2] = {-1, -1};
+    ~pipe_t()
+    {
+        for (const int f : fd)
+            if (f >= 0)
+                ::close(f);
+    }
+};
 
 } // namespace
 
@@ -175,9 +181,9 @@ search_child_result_t run_search_child(const petri_net_t& search_net, const std:
                                        const search_child_limits_t& limits, const std::function<bool()>& stop)
 {
     search_child_result_t r;
-    child_files_t files;
-    if (!files.make()) {
-        r.why = "no temporary file for the child";
+    pipe_t p;
+    if (::pipe2(p.fd, O_CLOEXEC) != 0) {
+        r.why = "no pipe for the child";
         return r;
     }
     std::cout.flush(); // nothing buffered may be written twice
@@ -189,11 +195,15 @@ search_child_result_t run_search_child(const petri_net_t& search_net, const std:
         r.why = "fork failed";
         return r;
     }
-    if (pid == 0)
-        child_main(parent, search_net, name, limits, files);
-    bool killed = false;
-    const int status = wait_for_child(pid, limits, stop, killed);
-    if (killed) {
+    if (pid == 0) {
+        ::close(p.fd[0]);
+        child_main(parent, search_net, name, limits, p.fd[1]);
+    }
+    ::close(p.fd[1]);
+    p.fd[1] = -1; // the pipe ends when the child does
+    int status = 0;
+    std::string text;
+    if (!wait_for_child(pid, p.fd[0], limits, stop, status, text)) {
         r.why = "stopped";
         return r;
     }
@@ -201,5 +211,5 @@ search_child_result_t run_search_child(const petri_net_t& search_net, const std:
         r.why = "no verdict";
         return r;
     }
-    return read_result(whole_file(files.result));
+    return read_result(text);
 }

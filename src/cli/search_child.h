@@ -2,13 +2,15 @@
 // of its own: the engines keep global state (the loaded net, the execution
 // state, the counters), so each question gets a fresh copy of the program
 // by fork(2), runs the engines as `kestrel file.spec --witness --check`
-// would, writes its verdict and evidence to a temporary file and ends with
-// _exit. The parent waits for it, kills it (SIGKILL) once its time is over
-// or the parent must stop, and reaps it in every case; a child whose parent
+// would, writes its evidence and then its verdict to a pipe (the witness
+// file is the pipe's /dev/fd/N, which the output files write in place, so
+// no file is ever left behind) and ends with _exit. The parent reads the
+// pipe while it waits, kills the child (SIGKILL) once its time is over or
+// the parent must stop, and reaps it in every case; a child whose parent
 // dies is killed by the kernel (PR_SET_PDEATHSIG).
 //
 // Invariant: when run_search_child returns, the child has been reaped and
-// its temporary files are removed.
+// both ends of its pipe are closed.
 #pragma once
 
 #include "petri/petri_net.h"
