@@ -28,6 +28,10 @@ namespace {
 // verdict.
 const char* const result_magic = "kestrel search result 1\n";
 
+// The child's exit codes, which only its parent reads.
+constexpr int child_verdict = 0;    // the result follows the evidence on the pipe
+constexpr int child_no_verdict = 1; // no verdict, or no evidence that passed its check
+
 bool write_all(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -44,7 +48,7 @@ bool write_all(int fd, const std::string& text)
 
 // The child's run: the engines on the net; the evidence goes to the pipe
 // (as /dev/fd/N, which the output files write in place), then the result.
-// Returns the exit code: 0 with a verdict, 1 without.
+// Returns the exit code.
 int search_in_child(const petri_net_t& search_net, const std::string& name, const search_child_limits_t& limits,
                     int out)
 {
@@ -62,11 +66,11 @@ int search_in_child(const petri_net_t& search_net, const std::string& name, cons
     const int status = run_engines(rs);
     if (execution_state.load() != exec_successful || (status != exit_safe && status != exit_unsafe) ||
         !run_report.evidence_found.present || !run_report.evidence_found.checked)
-        return 1;
+        return child_no_verdict;
     const std::string result = std::string(result_magic) + "verdict " + (status == exit_unsafe ? "unsafe" : "safe") +
                                "\ndecided-by " + (run_report.decided_by.empty() ? "search" : run_report.decided_by) +
                                "\n";
-    return write_all(out, result) ? 0 : 1;
+    return write_all(out, result) ? child_verdict : child_no_verdict;
 }
 
 // The child: never returns. Its output would mix with the answer lines, so
@@ -76,15 +80,15 @@ int search_in_child(const petri_net_t& search_net, const std::string& name, cons
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) // the parent died before the request
-        ::_exit(1);
+        ::_exit(child_no_verdict);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(null, STDERR_FILENO) < 0)
-        ::_exit(1);
-    int code = 1;
+        ::_exit(child_no_verdict);
+    int code = child_no_verdict;
     try {
         code = search_in_child(search_net, name, limits, out);
     } catch (...) {
-        code = 1;
+        code = child_no_verdict;
     }
     ::_exit(code);
 }
@@ -207,7 +211,7 @@ search_child_result_t run_search_child(const petri_net_t& search_net, const std:
         r.why = "stopped";
         return r;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != child_verdict) {
         r.why = "no verdict";
         return r;
     }
