@@ -39,10 +39,13 @@ done
 # The engines' search stage: every answer as expected and confirmed; the
 # unreachable targets proved by a certificate. A sanitizer build reserves
 # more address space than a memory limit leaves, so it runs without one.
+# Under ThreadSanitizer every child of the stage would sleep a second as it
+# ends (atexit_sleep_ms), which the stage's quarter of the time cannot
+# afford six times over.
 pump=$fixtures/Pump-PT-40
 memory=(--mem-limit 2048)
 grep -qaE '__(asan|tsan)_init' "$kestrel" && memory=()
-run pump --mcc ReachabilityCardinality --wall-limit 30 "${memory[@]}" --witness "$work/pump.evidence" \
+TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}atexit_sleep_ms=0" run pump --mcc ReachabilityCardinality --wall-limit 30 "${memory[@]}" --witness "$work/pump.evidence" \
   --json "$work/pump.json" "$pump"
 expect_status pump 0
 grep '^FORMULA' "$work/pump.out" | sed 's/ TECHNIQUES.*//' | sort >"$work/pump.answers"
