@@ -1,10 +1,12 @@
-// A .spec net as the problem of a run: the net is read and translated into
+// A .spec net, or a net built in memory (the contest's search stage), as the
+// problem of a run: the net is read and translated into
 // the global `net` (see spec/spec_translate.h for the encoding), its target
 // is HIT|FLAG and its initial state INIT with any number of threads in
 // POOL. The net and its translation stay loaded for the rest of the run, so
 // that the summary and the evidence can speak of places and rules.
 //
-// Invariant: once `load_spec_problem` returned, `loaded_spec()` is set and
+// Invariant: once `load_spec_problem` or `load_net_problem` returned,
+// `loaded_spec()` is set and
 // `net` holds exactly the transitions of its translation, transition i with
 // id i.
 #pragma once
