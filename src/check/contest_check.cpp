@@ -4,12 +4,17 @@
 #include "mcc/mcc_classify.h"
 #include "mcc/mcc_enabling.h"
 #include "mcc/mcc_evaluate.h"
+#include "mcc/mcc_net_examinations.h"
+#include "mcc/mcc_search_net.h"
+#include "netcert/net_certificate_check.h"
 #include "netcert/trap_refutation_check.h"
 
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace contest_checking {
@@ -255,6 +260,24 @@ bool explores_as_claimed(context_t& ctx, const contest_claim_t& c, const std::fu
     return true;
 }
 
+// ---- Net certificates, checked on the net rebuilt with the target as its
+// cones (never a copy of the target that the evidence brings).
+
+bool certifies(context_t& ctx, const contest_claim_t& c, const mcc_cone_set_t& target)
+{
+    const std::optional<petri_net_t> net = mcc_search_net(ctx.in.net, target);
+    if (!net)
+        return ctx.fail("a certificate is about cones over single places, which this target has not" + at_line(c));
+    std::string why;
+    try {
+        std::istringstream in(c.certificate_text);
+        why = check_net_certificate(*net, read_net_certificate(in));
+    } catch (const std::runtime_error& e) {
+        why = e.what();
+    }
+    return why.empty() || ctx.fail("the certificate does not hold: " + why + at_line(c));
+}
+
 const contest_claim_t* claim_of(const contest_block_t& b, contest_claim_t::kind_t kind)
 {
     for (const contest_claim_t& c : b.claims)
@@ -286,6 +309,13 @@ bool check_reachability(context_t& ctx, const mcc_question_t& q, const contest_b
     if (const contest_claim_t* x = claim_of(b, contest_claim_t::explored))
         return explores_as_claimed(ctx, *x, [&](const counts_t& m) { return holds(m) != ef; },
                                    ef ? "satisfies the formula" : "violates the formula");
+    if (const contest_claim_t* x = claim_of(b, contest_claim_t::certificate)) {
+        const mcc_classification_t c = mcc_classify(ctx.in.net, q);
+        if (c.shape != mcc_shape_t::coverability)
+            return ctx.fail("a certificate is about cones, and this question's target is no union of cones" +
+                            at_line(*x));
+        return certifies(ctx, *x, c.cones);
+    }
     if (const contest_claim_t* r = claim_of(b, contest_claim_t::refuted)) {
         const mcc_classification_t c = mcc_classify(ctx.in.net, q);
         std::vector<cube_t> target;
@@ -430,6 +460,8 @@ bool rules_out(context_t& ctx, const contest_claim_t& c, bool place, unsigned i)
 {
     if (c.kind == contest_claim_t::refuted)
         return refutes_all(ctx, c, {cone_cube(ctx.in, place, i)});
+    if (c.kind == contest_claim_t::certificate)
+        return certifies(ctx, c, {place ? mcc_cone_t{{mcc_sum_atom_t{{i}, 2}}} : mcc_enabling_cone(ctx.in.net, i)});
     if (c.kind == contest_claim_t::explored)
         return explores_as_claimed(
             ctx, c, [&](const counts_t& m) { return place ? m[i] < 2 : !enabled_in(ctx.in, i, m); },
@@ -462,6 +494,10 @@ bool check_net_examination(context_t& ctx, const contest_block_t& b, bool one_sa
         return explores_as_claimed(ctx, b.claims.front(), [](const counts_t& m) {
             return std::all_of(m.begin(), m.end(), [](std::uint64_t v) { return v < 2; });
         }, "holds two tokens in a place");
+    // Or one certificate about every place at once.
+    if (one_safe && b.claims.size() == 1 && b.claims.front().kind == contest_claim_t::certificate &&
+        b.claims.front().about_place.empty())
+        return certifies(ctx, b.claims.front(), mcc_one_safe_cones(ctx.in.net));
     std::vector<char> done(items, 0);
     for (const contest_claim_t& c : b.claims) {
         const std::optional<unsigned> i = about(ctx, c, one_safe);

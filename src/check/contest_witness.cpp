@@ -166,6 +166,10 @@ void read_claim_body(lines_t& l, const std::string& kind, std::istringstream& wo
             throw l.error("a bound without its scale");
         c.scale = integer(l, s);
         c.weights = weights_of(l, words);
+    } else if (kind == "certificate") {
+        c.kind = contest_claim_t::certificate;
+        for (std::uint64_t n = counted(l, words); n > 0; --n)
+            c.certificate_text += l.need("a line of the certificate") + '\n';
     } else if (kind == "explored") {
         c.kind = contest_claim_t::explored;
         c.markings = counted(l, words);

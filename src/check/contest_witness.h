@@ -34,7 +34,7 @@ struct claimed_cube_t {
 };
 
 struct contest_claim_t {
-    enum kind_t { run, refuted, bounded, explored, pump } kind = run;
+    enum kind_t { run, refuted, bounded, explored, pump, certificate } kind = run;
     std::string about_place;      // OneSafe: the place it is about; empty otherwise
     std::string about_transition; // QuasiLiveness: the transition it is about; empty otherwise
     std::vector<std::string> fires;      // run, pump
@@ -43,6 +43,7 @@ struct contest_claim_t {
     std::int64_t scale = 1;              // bound
     named_weights_t weights;             // bound
     std::uint64_t markings = 0;          // explored
+    std::string certificate_text;        // certificate: the net certificate's lines
     unsigned line = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/contest_main.h"
 
+#include "cli/contest_search.h"
 #include "contest/examination.h"
 
 #include <filesystem>
@@ -26,5 +27,9 @@ int run_contest(const run_settings_t& s)
     c.memory_mb = s.mem_limit;
     c.witness_file = s.witness_file;
     c.json_file = s.json_file;
+    const unsigned memory_mb = s.mem_limit;
+    c.search = [memory_mb](contest_run_t& run, contest_clock_t::time_point deadline) {
+        answer_by_search(run, deadline, memory_mb);
+    };
     return run_examination(c);
 }

@@ -2,6 +2,7 @@
 
 #include "petri/petri_net.h"
 
+#include <algorithm>
 #include <ostream>
 
 const char* const contest_evidence_magic = "kestrel contest evidence 1";
@@ -64,6 +65,10 @@ void write_fact(std::ostream& out, const petri_net_t& net, const contest_fact_t&
         break;
     case contest_fact_t::explored:
         out << "explored " << f.markings << '\n';
+        break;
+    case contest_fact_t::certificate:
+        out << "certificate " << std::count(f.certificate_text.begin(), f.certificate_text.end(), '\n') << '\n'
+            << f.certificate_text;
         break;
     }
 }

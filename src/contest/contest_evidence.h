@@ -25,6 +25,11 @@
 //                                     places are unbounded (answer inf)
 //   explored <n>                      every reachable marking is one of n
 //                                     markings a complete exploration met
+//   certificate <n>                   the next n lines are a net certificate
+//   <line>                            (netcert/net_certificate.h) that no
+//                                     run covers the target, on the net with
+//                                     the target as its cones
+//                                     (mcc/mcc_search_net.h)
 //   place <id> / transition <id>     OneSafe, QuasiLiveness: the place or
 //                                     transition the next run or refutation
 //                                     is about
@@ -33,13 +38,14 @@
 // Which parts an answer needs: a reachable target (EF TRUE, AG FALSE,
 // OneSafe FALSE, each transition of QuasiLiveness TRUE) a run per marking
 // shown; an unreachable one (EF FALSE, AG TRUE, OneSafe TRUE, a dead
-// transition for QuasiLiveness FALSE) refutations or a complete
-// exploration; a bound its upper half (a bound certificate or a complete
+// transition for QuasiLiveness FALSE) refutations, a complete exploration
+// or a certificate (for OneSafe TRUE one about every place at once); a bound its upper half (a bound certificate or a complete
 // exploration) and its lower half (a run to a marking with that many), an
 // unbounded one a run and a pump after it.
 //
 // Invariant: every index is below the net's counts; a refutation's atom
-// weights have one entry per atom.
+// weights have one entry per atom; a certificate's text is empty or ends
+// with a line break.
 #pragma once
 
 #include "relax/petri_equation.h"
@@ -65,12 +71,13 @@ struct bound_proof_t {
 // One thing the evidence shows, about the whole question or (OneSafe,
 // QuasiLiveness) one of its places or transitions.
 struct contest_fact_t {
-    enum kind_t { run, refuted, bound, explored, pump } kind = run;
+    enum kind_t { run, refuted, bound, explored, pump, certificate } kind = run;
     int about = -1; // a place (OneSafe) or transition (QuasiLiveness); -1: the question
     std::vector<unsigned> transitions;          // run, pump
     std::vector<cube_refutation_t> cubes;       // refuted
     bound_certificate_t bound_certificate;      // bound
     std::uint64_t markings = 0;                 // explored
+    std::string certificate_text;               // certificate: the net certificate's text
 };
 
 struct contest_evidence_t {

@@ -25,6 +25,8 @@ const char* fact_name(contest_fact_t::kind_t k)
         return "exploration";
     case contest_fact_t::pump:
         return "pump";
+    case contest_fact_t::certificate:
+        return "certificate";
     }
     return "";
 }

@@ -1,9 +1,11 @@
 // What a contest run is asked: the command line's --mcc, its limits and its
-// outputs.
+// outputs, and the last stage, which the program supplies: kestrel's own
+// engines live above the contest's layer.
 #pragma once
 
 #include "contest/contest_run.h"
 
+#include <functional>
 #include <string>
 
 struct contest_settings_t {
@@ -13,4 +15,7 @@ struct contest_settings_t {
     unsigned memory_mb = 0;    // 0: no limit
     std::string witness_file;  // the evidence of every answer; empty: none
     std::string json_file;     // one entry per question; empty: none
+    // The search stage: asks the engines about the questions still open,
+    // until the time point given; none: no such stage.
+    std::function<void(contest_run_t&, contest_clock_t::time_point)> search;
 };

@@ -15,7 +15,8 @@
 namespace {
 
 // Shares of the wall time, from the start of the run, at which each stage
-// ends at the latest: the cheapest first.
+// ends at the latest: the cheapest first. The search stage, last, takes
+// what is left up to the run's deadline.
 constexpr double equation_share = 0.20;
 constexpr double exploration_share = 0.65;
 constexpr double walks_share = 0.75;
@@ -105,6 +106,8 @@ void answer_all(contest_run_t& run, const contest_settings_t& settings)
             settle_bound(run, q, "STATE_EQUATION");
     answer_by_exploration(run, share(run, seconds, exploration_share), bytes);
     answer_by_walks(run, share(run, seconds, walks_share), 1);
+    if (settings.search && run.open() > 0 && !run.over(run.deadline))
+        settings.search(run, std::min(run.deadline, share(run, seconds, 1.0)));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A contest run: the questions of one examination of one instance
 // answered in one process. The net is read and prepared once; the stages
 // share it and every exploration, cheapest first (the state equation, one
-// breadth-first exploration, random walks), each within its share of the wall
+// breadth-first exploration, random walks, then the engines' searches when
+// the program supplies them), each within its share of the wall
 // time and memory left; every answer is printed the moment it is known, as
 // "FORMULA <id> <answer> TECHNIQUES <words>", and a question that is never
 // answered gets no line. An examination this program does not answer gets

@@ -106,6 +106,20 @@ void load_spec_problem(const problem_options_t& options)
     current = std::move(s);
 }
 
+void load_net_problem(petri_net_t given, const std::string& name)
+{
+    auto s = std::make_unique<loaded_spec_t>();
+    s->path = name;
+    s->net = std::move(given);
+    try {
+        s->tts = translate_spec(s->net, run_must_stop);
+    } catch (const spec_error& e) {
+        throw std::logic_error(std::string("cannot translate the net: ") + e.what());
+    }
+    store_translation(*s);
+    current = std::move(s);
+}
+
 const loaded_spec_t* loaded_spec() { return current.get(); }
 
 void unload_spec() { current.reset(); }

@@ -5,8 +5,11 @@
 # kestrel-check, its JSON report has an entry per question; evidence
 # tampered in each of the ways below is rejected; an examination kestrel
 # does not take part in gets DO_NOT_COMPETE; an instance without its model
-# is an error. Every question of the instance is answered by a run or by
-# the state equation, so no run needs a time limit to end.
+# is an error. Every question of Mutex-PT-2 is answered by a run or by
+# the state equation, so no run needs a time limit to end. Pump-PT-40 has
+# questions that only the engines' search stage decides (the exploration
+# and the walks cannot end or find them, see its README): its run has a
+# wall-clock limit, of which the stage gets the last quarter.
 #
 #   contest.sh KESTREL KESTREL_CHECK FIXTURES
 set -u
@@ -33,6 +36,27 @@ print(len(r["questions"]), r["answered"], r["examination"])' "$work/$ex.json" 2>
   [ "$got" = "$want" ] || fail "$ex" "the JSON report says '$got' (questions, answered, examination), expected '$want'"
 done
 
+# The engines' search stage: every answer as expected and confirmed; the
+# unreachable targets proved by a certificate. A sanitizer build reserves
+# more address space than a memory limit leaves, so it runs without one.
+# Under ThreadSanitizer every child of the stage would sleep a second as it
+# ends (atexit_sleep_ms), which the stage's quarter of the time cannot
+# afford six times over.
+pump=$fixtures/Pump-PT-40
+memory=(--mem-limit 2048)
+grep -qaE '__(asan|tsan)_init' "$kestrel" && memory=()
+TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}atexit_sleep_ms=0" run pump --mcc ReachabilityCardinality --wall-limit 30 "${memory[@]}" --witness "$work/pump.evidence" \
+  --json "$work/pump.json" "$pump"
+expect_status pump 0
+grep '^FORMULA' "$work/pump.out" | sed 's/ TECHNIQUES.*//' | sort >"$work/pump.answers"
+diff "$fixtures/expected/Pump-PT-40-ReachabilityCardinality.out" "$work/pump.answers" >/dev/null ||
+  fail pump "the answers differ from the expected ones: $(diff "$fixtures/expected/Pump-PT-40-ReachabilityCardinality.out" "$work/pump.answers" | tr '\n' ' ')"
+"$checker" "$pump" "$work/pump.evidence" >"$work/pump.check" 2>&1 ||
+  fail pump "kestrel-check does not confirm the evidence: $(cat "$work/pump.check")"
+got=$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))
+print(" ".join(q["id"][-2:] for q in r["questions"] if q["evidence"] == ["certificate"]))' "$work/pump.json" 2>&1)
+[ "$got" = "01 03 04 05" ] || fail pump "the questions proved by a certificate are '$got', expected '01 03 04 05'"
+
 # Evidence tampered: each must be rejected with exit status 2 (1 for a file
 # that does not follow the format).
 tamper() { # NAME STATUS EXAMINATION SED-SCRIPT
@@ -55,6 +79,12 @@ tamper pump_shortened 2 UpperBounds '/^pump 3$/,+3{/^pump 3$/s//pump 2/;/^fire l
 tamper wrong_question 2 UpperBounds '0,/^question .*-00$/s/-00$/-07/'
 tamper wrong_place 2 OneSafe '0,/^place [a-z0-9]*/s//place nosuch/'
 tamper no_end 1 QuasiLiveness '$d'
+instance=$pump
+tamper pump_flipped_answer 2 pump '0,/^answer FALSE/s//answer TRUE/'
+tamper certificate_cone_missed 2 pump '0,/^marking count=50 c=1$/s//marking count=50 c=2/'
+tamper certificate_stage_weakened 2 pump '0,/^unmarked a b c$/s//unmarked c/'
+tamper certificate_cut 1 pump '0,/^certificate \([0-9]*\)$/s//certificate 99/'
+instance=$fixtures/Mutex-PT-2
 
 # Outside the examinations kestrel answers; an instance without its model.
 run no_compete --mcc StateSpace "$instance"
