@@ -1,10 +1,18 @@
 #include "smtlib/contest_obligations.h"
 
+#include "mcc/mcc_classify.h"
+#include "mcc/mcc_enabling.h"
 #include "mcc/mcc_examination.h"
+#include "mcc/mcc_net_examinations.h"
+#include "mcc/mcc_search_net.h"
+#include "netcert/net_certificate.h"
 #include "smtlib/contest_facts.h"
 #include "smtlib/contest_terms.h"
+#include "smtlib/net_obligations.h"
 
 #include <algorithm>
+#include <sstream>
+#include <stdexcept>
 
 using net_terms::num;
 using net_terms::terms_t;
@@ -15,7 +23,10 @@ struct exporter_t {
     smt_writer& out;
     const contest_instance_t& in;
     contest_net_t net;
+    std::ostream& os;         // the stream `out` writes, for a certificate's own writer
+    const smt_stop_t& stop;
     std::size_t explorations = 0;
+    smt_counts_t certificates; // the obligations the certificates' writers wrote
 };
 
 std::string block_name(const contest_block_t& b)
@@ -38,13 +49,42 @@ const contest_claim_t* claim_of(const contest_block_t& b, contest_claim_t::kind_
     return nullptr;
 }
 
-// What proves the target unreachable: a refutation or an exploration, the
-// first of them the block has (as the checker takes them); false when none.
-bool rule_out(exporter_t& x, const std::string& what, const contest_claim_t& c, const end_condition_t& target)
+// A certificate of the searches: the net certificate's own obligations, on
+// the net rebuilt with the target's cones (never a target the evidence
+// brings), written between this export's obligations.
+void write_certificate_fact(exporter_t& x, const std::string& what, const contest_claim_t& c,
+                            const mcc_cone_set_t* cones)
+{
+    const std::optional<petri_net_t> net = cones ? mcc_search_net(x.in.net, *cones) : std::nullopt;
+    if (!net)
+        return write_refused(x.out, what, "a certificate is about cones over single places, which this target has not "
+                                          "(evidence line " + num(c.line) + ")");
+    net_certificate_t certificate;
+    try {
+        std::istringstream in(c.certificate_text);
+        certificate = read_net_certificate(in);
+    } catch (const std::runtime_error& e) {
+        return write_refused(x.out, what, std::string("the certificate cannot be read: ") + e.what());
+    }
+    x.out.comment(what + ": the certificate at evidence line " + num(c.line) +
+                  ", over the net with the target's cones (transition i on line i + 1, cone j on line j + 1)");
+    const smt_counts_t n = write_net_certificate_obligations(x.os, *net, certificate, x.stop);
+    x.certificates.obligations += n.obligations;
+    x.certificates.expect_sat += n.expect_sat;
+}
+
+// What proves the target unreachable: a refutation, a certificate (when the
+// target's cones are known) or an exploration, the first of them the block
+// has (as the checker takes them); false when none.
+bool rule_out(exporter_t& x, const std::string& what, const contest_claim_t& c, const end_condition_t& target,
+              const mcc_cone_set_t* cones)
 {
     switch (c.kind) {
     case contest_claim_t::refuted:
         write_refutation_fact(x.out, x.net, what, c, target);
+        return true;
+    case contest_claim_t::certificate:
+        write_certificate_fact(x, what, c, cones);
         return true;
     case contest_claim_t::explored:
         left_to_checker(x, what, c);
@@ -76,8 +116,12 @@ void reachability(exporter_t& x, const mcc_question_t& q, const contest_block_t&
     }
     const contest_claim_t* c = claim_of(b, contest_claim_t::explored);
     if (!c)
+        c = claim_of(b, contest_claim_t::certificate);
+    if (!c)
         c = claim_of(b, contest_claim_t::refuted);
-    if (!c || !rule_out(x, what + ", the target unreachable", *c, target))
+    const mcc_classification_t shape = mcc_classify(x.in.net, q);
+    const mcc_cone_set_t* cones = shape.shape == mcc_shape_t::coverability ? &shape.cones : nullptr;
+    if (!c || !rule_out(x, what + ", the target unreachable", *c, target, cones))
         write_refused(x.out, what, "no evidence shows the target unreachable");
 }
 
@@ -148,7 +192,8 @@ void item(exporter_t& x, const std::string& what, const contest_claim_t& c, bool
             x.out.comment(about_item + ": the evidence at line " + num(c.line) + " is read as a run");
         return write_run_fact(x.out, x.net, about_item, c, item_holds(x, place, i));
     }
-    if (!rule_out(x, about_item, c, item_holds(x, place, i)))
+    const mcc_cone_set_t cones = {place ? mcc_cone_t{{mcc_sum_atom_t{{i}, 2}}} : mcc_enabling_cone(x.in.net, i)};
+    if (!rule_out(x, about_item, c, item_holds(x, place, i), &cones))
         write_refused(x.out, about_item, "this evidence cannot rule a place or transition out (evidence line " +
                                              num(c.line) + ")");
 }
@@ -171,6 +216,12 @@ void net_examination(exporter_t& x, const contest_block_t& b, bool one_safe)
     if (one_safe && b.claims.size() == 1 && b.claims.front().kind == contest_claim_t::explored &&
         b.claims.front().about_place.empty())
         return left_to_checker(x, what + ", no place with two tokens", b.claims.front());
+    // Or one certificate about every place at once.
+    if (one_safe && b.claims.size() == 1 && b.claims.front().kind == contest_claim_t::certificate &&
+        b.claims.front().about_place.empty()) {
+        const mcc_cone_set_t cones = mcc_one_safe_cones(x.in.net);
+        return write_certificate_fact(x, what + ", no place with two tokens", b.claims.front(), &cones);
+    }
     const std::size_t items = one_safe ? x.in.net.places.size() : x.in.net.transitions.size();
     std::vector<char> done(items, 0);
     for (const contest_claim_t& c : b.claims) {
@@ -233,10 +284,13 @@ contest_export_counts_t write_contest_obligations(std::ostream& os, const contes
                                                   const contest_witness_t& evidence, const smt_stop_t& stop)
 {
     smt_writer out = make_writer(os, instance, evidence, stop);
-    exporter_t x{out, instance, contest_net_t(instance.net), 0};
+    exporter_t x{out, instance, contest_net_t(instance.net), os, stop, 0, {}};
     for (const contest_block_t& b : evidence.blocks) {
         out.poll();
         block(x, b);
     }
-    return {out.counts(), x.explorations};
+    smt_counts_t counts = out.counts();
+    counts.obligations += x.certificates.obligations;
+    counts.expect_sat += x.certificates.expect_sat;
+    return {counts, x.explorations};
 }

@@ -100,6 +100,34 @@ full=$(grep -c '^(check-sat)' "$work/UpperBounds.smt2")
 less=$(grep -c '^(check-sat)' "$work/explored.smt2")
 [ $((full - 1)) = "$less" ] || fail explored "expected one obligation fewer than with the certificate ($full), got $less"
 
+# The searches' certificates (Pump-PT-40, whose FALSE answers only the
+# engines give; see tests/e2e/contest.sh for why it needs a wall-clock
+# limit): the net certificate's obligations over the net rebuilt with each
+# question's cones, confirmed by both solvers; tampered certificates give
+# the outcome kestrel-check gives.
+cp -r "$fixtures/Pump-PT-40" "$work/pump"
+memory=(--mem-limit 2048)
+grep -qaE '__(asan|tsan)_init' "$kestrel" && memory=()
+TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}atexit_sleep_ms=0" run pump --mcc ReachabilityCardinality \
+  --wall-limit 30 "${memory[@]}" --witness "$work/pump.evidence" "$work/pump"
+grep -q '^certificate ' "$work/pump.evidence" || fail pump "no certificate in the evidence: $(head -c 300 "$work/pump.out")"
+[ "$(cd "$work" && instance=$work/pump exported pump "$work/pump.evidence")" = 0 ] ||
+  fail pump "the certificates' export is not confirmed: $(cat "$work/pump.export")"
+for row in "certificate_weight_zero|s/^weights c:1$/weights c:0/|2" \
+           "certificate_marking_raised|s/^marking count=50 c=1$/marking count=50 c=2/|2" \
+           "certificate_group_shrunk|s/^ruled 2 1$/ruled 1 1/|2" \
+           "certificate_fewer_unmarked|s/^unmarked a b c$/unmarked a b/|0"; do
+  IFS='|' read -r name script want <<<"$row"
+  printf '%s\n' "kestrel-check --smtlib on Pump-PT-40 evidence, tampered: $name" >"$work/$name.cmd"
+  sed "$script" "$work/pump.evidence" >"$work/$name.evidence"
+  cmp -s "$work/$name.evidence" "$work/pump.evidence" && { fail "$name" "the tampering changed nothing"; continue; }
+  "$checker" "$work/pump" "$work/$name.evidence" >"$work/$name.check" 2>&1
+  checked=$?
+  got=$(instance=$work/pump exported "$name" "$work/$name.evidence")
+  [ "$checked" = "$want" ] || fail "$name" "kestrel-check exited with $checked, expected $want: $(cat "$work/$name.check")"
+  [ "$got" = "$checked" ] || fail "$name" "kestrel-check exited with $checked, the export's outcome is $got"
+done
+
 # OUT is never an input: each refused with exit status 1, the file unchanged.
 for target in "$instance/model.pnml" "$instance/UpperBounds.xml" "$instance/ReachabilityFireability.xml" \
               "$work/UpperBounds.evidence"; do
