@@ -429,9 +429,9 @@ int prepare_contest(run_settings_t& s, const po::variables_map& vm)
         s.problem.input_file = ".";
     check_outputs(s, false);
     if (s.time_limit != 0)
-        set_cpu_limit(s.time_limit);
+        set_cpu_limit(s.time_limit, false);
     if (s.mem_limit != 0)
-        set_mem_limit(s.mem_limit);
+        set_mem_limit(s.mem_limit, false);
     return setup_contest;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-void set_soft_limit(int resource, rlim_t value, const char* name, const char* confirmation)
+void set_soft_limit(int resource, rlim_t value, const char* name, const char* confirmation, bool confirm)
 {
     rlimit lim;
     if (getrlimit(resource, &lim) != 0)
@@ -22,7 +22,8 @@ void set_soft_limit(int resource, rlim_t value, const char* name, const char* co
     lim.rlim_cur = value;
     if (setrlimit(resource, &lim) != 0)
         throw std::logic_error(std::string("could not set softlimit for ") + name);
-    std::cout << confirmation << std::endl;
+    if (confirm)
+        std::cout << confirmation << std::endl;
 }
 
 // Async-signal-safe: only getrlimit/setrlimit and write(2).
@@ -47,12 +48,12 @@ void say_on_stderr(const char* text)
     (void)ignored;
 }
 
-void set_cpu_limit(unsigned seconds)
+void set_cpu_limit(unsigned seconds, bool confirm)
 {
-    set_soft_limit(RLIMIT_CPU, static_cast<rlim_t>(seconds), "RLIMIT_CPU", "successfully set CPU time limit");
+    set_soft_limit(RLIMIT_CPU, static_cast<rlim_t>(seconds), "RLIMIT_CPU", "successfully set CPU time limit", confirm);
 }
 
-void set_mem_limit(unsigned megabytes)
+void set_mem_limit(unsigned megabytes, bool confirm)
 {
     // Under an address-space limit the C library's thread arenas count: it
     // reserves 64 MB of address space for each, which a small limit cannot
@@ -62,7 +63,7 @@ void set_mem_limit(unsigned megabytes)
     // each other's lock.
     mallopt(M_ARENA_MAX, megabytes < shared_arena_below_mb ? 1 : 3);
     set_soft_limit(RLIMIT_AS, static_cast<rlim_t>(megabytes) * 1048576u, "RLIMIT_AS",
-                   "successfully set softlimit for the process's virtual memory");
+                   "successfully set softlimit for the process's virtual memory", confirm);
 }
 
 void lift_mem_limit()

@@ -11,12 +11,13 @@
 #include <string>
 
 // Sets the soft CPU-time limit to `seconds` and confirms it on standard
-// output; throws std::logic_error when the limit cannot be read or set.
-void set_cpu_limit(unsigned seconds);
+// output (unless `confirm` is false: the contest's output holds answer
+// lines only); throws std::logic_error when the limit cannot be read or set.
+void set_cpu_limit(unsigned seconds, bool confirm = true);
 // Sets the soft address-space limit to `megabytes` MiB, likewise, and keeps
 // the C library to one malloc arena below `shared_arena_below_mb`, to one
 // per engine thread above it (see set_mem_limit).
-void set_mem_limit(unsigned megabytes);
+void set_mem_limit(unsigned megabytes, bool confirm = true);
 constexpr unsigned shared_arena_below_mb = 1024;
 
 // Writes `text` to standard error at once with write(2) (async-signal-safe).
