@@ -435,6 +435,43 @@ int prepare_contest(run_settings_t& s, const po::variables_map& vm)
     return setup_contest;
 }
 
+// A run on one model: the outputs and limits, the problem read, the
+// settings checked, the trace read and the problem summarised. Returns -1
+// when the searches are to run, else the status the run ends with.
+int prepare_run(const cli_values_t& cli, const po::variables_map& vm, run_settings_t& s)
+{
+    prepare_outputs_and_limits(s, cli.graph_type != "none");
+    if (!s.print_tts.empty() && !is_spec_input(s.problem))
+        throw std::logic_error("--print-tts needs a .spec input");
+    try {
+        load_problem(s.problem);
+    } catch (const run_stopped_t&) {
+    }
+    if (execution_state != exec_successful)
+        return end_before_search();
+    if (!s.print_tts.empty()) {
+        try {
+            write_translated_tts(s.print_tts, *loaded_spec());
+        } catch (const run_stopped_t&) {
+        }
+        return execution_state == exec_successful ? 0 : end_before_search();
+    }
+    validate_settings(cli, vm, s);
+    set_first_interrupt_note(first_interrupt_note_of(s.mode));
+    apply_engine_settings(s);
+    try {
+        prepare_trace(s);
+    } catch (const run_stopped_t&) {
+    }
+    if (execution_state != exec_successful)
+        return end_before_search();
+    print_problem_summary(statsout, net);
+    if (loaded_spec())
+        print_spec_summary(statsout, *loaded_spec());
+    statsout << "random seed                     : " << random_seed << std::endl;
+    return -1;
+}
+
 // The set-up steps; throws on any input error.
 int run_setup(int argc, char** argv, run_settings_t& s)
 {
@@ -468,36 +505,7 @@ int run_setup(int argc, char** argv, run_settings_t& s)
         silence(statsout);
     if (!s.mcc_examination.empty())
         return prepare_contest(s, vm);
-    prepare_outputs_and_limits(s, cli.graph_type != "none");
-    if (!s.print_tts.empty() && !is_spec_input(s.problem))
-        throw std::logic_error("--print-tts needs a .spec input");
-    try {
-        load_problem(s.problem);
-    } catch (const run_stopped_t&) {
-    }
-    if (execution_state != exec_successful)
-        return end_before_search();
-    if (!s.print_tts.empty()) {
-        try {
-            write_translated_tts(s.print_tts, *loaded_spec());
-        } catch (const run_stopped_t&) {
-        }
-        return execution_state == exec_successful ? 0 : end_before_search();
-    }
-    validate_settings(cli, vm, s);
-    set_first_interrupt_note(first_interrupt_note_of(s.mode));
-    apply_engine_settings(s);
-    try {
-        prepare_trace(s);
-    } catch (const run_stopped_t&) {
-    }
-    if (execution_state != exec_successful)
-        return end_before_search();
-    print_problem_summary(statsout, net);
-    if (loaded_spec())
-        print_spec_summary(statsout, *loaded_spec());
-    statsout << "random seed                     : " << random_seed << std::endl;
-    return -1;
+    return prepare_run(cli, vm, s);
 }
 
 } // namespace

@@ -337,6 +337,23 @@ std::optional<std::vector<double>> relaxation_t::support_program(solver_t& solve
     return support_weights(solver.chains.reduced, allowed, rb, work, stop_);
 }
 
+namespace {
+
+// The places that the transitions still allowed can never mark, as a stage
+// of the certificate, when there are new ones and the stage holds.
+void add_unmarked_stage(const relax_net_t& net, const std::vector<std::int64_t>& demand, relax_replay_t& r,
+                        std::vector<relax_stage_t>& stages)
+{
+    relax_stage_t s{relax_stage_t::unmarked, {}, {}};
+    for (unsigned p : unmarkable_places(net, r.allowed))
+        if (!r.never_marked[p])
+            s.places.push_back(p);
+    if (!s.places.empty() && apply_stage(net, demand, s, r))
+        stages.push_back(std::move(s));
+}
+
+} // namespace
+
 relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<std::int64_t>& demand,
                                            const std::vector<std::int64_t>& b)
 {
@@ -369,12 +386,7 @@ relax_answer_t relaxation_t::by_refinement(solver_t& solver, const std::vector<s
             return a;
         if (r.ruled_out)
             break;
-        relax_stage_t s{relax_stage_t::unmarked, {}, {}};
-        for (unsigned p : unmarkable_places(net_, r.allowed))
-            if (!r.never_marked[p])
-                s.places.push_back(p);
-        if (!s.places.empty() && apply_stage(net_, demand, s, r))
-            stages.push_back(std::move(s));
+        add_unmarked_stage(net_, demand, r, stages);
         if (stopped())
             return a;
         // The marking equation over what is left gets a minimum of its own,
