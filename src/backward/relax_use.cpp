@@ -121,8 +121,12 @@ std::optional<relax_target_t> target_of(const BState& x)
 std::string key_of(const BState& x)
 {
     std::string k = std::to_string(x.shared);
-    for (const local_count_t& e : x.local)
-        k += "," + std::to_string(e.local) + "*" + std::to_string(e.count);
+    for (const local_count_t& e : x.local) {
+        k += ',';
+        k += std::to_string(e.local);
+        k += '*';
+        k += std::to_string(e.count);
+    }
     return k;
 }
 
