@@ -14,6 +14,7 @@
 //     <plain iterations> <trap iterations> <plain s> <trap s> <oracle> <verdict> <mixed 0|1>
 // where verdict is "agree", "WRONG" (a proof against the agreed answer),
 // "open" (neither proves anything) or "unknown-key".
+#include "contest/contest_targets.h"
 #include "mcc/mcc_classify.h"
 #include "mcc/mcc_examination.h"
 #include "mcc/mcc_net_examinations.h"
@@ -32,44 +33,7 @@
 
 namespace {
 
-typedef std::vector<linear_atom_t> cube_t;
-
-linear_atom_t atom_of(const std::map<unsigned, std::int64_t>& terms, std::int64_t bound)
-{
-    linear_atom_t a;
-    for (const auto& [p, c] : terms)
-        if (c != 0)
-            a.terms.emplace_back(p, c);
-    a.bound = bound;
-    return a;
-}
-
-cube_t cube_of_cone(const mcc_cone_t& cone)
-{
-    cube_t cube;
-    for (const mcc_sum_atom_t& atom : cone.atoms) {
-        std::map<unsigned, std::int64_t> terms;
-        for (const unsigned p : atom.places)
-            terms[p] += 1;
-        cube.push_back(atom_of(terms, static_cast<std::int64_t>(atom.count)));
-    }
-    return cube;
-}
-
-// sum(plus) - sum(minus) <= c  is  sum(minus) - sum(plus) >= -c.
-cube_t cube_of_linear(const mcc_linear_cube_t& cube)
-{
-    cube_t out;
-    for (const mcc_linear_atom_t& atom : cube.atoms) {
-        std::map<unsigned, std::int64_t> terms;
-        for (const unsigned p : atom.plus)
-            terms[p] -= 1;
-        for (const unsigned p : atom.minus)
-            terms[p] += 1;
-        out.push_back(atom_of(terms, -atom.bound));
-    }
-    return out;
-}
+typedef linear_cube_t cube_t;
 
 struct attempt_t {
     bool proved = false;
