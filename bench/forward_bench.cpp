@@ -56,7 +56,7 @@ std::vector<std::unique_ptr<OState>> sample_states(unsigned count, unsigned toke
         for (unsigned t = 0; t < tokens; ++t) {
             const unsigned p = 1 + rng() % places;
             if (!s->unbounded.count(p))
-                s->bounded.insert(p);
+                s->bounded.add(p);
         }
         states.push_back(std::move(s));
     }
